@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 
 #include "platform/hash/HashCombine.h"
 
@@ -58,25 +57,26 @@ void appendName(std::string& path, std::string_view name) {
 }  // namespace
 
 void InotifyWatchedFolders::place(Watch watch, std::string_view path, bool replaces) {
-  Folder* const stored = folders_.find(watch);
-  if (stored != nullptr && !replaces) {
+  const std::optional<Place> stored = placeOf(watch);
+  if (stored && !replaces) {
     return;
   }
   const PathKeys keys = pathKeys(path);
-  std::optional<Watch> parent;
+  std::optional<Place> parent;
   if (!keys.name.empty()) {
     parent = find(keys.parent, parentPath(path, keys.name));
   }
-  if (stored != nullptr) {
+  if (stored) {
     // A parent below the folder itself can only come of stale paths: it keeps its whole path.
-    if (parent && !isWithin(*parent, watch)) {
-      relocate(watch, *stored, *parent, keys.name, keys.path);
+    if (parent && !isWithin(*parent, *stored)) {
+      relocate(*stored, *parent, keys.name, keys.path);
     } else {
-      relocate(watch, *stored, kNone, path, keys.path);
+      relocate(*stored, kNone, path, keys.path);
     }
     return;
   }
-  Folder& folder = *folders_.insert(watch).first;
+  const Place place = keep(watch);
+  Folder& folder = folders_[place];
   folder.pathKey = keys.path;
   if (parent) {
     folder.parent = *parent;
@@ -84,69 +84,116 @@ void InotifyWatchedFolders::place(Watch watch, std::string_view path, bool repla
   } else {
     folder.name = path;
   }
-  *watchByPathKey_.insert(keys.path).first = watch;  // an older folder's key included: see index()
-  link(watch, folder);
+  index(place);
+  link(place);
 }
 
 void InotifyWatchedFolders::move(Watch moved, Watch toParent, std::string_view toName) {
-  if (!folders_.contains(moved) || !folders_.contains(toParent) || isWithin(toParent, moved)) {
+  const std::optional<Place> movedPlace = placeOf(moved);
+  const std::optional<Place> parentPlace = placeOf(toParent);
+  if (!movedPlace || !parentPlace || isWithin(*parentPlace, *movedPlace)) {
     return;
   }
-  relocate(moved, at(moved), toParent, toName, extendedKey(at(toParent).pathKey, toName));
+  relocate(*movedPlace, *parentPlace, toName, extendedKey(folders_[*parentPlace].pathKey, toName));
 }
 
 void InotifyWatchedFolders::erase(Watch watch) {
-  Folder* const found = folders_.find(watch);
-  if (found == nullptr) {
+  const std::optional<Place> place = placeOf(watch);
+  if (!place) {
     return;
   }
-  Folder& folder = *found;
-  if (folder.firstChild != kNone) {
+  if (folders_[*place].firstChild != kNone) {
     // Their paths, and so their keys, stay as they were.
-    const std::string base = path(watch).value_or(std::string());
-    while (folder.firstChild != kNone) {
-      const Watch child = folder.firstChild;
-      Folder& orphan = at(child);
-      unlink(child, orphan);
+    const std::string base = pathOf(*place);
+    while (folders_[*place].firstChild != kNone) {
+      const Place child = folders_[*place].firstChild;
+      unlink(child);
+      Folder& orphan = folders_[child];
       std::string whole = base;
       appendName(whole, orphan.name);
       orphan.parent = kNone;
       orphan.name = std::move(whole);
     }
   }
-  unindex(watch, folder);
-  unlink(watch, folder);
-  folders_.erase(watch);
+  unindex(*place);
+  unlink(*place);
+  forget(*place);
 }
 
-std::vector<Watch> InotifyWatchedFolders::eraseTree(Watch top) {
-  if (!folders_.contains(top)) {
+std::vector<InotifyWatchedFolders::Watch> InotifyWatchedFolders::eraseTree(Watch top) {
+  const std::optional<Place> topPlace = placeOf(top);
+  if (!topPlace) {
     return {};
   }
-  unlink(top, at(top));
-  std::vector<Watch> watches{top};
-  for (std::size_t next = 0; next < watches.size(); ++next) {
-    const Folder& folder = at(watches[next]);
-    unindex(watches[next], folder);
-    for (Watch child = folder.firstChild; child != kNone; child = at(child).nextSibling) {
-      watches.push_back(child);
+  unlink(*topPlace);
+  std::vector<Place> places{*topPlace};
+  for (std::size_t next = 0; next < places.size(); ++next) {
+    unindex(places[next]);
+    for (Place child = folders_[places[next]].firstChild; child != kNone; child = folders_[child].nextSibling) {
+      places.push_back(child);
     }
   }
-  for (const Watch watch : watches) {
-    folders_.erase(watch);
+  std::vector<Watch> watches;
+  watches.reserve(places.size());
+  for (const Place place : places) {
+    watches.push_back(folders_[place].watch);
+    forget(place);
   }
   return watches;
 }
 
 std::optional<std::string> InotifyWatchedFolders::path(Watch watch) const {
+  const std::optional<Place> place = placeOf(watch);
+  return place ? std::optional(pathOf(*place)) : std::nullopt;
+}
+
+std::optional<InotifyWatchedFolders::Watch> InotifyWatchedFolders::watchAt(std::string_view path) const {
+  const std::optional<Place> place = find(pathKeys(path).path, path);
+  return place ? std::optional(folders_[*place].watch) : std::nullopt;
+}
+
+std::optional<InotifyWatchedFolders::Place> InotifyWatchedFolders::placeOf(Watch watch) const {
+  const Place* const place = placeByWatch_.find(watch);
+  return place ? std::optional(*place) : std::nullopt;
+}
+
+InotifyWatchedFolders::Place InotifyWatchedFolders::keep(Watch watch) {
+  Place place = 0;
+  if (freePlaces_.empty()) {
+    place = static_cast<Place>(folders_.size());
+    folders_.emplace_back();
+  } else {
+    place = freePlaces_.back();
+    freePlaces_.pop_back();
+  }
+  folders_[place].watch = watch;
+  *placeByWatch_.insert(watch).first = place;
+  return place;
+}
+
+void InotifyWatchedFolders::forget(Place place) {
+  placeByWatch_.erase(folders_[place].watch);
+  folders_[place] = Folder{};  // and its name's memory with it
+  freePlaces_.push_back(place);
+}
+
+std::optional<InotifyWatchedFolders::Place> InotifyWatchedFolders::find(std::uint64_t pathKey,
+                                                                         std::string_view path) const {
+  const Place* const indexed = placeByPathKey_.find(pathKey);
+  if (indexed == nullptr) {
+    return std::nullopt;
+  }
+  const Folder& folder = folders_[*indexed];
+  const bool named = folder.parent == kNone ? folder.name == path
+                                            : path.size() > folder.name.size() && path.ends_with(folder.name) &&
+                                                  path[path.size() - folder.name.size() - 1] == '/';
+  return named ? std::optional(*indexed) : std::nullopt;
+}
+
+std::string InotifyWatchedFolders::pathOf(Place place) const {
   std::vector<const Folder*> chain;
-  for (Watch link = watch; link != kNone;) {
-    const Folder* const found = folders_.find(link);
-    if (found == nullptr) {
-      return std::nullopt;
-    }
-    chain.push_back(found);
-    link = found->parent;
+  for (Place link = place; link != kNone; link = folders_[link].parent) {
+    chain.push_back(&folders_[link]);
   }
   std::string path = chain.back()->name;
   for (auto folder = chain.rbegin() + 1; folder != chain.rend(); ++folder) {
@@ -155,55 +202,39 @@ std::optional<std::string> InotifyWatchedFolders::path(Watch watch) const {
   return path;
 }
 
-std::optional<Watch> InotifyWatchedFolders::watchAt(std::string_view path) const {
-  return find(pathKeys(path).path, path);
-}
-
-std::optional<Watch> InotifyWatchedFolders::find(std::uint64_t pathKey, std::string_view path) const {
-  const Watch* const indexed = watchByPathKey_.find(pathKey);
-  if (indexed == nullptr) {
-    return std::nullopt;
-  }
-  const Folder& folder = at(*indexed);
-  const bool named = folder.parent == kNone ? folder.name == path
-                                            : path.size() > folder.name.size() && path.ends_with(folder.name) &&
-                                                  path[path.size() - folder.name.size() - 1] == '/';
-  return named ? std::optional(*indexed) : std::nullopt;
-}
-
-void InotifyWatchedFolders::relocate(Watch watch, Folder& folder, Watch parent, std::string_view name,
-                                     std::uint64_t pathKey) {
-  unindex(watch, folder);
-  unlink(watch, folder);
+void InotifyWatchedFolders::relocate(Place place, Place parent, std::string_view name, std::uint64_t pathKey) {
+  unindex(place);
+  unlink(place);
+  Folder& folder = folders_[place];
   const bool rekeys = pathKey != folder.pathKey;
   folder.parent = parent;
   folder.name = name;
   folder.pathKey = pathKey;
-  index(watch, folder);
-  link(watch, folder);
+  index(place);
+  link(place);
   if (!rekeys) {
     return;
   }
   // What lies below moved with it.
-  std::vector<Watch> below;
-  for (Watch child = folder.firstChild; child != kNone; child = at(child).nextSibling) {
+  std::vector<Place> below;
+  for (Place child = folder.firstChild; child != kNone; child = folders_[child].nextSibling) {
     below.push_back(child);
   }
   while (!below.empty()) {
-    const Watch moved = below.back();
+    const Place moved = below.back();
     below.pop_back();
-    Folder& descendant = at(moved);
-    unindex(moved, descendant);
-    descendant.pathKey = extendedKey(at(descendant.parent).pathKey, descendant.name);
-    index(moved, descendant);
-    for (Watch child = descendant.firstChild; child != kNone; child = at(child).nextSibling) {
+    unindex(moved);
+    Folder& descendant = folders_[moved];
+    descendant.pathKey = extendedKey(folders_[descendant.parent].pathKey, descendant.name);
+    index(moved);
+    for (Place child = descendant.firstChild; child != kNone; child = folders_[child].nextSibling) {
       below.push_back(child);
     }
   }
 }
 
-bool InotifyWatchedFolders::isWithin(Watch watch, Watch ancestor) const {
-  for (Watch link = watch; link != kNone; link = at(link).parent) {
+bool InotifyWatchedFolders::isWithin(Place place, Place ancestor) const {
+  for (Place link = place; link != kNone; link = folders_[link].parent) {
     if (link == ancestor) {
       return true;
     }
@@ -211,49 +242,40 @@ bool InotifyWatchedFolders::isWithin(Watch watch, Watch ancestor) const {
   return false;
 }
 
-void InotifyWatchedFolders::index(Watch watch, const Folder& folder) {
-  *watchByPathKey_.insert(folder.pathKey).first = watch;
+void InotifyWatchedFolders::index(Place place) {
+  *placeByPathKey_.insert(folders_[place].pathKey).first = place;
 }
 
-void InotifyWatchedFolders::unindex(Watch watch, const Folder& folder) {
-  if (const Watch* const indexed = watchByPathKey_.find(folder.pathKey); indexed != nullptr && *indexed == watch) {
-    watchByPathKey_.erase(folder.pathKey);
+void InotifyWatchedFolders::unindex(Place place) {
+  const std::uint64_t pathKey = folders_[place].pathKey;
+  if (const Place* const indexed = placeByPathKey_.find(pathKey); indexed != nullptr && *indexed == place) {
+    placeByPathKey_.erase(pathKey);
   }
 }
 
-InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(Watch watch) {
-  return const_cast<Folder&>(std::as_const(*this).at(watch));
-}
-
-const InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(Watch watch) const {
-  const Folder* const found = folders_.find(watch);
-  if (found == nullptr) {
-    throw std::out_of_range("no watched folder has this watch");
-  }
-  return *found;
-}
-
-void InotifyWatchedFolders::link(Watch watch, Folder& folder) {
+void InotifyWatchedFolders::link(Place place) {
+  Folder& folder = folders_[place];
   if (folder.parent == kNone) {
     return;
   }
-  Folder& parent = at(folder.parent);
+  Folder& parent = folders_[folder.parent];
   folder.previousSibling = kNone;
   folder.nextSibling = parent.firstChild;
   if (parent.firstChild != kNone) {
-    at(parent.firstChild).previousSibling = watch;
+    folders_[parent.firstChild].previousSibling = place;
   }
-  parent.firstChild = watch;
+  parent.firstChild = place;
 }
 
-void InotifyWatchedFolders::unlink(Watch watch, Folder& folder) {
+void InotifyWatchedFolders::unlink(Place place) {
+  Folder& folder = folders_[place];
   if (folder.previousSibling != kNone) {
-    at(folder.previousSibling).nextSibling = folder.nextSibling;
-  } else if (folder.parent != kNone && at(folder.parent).firstChild == watch) {
-    at(folder.parent).firstChild = folder.nextSibling;
+    folders_[folder.previousSibling].nextSibling = folder.nextSibling;
+  } else if (folder.parent != kNone && folders_[folder.parent].firstChild == place) {
+    folders_[folder.parent].firstChild = folder.nextSibling;
   }
   if (folder.nextSibling != kNone) {
-    at(folder.nextSibling).previousSibling = folder.previousSibling;
+    folders_[folder.nextSibling].previousSibling = folder.previousSibling;
   }
   folder.previousSibling = kNone;
   folder.nextSibling = kNone;

@@ -32,42 +32,48 @@ class InotifyWatchedFolders {
   // Forgets the folder of `top` and everything below it, and returns their watches.
   std::vector<Watch> eraseTree(Watch top);
 
-  bool contains(Watch watch) const { return folders_.contains(watch); }
-  std::size_t size() const { return folders_.size(); }
+  bool contains(Watch watch) const { return placeByWatch_.contains(watch); }
+  std::size_t size() const { return placeByWatch_.size(); }
   std::optional<std::string> path(Watch watch) const;
   // The watch of the folder stored at `path` (the newer, where one replaced another there).
   std::optional<Watch> watchAt(std::string_view path) const;
 
  private:
-  static constexpr Watch kNone = -1;
+  // Where a folder is kept in folders_: links between folders are places, half a watch's size.
+  using Place = std::uint32_t;
+  static constexpr Place kNone = UINT32_MAX;
 
-  // One watched folder: 56 bytes, and its name's own allocation past 15 bytes. Its two slots take
-  // 80 bytes, and the tables are three eighths to three quarters full, so a folder costs 110 to 210
-  // bytes, where its whole path cost about 250. Links are watches; a folder without parent (the
-  // root, or one whose parent was not stored) has its whole path as its name.
+  // One watched folder: 64 bytes, and its name's own allocation past 15 bytes. With the room the
+  // list and the two tables keep for growth, a folder costs 110 to 210 bytes, where its whole path
+  // cost about 250. A folder without parent (the root, or one whose parent was not stored) has its
+  // whole path as its name.
   struct Folder {
-    Watch parent = kNone;
-    Watch firstChild = kNone;       // the children, linked both ways, so that a move or a removal
-    Watch nextSibling = kNone;      // reaches what lies below it and nothing else
-    Watch previousSibling = kNone;
-    std::uint64_t pathKey = 0;  // its path's hash: its key in watchByPathKey_
+    Watch watch = -1;
+    std::uint64_t pathKey = 0;  // its path's hash: its key in placeByPathKey_
     std::string name;
+    Place parent = kNone;
+    Place firstChild = kNone;       // the children, linked both ways, so that a move or a removal
+    Place nextSibling = kNone;      // reaches what lies below it and nothing else
+    Place previousSibling = kNone;
   };
 
+  std::optional<Place> placeOf(Watch watch) const;
+  // Keeps a new folder for `watch`, in a place a forgotten one left where there is one.
+  Place keep(Watch watch);
+  void forget(Place place);
   // The folder stored at `path`, found by the path's hash and checked by its name.
-  std::optional<Watch> find(std::uint64_t pathKey, std::string_view path) const;
-  // Places `folder` in `parent` (or by its whole path) under `name`, and keys again what lies below.
-  void relocate(Watch watch, Folder& folder, Watch parent, std::string_view name, std::uint64_t pathKey);
-  // Whether `watch` is `ancestor` or below it.
-  bool isWithin(Watch watch, Watch ancestor) const;
+  std::optional<Place> find(std::uint64_t pathKey, std::string_view path) const;
+  std::string pathOf(Place place) const;
+  // Places the folder in `parent` (or by its whole path) under `name`, and keys again what lies below.
+  void relocate(Place place, Place parent, std::string_view name, std::uint64_t pathKey);
+  // Whether `place` is `ancestor` or below it.
+  bool isWithin(Place place, Place ancestor) const;
   // A path taken by an older folder (one replaced there, whose removal is not read yet) goes to
   // the newer.
-  void index(Watch watch, const Folder& folder);
-  void unindex(Watch watch, const Folder& folder);
-  void link(Watch watch, Folder& folder);
-  void unlink(Watch watch, Folder& folder);
-  Folder& at(Watch watch);
-  const Folder& at(Watch watch) const;
+  void index(Place place);
+  void unindex(Place place);
+  void link(Place place);
+  void unlink(Place place);
 
   // Watches are numbered one after another in each instance, and instances fill at their own
   // pace: mixed, their numbers spread over the whole table, where taken as they are some stretches
@@ -85,8 +91,10 @@ class InotifyWatchedFolders {
     std::size_t operator()(std::uint64_t value) const { return static_cast<std::size_t>(value); }
   };
 
-  LinearProbeTable<Watch, Folder, MixedWatch> folders_;
-  LinearProbeTable<std::uint64_t, Watch, OwnValue> watchByPathKey_;
+  std::vector<Folder> folders_;
+  std::vector<Place> freePlaces_;  // in folders_, left by forgotten folders
+  LinearProbeTable<Watch, Place, MixedWatch> placeByWatch_;
+  LinearProbeTable<std::uint64_t, Place, OwnValue> placeByPathKey_;
 };
 
 }  // namespace quorrel
