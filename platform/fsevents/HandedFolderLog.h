@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -42,6 +43,8 @@ class HandedFolderLog {
   };
 
   std::vector<Log> logs_;  // never resized
+  // How many folders the logs hold: the owner stores before every lookup, and mostly none.
+  std::atomic<std::size_t> written_{0};
 };
 
 }  // namespace quorrel

@@ -237,9 +237,11 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
           errno == ENOSPC ? FileEventStreamError::Code::watchLimitReached : FileEventStreamError::Code::rootUnreadable,
           fmt::format("The folder {} cannot be watched: {}.", options_.rootPath, std::strerror(errno))});
     }
-    std::lock_guard lock(watchesMutex_);
-    rootWatch_ = watchKey(0, watch);
-    rememberWatch(rootWatch_, options_.rootPath);
+    {
+      std::lock_guard lock(watchesMutex_);
+      rootWatch_ = watchKey(0, watch);
+      rememberWatch(rootWatch_, options_.rootPath);
+    }
     openWalkerInstances();
   } else if (auto watched = watchTree(options_.rootPath, false); !watched) {
     return watched;
