@@ -393,12 +393,13 @@ bool ScannerProducer::isSelectedForm(std::string_view path) const {
 void ScannerProducer::assignSelectedPath(std::string& path, std::string_view folder, std::string_view name) const {
   // The length the call is given may exceed the one asked for (g++ 12 passes the new capacity).
   const std::size_t length = folder.size() + name.size();
-  // The room is kept only when the path nearly fills it: grown in place it would double, and kept
-  // whatever its size each record that goes round would end up holding the longest path it ever
-  // had (on a real tree some 50% more than the paths it holds, over the batches in flight). Taken
-  // at the heap's size, a room holds no more memory than one of the path's length yet fits more
-  // of the paths the record is written with later, which pays for the wider margin kept.
-  if (length > path.capacity() || path.capacity() > length + length * 3 / 10 + 32) {
+  // The room is kept while the path fills at least about half of it: grown in place it would
+  // double, and kept whatever its size each record that goes round would end up holding the
+  // longest path it ever had. A record's next path may be any of the tree's: a tight margin took a
+  // new room for two records in three on a generated tree (a fifth of the producer's work), this
+  // one for one in four, for some 0.25 bytes an entry more at the scan's peak (the batches in
+  // flight). Taken at the heap's size, a room costs no memory beyond one of the path's length.
+  if (length > path.capacity() || path.capacity() > 2 * length + 64) {
     // Emptied, its room handed back and a fitted one taken: no string between to move over.
     path.clear();
     path.shrink_to_fit();
