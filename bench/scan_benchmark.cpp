@@ -1,10 +1,11 @@
 // Scans one folder the way the initial scan does and prints one JSON line of figures:
 //   scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only] [--warm-up]
 //                  [--timing-only]
-// A consumer thread inserts every record of every batch into a ScanBuilder in order, seals every
-// completed directory, converts the tree for publication about once a second and finalizes it at
-// the end, both as the volume actor's publication does (ScanBuilderPublication); the time stops
-// there, before the tree is freed. With --records-only the consumer only counts the records, which
+// A consumer thread inserts every record of every batch into a ScanBuilder in order (loading each
+// path a few records ahead, as the volume actor does), seals every completed directory, converts
+// the tree for publication about once a second and finalizes it at the end, both as the volume
+// actor's publication does (ScanBuilderPublication); the time stops there, before the tree is
+// freed. With --records-only the consumer only counts the records, which
 // times the scanner alone. Sizes are allocated bytes (blocks × 512) with every multiply linked file
 // counted once. Logical bytes (st_size) reach the consumer only through captured metadata, so
 // they are reported only by a run with "--metadata unbounded" (which costs a record per item).
@@ -162,6 +163,9 @@ NodeCensus nodeCensus(const IndexNode& root) {
   return census;
 }
 
+// How far ahead of the record inserted its path is loaded, as the volume actor's ledger does.
+constexpr std::size_t kRecordsReadAhead = 4;
+
 // `builder` is null when only the records are counted; else the finished tree is kept in `tree`.
 void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
              std::optional<ScanBuilder::FinalizedTree>& tree) {
@@ -170,7 +174,11 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
   ScanEventIterator iterator = stream.makeIterator();
   while (auto event = iterator.next()) {
     if (auto* records = std::get_if<std::vector<ScanRecord>>(&*event)) {
-      for (ScanRecord& record : *records) {
+      for (std::size_t index = 0; index < records->size(); ++index) {
+        if (builder != nullptr && index + kRecordsReadAhead < records->size()) {
+          (*records)[index + kRecordsReadAhead].prefetchPath();
+        }
+        ScanRecord& record = (*records)[index];
         totals.entries += 1;
         totals.directories += record.kind == NodeKind::directory ? 1 : 0;
         totals.allocatedBytes += record.logicalSize();  // 0 for a further name of a linked file

@@ -109,11 +109,7 @@ class VolumeIdentityLedger {
     for (std::size_t index = 0; index < records.size(); ++index) {
       const std::size_t ahead = index + kPrefetchDistance;
       if (ahead < records.size()) {
-        // The scanner's thread wrote the path: its bytes are loaded before the builder compares them.
-        const std::string& path = records[ahead].path;
-        for (std::size_t offset = 0; offset < path.size(); offset += 64) {
-          __builtin_prefetch(path.data() + offset);
-        }
+        records[ahead].prefetchPath();  // loaded before the builder compares it
       }
       if (const void* slot = ahead < records.size() ? probeStart(records[ahead], compactsSingleLinks) : nullptr) {
         __builtin_prefetch(slot);
