@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fsevents/LinearProbeTable.h"
+#include "platform/hash/MixBits.h"
 
 namespace quorrel {
 
@@ -80,10 +81,7 @@ class InotifyWatchedFolders {
   // held two or three times their share and probes ran for thousands of slots.
   struct MixedWatch {
     std::size_t operator()(Watch watch) const {
-      auto mixed = static_cast<std::uint64_t>(watch);
-      mixed = (mixed ^ (mixed >> 33)) * 0xFF51AFD7ED558CCDULL;
-      mixed = (mixed ^ (mixed >> 33)) * 0xC4CEB9FE1A85EC53ULL;
-      return static_cast<std::size_t>(mixed ^ (mixed >> 33));
+      return static_cast<std::size_t>(mixBits(static_cast<std::uint64_t>(watch)));
     }
   };
   // A path key is a hash already.

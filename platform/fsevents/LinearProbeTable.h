@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hash/LinearProbing.h"
+
 namespace quorrel {
 
 // A hash table in one array, for small keys and values cheap to move: a key, a mark and its value
@@ -31,15 +33,8 @@ class LinearProbeTable {
     if (size_ == 0) {
       return nullptr;
     }
-    for (std::size_t at = home(key);; at = next(at)) {
-      const Slot& slot = slots_[at];
-      if (!slot.used) {
-        return nullptr;
-      }
-      if (slot.key == key) {
-        return &slot.value;
-      }
-    }
+    const Slot& slot = slots_[slotFor(key)];
+    return slot.used ? &slot.value : nullptr;
   }
 
   // The value stored under `key`, and true when it was not there and is made anew (value-initialised).
@@ -47,13 +42,10 @@ class LinearProbeTable {
     if ((size_ + 1) * 4 > slots_.size() * 3) {
       grow();
     }
-    std::size_t at = home(key);
-    for (; slots_[at].used; at = next(at)) {
-      if (slots_[at].key == key) {
-        return {&slots_[at].value, false};
-      }
+    Slot& slot = slots_[slotFor(key)];
+    if (slot.used) {
+      return {&slot.value, false};
     }
-    Slot& slot = slots_[at];
     slot.used = true;
     slot.key = key;
     ++size_;
@@ -65,23 +57,13 @@ class LinearProbeTable {
     if (size_ == 0) {
       return false;
     }
-    std::size_t hole = home(key);
-    for (; slots_[hole].key != key || !slots_[hole].used; hole = next(hole)) {
-      if (!slots_[hole].used) {
-        return false;
-      }
+    const std::size_t at = slotFor(key);
+    if (!slots_[at].used) {
+      return false;
     }
-    slots_[hole] = Slot{};
+    const auto homeOf = [this](const Slot& slot) { return home(slot.key); };
+    slots_[closeLinearProbeHole(slots_, at, isFree, homeOf)] = Slot{};
     --size_;
-    // Each later slot of the run moves into the hole unless its home lies after the hole, where
-    // a lookup starting there would no longer pass the hole to reach it.
-    for (std::size_t at = next(hole); slots_[at].used; at = next(at)) {
-      if (distance(home(slots_[at].key), at) >= distance(hole, at)) {
-        slots_[hole] = std::move(slots_[at]);
-        slots_[at] = Slot{};
-        hole = at;
-      }
-    }
     return true;
   }
 
@@ -92,10 +74,12 @@ class LinearProbeTable {
     Value value{};
   };
 
-  std::size_t mask() const { return slots_.size() - 1; }
-  std::size_t home(const Key& key) const { return KeyHash{}(key) & mask(); }
-  std::size_t next(std::size_t at) const { return (at + 1) & mask(); }
-  std::size_t distance(std::size_t from, std::size_t to) const { return (to - from) & mask(); }
+  static bool isFree(const Slot& slot) { return !slot.used; }
+  std::size_t home(const Key& key) const { return KeyHash{}(key) & (slots_.size() - 1); }
+  // The slot holding `key`, or the free one where it would go.
+  std::size_t slotFor(const Key& key) const {
+    return linearProbe(slots_, home(key), isFree, [&key](const Slot& slot) { return slot.key == key; });
+  }
 
   void grow() {
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(16, slots_.size() * 2)));

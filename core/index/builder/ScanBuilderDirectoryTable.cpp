@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "core/index/tree/LinearProbing.h"
+#include "platform/hash/LinearProbing.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {

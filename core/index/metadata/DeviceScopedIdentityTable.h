@@ -13,7 +13,7 @@
 #include "core/index/metadata/FilesystemIdentityDomain.h"
 #include "core/index/metadata/IdentityEntryBlockAllocator.h"
 #include "core/index/tree/HardlinkID.h"
-#include "core/index/tree/LinearProbing.h"
+#include "platform/hash/LinearProbing.h"
 #include "platform/memory/HugePages.h"
 
 namespace quorrel {

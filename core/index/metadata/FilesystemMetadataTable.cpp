@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/index/metadata/HeapStringBytes.h"
+#include "platform/hash/MixBits.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
@@ -19,22 +20,12 @@ constexpr std::uint8_t kPermissions = 16;
 constexpr std::uint8_t kWhole = 128;
 }  // namespace present
 
-// Spreads the bits of a key over the word, so that the low bits pick well-spread cells.
-std::uint64_t metadataTableMix(std::uint64_t value) noexcept {
-  value ^= value >> 33;
-  value *= 0xff51afd7ed558ccdULL;
-  value ^= value >> 33;
-  value *= 0xc4ceb9fe1a85ec53ULL;
-  value ^= value >> 33;
-  return value;
-}
-
 std::uint64_t metadataTableStableHash(std::uint64_t device, std::uint64_t inode) noexcept {
-  return metadataTableMix(inode ^ metadataTableMix(device));
+  return mixBits(inode ^ mixBits(device));
 }
 
 std::uint64_t metadataTableNodeHash(const IndexNodeStorage* node) noexcept {
-  return metadataTableMix(reinterpret_cast<std::uintptr_t>(node));
+  return mixBits(reinterpret_cast<std::uintptr_t>(node));
 }
 
 // Cells for `count` entries at most 7/8 full: a power of two, at least 16.

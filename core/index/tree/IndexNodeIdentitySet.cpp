@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/index/tree/IndexNodeAddressSpace.h"
-#include "core/index/tree/LinearProbing.h"
+#include "platform/hash/LinearProbing.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {

@@ -10,6 +10,7 @@
 
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/NodeName.h"
+#include "platform/hash/MixBits.h"
 
 namespace quorrel {
 
@@ -82,12 +83,7 @@ class ScanComponentNameTable {
     if (left > 0) {
       hash = (std::rotl(hash, 23) ^ tailWord(bytes + left, left, name.size())) * kOdd;
     }
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCD;
-    hash ^= hash >> 33;
-    hash *= 0xC4CEB9FE1A85EC53;
-    hash ^= hash >> 33;
-    return hash;
+    return mixBits(hash);
   }
 
   // The entry holding `name` (whose hash is `hash`), or nothing. A miss remembers the free slot it

@@ -5,7 +5,7 @@
 
 namespace quorrel {
 
-// The two steps the index's flat hash tables share: slots in a vector whose size is a power of
+// The two steps the flat hash tables share: slots in a vector whose size is a power of
 // two, each entry in its home slot or the first free one after it, wrapping around.
 
 // The slot holding what `matches`, or the free slot where it would go. The table has a free slot.
