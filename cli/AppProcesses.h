@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,10 +9,22 @@
 
 namespace quorrel::AppProcesses {
 
-// The identifiers of the running app's processes, ascending: the entries of `processRoot`
-// (normally /proc) whose executable is named exactly "QuorrelApp", in whatever folder. An
-// executable replaced by an upgrade still counts; processes we may not inspect are left out.
-std::vector<std::int32_t> find(const std::string& processRoot = "/proc");
+// Whose app could answer the tool: the user and the endpoint folder the tool reads.
+struct EndpointOwner {
+  uid_t user = 0;
+  std::string serviceDirectory;
+
+  // This process's user and endpoint folder; nothing when no folder can be named.
+  static std::optional<EndpointOwner> current();
+};
+
+// The identifiers of the app processes that could own `owner`'s endpoint, ascending: the entries
+// of `processRoot` (normally /proc) whose executable is named exactly "QuorrelApp", in whatever
+// folder, that run as `owner.user` and whose environment names the same endpoint folder. Another
+// user's app, or one of this user's in another session or sandbox (another runtime folder), is
+// left out; one whose environment cannot be read is counted. An executable replaced by an upgrade
+// still counts; processes we may not inspect are left out.
+std::vector<std::int32_t> find(const EndpointOwner& owner, const std::string& processRoot = "/proc");
 
 // The name of the executable process `identifier` runs (the last component of its path, without
 // the kernel's mark of a replaced file); nothing when it is gone or may not be inspected.

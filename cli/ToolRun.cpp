@@ -69,7 +69,10 @@ ToolEnvironment ToolEnvironment::forThisProcess() {
           QuorrelVersionInfo::from(BundleInfo::main()),
           QueryInput::read,
           [](const QuorrelCLIRequest& request) { return ServiceClient::send(request); },
-          [] { return AppProcesses::find(); },
+          [] {
+            const auto owner = AppProcesses::EndpointOwner::current();
+            return owner ? AppProcesses::find(*owner) : std::vector<std::int32_t>{};
+          },
           [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }};
 }
 
