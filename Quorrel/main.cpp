@@ -31,6 +31,7 @@
 #include "Quorrel/app/TestHarness.h"
 #include "Quorrel/app/UITestLaunchConfiguration.h"
 #include "Quorrel/app/ui/AppWindowPresenter.h"
+#include "Quorrel/app/ui/HelpOpenFailureAlert.h"
 #include "Quorrel/app/SettingsRoutingEnvironmentActions.h"
 #include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
 #include "Quorrel/settings/ui/SettingsWindowController.h"
@@ -142,6 +143,7 @@ int run(int argc, char** argv) {
 
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);
+  showHelpOpenFailuresInAlerts(mainQueue);
   // The Growth limits' clean-ups, and the Growth settings' own, for the whole run.
   const std::unique_ptr<GrowthBaselineUpkeep> growthUpkeep = GrowthBaselineUpkeep::forCurrentUser(Clock::system(), mainQueue);
 

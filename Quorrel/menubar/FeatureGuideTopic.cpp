@@ -18,7 +18,7 @@ std::vector<std::string> featureGuideTopicDetails(FeatureGuideTopic topic) {
               "In Treemap, double-click a folder to browse its contents in the File Browser while keeping the map in "
               "place. Right-click and choose Zoom to… to focus the map on that folder.",
               "In Sunburst, double-click a folder to make it the chart's focus. Use Back and Forward for history, Up "
-              "(Go → Parent Folder) for the parent, or Go → Scan Root for the top level.",
+              "(Navigate → Parent Folder) for the parent, or Navigate → Scan Root for the top level.",
               "Every visualization names the exact folder or volume being scanned."};
     case FeatureGuideTopic::scanTargets:
       return {"Choose Folder scans only that folder and what is inside it, which is usually the quickest way to "

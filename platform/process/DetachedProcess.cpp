@@ -19,12 +19,23 @@
 namespace quorrel {
 namespace {
 
+int exitStatusOf(const siginfo_t& info) {
+  return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+}
+
+void report(const ChildEnded& ended, const siginfo_t& info) {
+  if (ended) {
+    ended(exitStatusOf(info));
+  }
+}
+
 // Where the kernel offers no process descriptor: a thread that waits for this child alone.
-void reapOnAWaitingThread(pid_t child) {
-  BlockingWorkExecutor::shared().postWaitingWork([child] {
-    int ignored = 0;
-    while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
+void reapOnAWaitingThread(pid_t child, ChildEnded ended) {
+  BlockingWorkExecutor::shared().postWaitingWork([child, ended = std::move(ended)] {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED) < 0 && errno == EINTR) {
     }
+    report(ended, info);
   });
 }
 
@@ -33,32 +44,34 @@ void reapOnAWaitingThread(pid_t child) {
 struct DetachedChildReaper {
   pid_t child = 0;
   int processFd = -1;
+  ChildEnded ended;
   DescriptorWatch watch;
 
-  static void start(pid_t child) {
+  static void start(pid_t child, ChildEnded ended) {
     const int processFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     if (processFd < 0) {
-      return reapOnAWaitingThread(child);
+      return reapOnAWaitingThread(child, std::move(ended));
     }
     DescriptorReactor& reactor = DescriptorReactor::shared();
     // Watched from the reactor's own thread, so the watch is in place before its callback can run.
-    reactor.post([&reactor, reaper = std::make_shared<DetachedChildReaper>(child, processFd)] {
+    reactor.post([&reactor, reaper = std::make_shared<DetachedChildReaper>(child, processFd, std::move(ended))] {
       auto watched = reactor.watch(reaper->processFd, DescriptorReadiness::readable,
                                    [reaper](std::uint32_t) { reaper->reap(); });
       if (!watched) {
         ::close(reaper->processFd);
-        return reapOnAWaitingThread(reaper->child);
+        return reapOnAWaitingThread(reaper->child, std::move(reaper->ended));
       }
       reaper->watch = std::move(*watched);
     });
   }
 
   void reap() {
-    siginfo_t ignored{};
-    while (::waitid(P_PIDFD, static_cast<id_t>(processFd), &ignored, WEXITED | WNOHANG) < 0 && errno == EINTR) {
+    siginfo_t info{};
+    while (::waitid(P_PIDFD, static_cast<id_t>(processFd), &info, WEXITED | WNOHANG) < 0 && errno == EINTR) {
     }
     watch.reset();
     ::close(processFd);
+    report(ended, info);
   }
 };
 
@@ -69,6 +82,11 @@ std::string ProcessLaunchError::message() const {
 }
 
 std::expected<void, ProcessLaunchError> launchDetachedProcess(const std::vector<std::string>& arguments) {
+  return launchDetachedProcess(arguments, nullptr);
+}
+
+std::expected<void, ProcessLaunchError> launchDetachedProcess(const std::vector<std::string>& arguments,
+                                                              ChildEnded ended) {
   if (arguments.empty()) {
     return std::unexpected(ProcessLaunchError{EINVAL, {}});
   }
@@ -87,10 +105,10 @@ std::expected<void, ProcessLaunchError> launchDetachedProcess(const std::vector<
   if (status != 0) {
     return std::unexpected(ProcessLaunchError{status, arguments.front()});
   }
-  reapChildWhenItEnds(child);
+  reapChildWhenItEnds(child, std::move(ended));
   return {};
 }
 
-void reapChildWhenItEnds(pid_t child) { DetachedChildReaper::start(child); }
+void reapChildWhenItEnds(pid_t child, ChildEnded ended) { DetachedChildReaper::start(child, std::move(ended)); }
 
 }  // namespace quorrel

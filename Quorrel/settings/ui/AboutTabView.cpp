@@ -138,9 +138,9 @@ AboutTabView::AboutTabView(std::function<void()> showFeedbackComposer, DockIconR
   auto* webRow = new QHBoxLayout;
   webRow->addStretch(1);
   webRow->addWidget(makeAboutButton("Privacy Policy", content,
-                                    [url = sites.privacyPolicyURL] { openAboutPage(url, "privacy"); }));
+                                    [url = sites.privacyPolicyURL] { openAboutPage(url, "privacy-policy"); }));
   webRow->addWidget(
-      makeAboutButton("Support", content, [url = sites.supportPageURL] { openAboutPage(url, "quorrel-help"); }));
+      makeAboutButton("Support", content, [url = sites.supportPageURL] { openAboutPage(url, "support"); }));
   webRow->addWidget(makeAboutButton("Send Feedback", content, [show = std::move(showFeedbackComposer)] {
     if (show) {
       show();

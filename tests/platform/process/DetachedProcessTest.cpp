@@ -6,7 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/fs/TemporaryDirectory.h"
 
@@ -46,6 +48,18 @@ TEST(DetachedProcess, ReapsEveryChildItStarted) {
     listed = listedChildCount();
   }
   EXPECT_EQ(listed, 0) << "a child that ended was left a zombie";
+}
+
+TEST(DetachedProcess, TellsHowEachChildEnded) {
+  const std::vector<std::pair<std::vector<std::string>, int>> cases{
+      {{"true"}, 0}, {{"false"}, 1}, {{"sh", "-c", "exit 3"}, 3}, {{"sh", "-c", "kill -TERM $$"}, 128 + 15}};
+  for (const auto& [arguments, expected] : cases) {
+    std::promise<int> ended;
+    ASSERT_TRUE(launchDetachedProcess(arguments, [&ended](int status) { ended.set_value(status); }).has_value());
+    auto status = ended.get_future();
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(10)), std::future_status::ready) << arguments.back();
+    EXPECT_EQ(status.get(), expected) << arguments.back();
+  }
 }
 
 TEST(DetachedProcess, ReportsAProgramThatCannotBeStarted) {
