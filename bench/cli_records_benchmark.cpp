@@ -16,7 +16,7 @@
 
 #include "core/cliprotocol/QuorrelCLIDuplicateAnalysis.h"
 #include "core/cliprotocol/QuorrelCLIScanCoverage.h"
-#include "core/cliprotocol/QuorrelCLIText.h"
+#include "platform/format/DisplayText.h"
 #include "platform/json/JsonText.h"
 
 namespace quorrel {
@@ -91,7 +91,7 @@ int run() {
   const double escapeMs = medianMilliseconds([&] {
     escapedBytes = 0;
     for (const std::string& name : names) {
-      escapedBytes += QuorrelCLIText::escapedForTerminal(name).size();
+      escapedBytes += escapedForDisplay(name).size();
     }
   });
 

@@ -15,7 +15,7 @@
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "core/cliprotocol/QuorrelCLIEndpointFiles.h"
 #include "core/cliprotocol/QuorrelCLIExchangeProof.h"
-#include "core/cliprotocol/QuorrelCLIText.h"
+#include "platform/format/DisplayText.h"
 #include "core/cliprotocol/QuorrelCLITransportPolicy.h"
 #include "platform/json/JsonReader.h"
 
@@ -136,7 +136,7 @@ std::string unprovenReplyMessage(const QuorrelCLIEndpointDescriptor& descriptor)
     const std::int32_t processID = descriptor.instance->processID;
     const auto executable = AppProcesses::executableName(processID);
     named = " Its endpoint names process " + std::to_string(processID) +
-            (executable ? ", which runs " + QuorrelCLIText::escapedForTerminal(*executable)
+            (executable ? ", which runs " + escapedForDisplay(*executable)
                         : ", which is not running or belongs to another user") +
             ".";
   }

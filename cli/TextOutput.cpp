@@ -4,13 +4,13 @@
 #include <map>
 
 #include "cli/VolumeStatusText.h"
-#include "core/cliprotocol/QuorrelCLIText.h"
+#include "platform/format/DisplayText.h"
 #include "platform/format/RawValueEnum.h"
 
 namespace quorrel::TextOutput {
 namespace {
 
-std::string shown(std::string_view text) { return QuorrelCLIText::escapedForTerminal(text); }
+std::string shown(std::string_view text) { return escapedForDisplay(text); }
 
 std::string_view title(const std::string& code) {
   static const std::map<std::string, std::string, std::less<>> titles{

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "core/cliprotocol/QuorrelCLIText.h"
+#include "platform/format/DisplayText.h"
 #include "platform/format/RawValueEnum.h"
 
 namespace quorrel::VolumeStatusText {
 namespace {
 
-std::string escaped(std::string_view text) { return QuorrelCLIText::escapedForTerminal(text); }
+std::string escaped(std::string_view text) { return escapedForDisplay(text); }
 
 std::string joinedEscaped(const std::vector<std::string>& words, std::string_view separator) {
   std::string joined;

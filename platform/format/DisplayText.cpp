@@ -1,4 +1,4 @@
-#include "core/cliprotocol/QuorrelCLIText.h"
+#include "platform/format/DisplayText.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/format/LossyUTF8.h"
 
-namespace quorrel::QuorrelCLIText {
+namespace quorrel {
 namespace {
 
 // The scalar value of the well-formed sequence of `length` bytes at the start of `bytes`.
@@ -36,7 +36,7 @@ bool changesLayout(std::uint32_t scalar) {
 
 }  // namespace
 
-std::string escapedForTerminal(std::string_view text) {
+std::string escapedForDisplay(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   std::size_t at = 0;
@@ -66,4 +66,13 @@ std::string escapedForTerminal(std::string_view text) {
   return result;
 }
 
-}  // namespace quorrel::QuorrelCLIText
+std::string displayedName(std::string_view name) {
+  constexpr std::string_view kFirstStrongIsolate = "\xE2\x81\xA8";
+  constexpr std::string_view kPopDirectionalIsolate = "\xE2\x81\xA9";
+  std::string result(kFirstStrongIsolate);
+  result += escapedForDisplay(name);
+  result += kPopDirectionalIsolate;
+  return result;
+}
+
+}  // namespace quorrel

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
-#include "core/cliprotocol/QuorrelCLIText.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
 
-TEST(QuorrelCLIText, EscapesEveryControlAndStrayByteAndNothingElse) {
+TEST(DisplayText, EscapesEveryControlAndStrayByteAndNothingElse) {
   struct Case {
     std::string input;
     std::string expected;
@@ -44,12 +45,12 @@ TEST(QuorrelCLIText, EscapesEveryControlAndStrayByteAndNothingElse) {
       {"\xE2\x80", "\\x{E2}\\x{80}"},                   // a truncated sequence
   };
   for (const Case& testCase : cases) {
-    EXPECT_EQ(QuorrelCLIText::escapedForTerminal(testCase.input), testCase.expected) << testCase.expected;
+    EXPECT_EQ(escapedForDisplay(testCase.input), testCase.expected) << testCase.expected;
   }
 }
 
 // Names that once printed alike: a literal escape text against the character it spells.
-TEST(QuorrelCLIText, NamesThatSpellAnEscapePrintUnlikeTheCharacter) {
+TEST(DisplayText, NamesThatSpellAnEscapePrintUnlikeTheCharacter) {
   const std::pair<std::string, std::string> pairs[] = {
       {"lit\\u{1B}[2J", "lit\x1B[2J"},
       {"a\\nb", "a\nb"},
@@ -57,7 +58,29 @@ TEST(QuorrelCLIText, NamesThatSpellAnEscapePrintUnlikeTheCharacter) {
       {"a\\u{202E}", "a\xE2\x80\xAE"},
   };
   for (const auto& [literal, real] : pairs) {
-    EXPECT_NE(QuorrelCLIText::escapedForTerminal(literal), QuorrelCLIText::escapedForTerminal(real)) << literal;
+    EXPECT_NE(escapedForDisplay(literal), escapedForDisplay(real)) << literal;
+  }
+}
+
+// What the app shows for a name: escaped as above, then isolated, so that neither the name's own
+// controls nor its script's direction reorder the text beside it.
+TEST(DisplayText, NamesAreIsolatedWithTheirControlsVisible) {
+  const std::string fsi = "\xE2\x81\xA8";
+  const std::string pdi = "\xE2\x81\xA9";
+  const std::pair<std::string, std::string> cases[] = {
+      {"notes.txt", "notes.txt"},
+      {"", ""},
+      {"bidi\xE2\x80\xAEtxt.exe", "bidi\\u{202E}txt.exe"},          // cannot read "bidiexe.txt"
+      {"cr\rOVERWRITTEN", "cr\\rOVERWRITTEN"},                        // nor hide its first part
+      {"two\nrows", "two\\nrows"},                                     // nor split a row
+      {"\x1B]0;title\x07", "\\u{1B}]0;title\\u{07}"},               // nor retitle a terminal
+      {"del\x7F c1\xC2\x9B", "del\\u{7F} c1\\u{9B}"},
+      {"caf\xE9", "caf\\x{E9}"},                                      // Latin-1 bytes differ from "café"
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt"},  // Hebrew keeps its letters
+      {"a\xE2\x81\xA9" "b", "a\\u{2069}b"},                               // cannot close the isolate early
+  };
+  for (const auto& [name, inside] : cases) {
+    EXPECT_EQ(displayedName(name), fsi + inside + pdi) << inside;
   }
 }
 
