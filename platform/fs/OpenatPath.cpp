@@ -1,9 +1,14 @@
 #include "platform/fs/OpenatPath.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -25,12 +30,19 @@ std::unexpected<OpenatPathError> failure(OpenatPathErrorCode code, int errorNumb
 }
 
 int openRetrying(int directory, const char* name, int flags) {
-  int descriptor = -1;
-  do {
-    descriptor = ::openat(directory, name, flags);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+  if (directory == AT_FDCWD) {
+    int descriptor = -1;
+    do {
+      descriptor = ::openat(directory, name, flags);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+  }
+  return openEntryBeneath(directory, name, flags);
 }
+
+// Cleared once the kernel (or a seccomp filter) turned openat2 away, so that later opens go
+// straight to openat.
+std::atomic<bool> kernelHasOpenat2{true};
 
 bool isSymbolicLinkAt(int directory, const char* name) {
   struct stat status {};
@@ -88,6 +100,27 @@ class ComponentWalk {
 };
 
 }  // namespace
+
+int openEntryBeneath(int directoryFd, const char* name, int flags) {
+  flags |= O_NOFOLLOW | O_CLOEXEC;
+  long descriptor = -1;
+  if (kernelHasOpenat2.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    do {
+      descriptor = ::syscall(SYS_openat2, directoryFd, name, &how, sizeof how);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor >= 0 || (errno != ENOSYS && errno != EPERM)) {
+      return static_cast<int>(descriptor);
+    }
+    kernelHasOpenat2.store(false, std::memory_order_relaxed);
+  }
+  do {
+    descriptor = ::openat(directoryFd, name, flags);
+  } while (descriptor < 0 && errno == EINTR);
+  return static_cast<int>(descriptor);
+}
 
 std::string OpenatPathError::message() const {
   const std::string shown = lossyUTF8(cause.path);

@@ -65,6 +65,12 @@ struct OpenatPathError {
   friend bool operator==(const OpenatPathError&, const OpenatPathError&) = default;
 };
 
+// Opens the entry `name` of the open folder `directoryFd` with `flags` (O_NOFOLLOW and O_CLOEXEC
+// added), never through a symbolic link: openat2 with RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS
+// where the kernel has it, else openat. A link at `name` fails with ELOOP (ENOTDIR when
+// O_DIRECTORY is asked). EINTR is retried. -1 and errno on failure.
+int openEntryBeneath(int directoryFd, const char* name, int flags);
+
 // Opens `path` beneath `rootPath`. Both are made absolute and standardised first ("." and ".."
 // resolved textually, so "/r/a/../../x" is outside "/r"); checks that need no system call come
 // before any open. EINTR is retried. The caller owns the descriptor.

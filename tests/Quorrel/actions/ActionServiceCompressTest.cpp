@@ -1,13 +1,16 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Quorrel/access/OperationAccessContext.h"
@@ -223,6 +226,72 @@ TEST_F(CompressActionTest, AFailedOrGivenUpArchiveIsRemoved) {
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error(), ActionError::underlying(FileError::fromErrno(ECANCELED, "compress", root() + "/a")));
   EXPECT_FALSE(std::filesystem::exists(root() + "/a.zip"));
+}
+
+// Another process swaps a subfolder for a link to a private folder, over and over, while archives
+// are written: no archive may hold what lies behind the link.
+TEST_F(CompressActionTest, AFolderSwappedForALinkWhileWritingNeverLeadsOutside) {
+  testing::makeDirectory(root() + "/Projects");
+  testing::makeDirectory(root() + "/Projects/sub");
+  for (int index = 0; index < 20; ++index) {
+    scratch.writeFile("Data/Projects/sub/inside" + std::to_string(index), "inside");
+  }
+  testing::makeDirectory(scratch / "Secret", 0700);
+  scratch.writeFile("Secret/secret.txt", "SECRET");
+  const std::string sub = root() + "/Projects/sub";
+  const std::string away = root() + "/Projects/sub.away";
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      if (::rename(sub.c_str(), away.c_str()) == 0) {
+        ::symlink((scratch / "Secret").c_str(), sub.c_str());
+        ::unlink(sub.c_str());
+        ::rename(away.c_str(), sub.c_str());
+      }
+    }
+  });
+  int leaks = 0;
+  int written = 0;
+  for (int round = 0; round < 60; ++round) {
+    const std::string archive = scratch / ("round" + std::to_string(round) + ".zip");
+    if (!writeZipArchive(root() + "/Projects", archive)) {
+      continue;  // the item changed under the walk: a refusal is fine, a leak is not
+    }
+    ++written;
+    for (const ListedEntry& entry : listZip(archive)) {
+      leaks += entry.contentsOrLinkTarget == "SECRET" || entry.path.find("secret") != std::string::npos;
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(leaks, 0);
+  EXPECT_GT(written, 0);
+}
+
+TEST_F(CompressActionTest, TheArchiveIsPrivateWhileWrittenAndSkipsWhatAZipCannotHold) {
+  testing::makeDirectory(root() + "/Projects");
+  scratch.writeFile("Data/Projects/plan.txt", "plan");
+  ASSERT_EQ(::mkfifo((root() + "/Projects/pipe").c_str(), 0600), 0);
+  const std::string archive = root() + "/Projects.zip";
+  mode_t modeWhileWriting = 0;
+  const auto written = writeZipArchive(root() + "/Projects", archive, [&] {
+    struct stat status {};
+    if (modeWhileWriting == 0 && ::stat(archive.c_str(), &status) == 0) {
+      modeWhileWriting = status.st_mode & 07777;
+    }
+    return true;
+  });
+  ASSERT_TRUE(written) << written.error().errorDescription();
+  EXPECT_EQ(modeWhileWriting, 0600);
+  struct stat finished {};
+  ASSERT_EQ(::stat(archive.c_str(), &finished), 0);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  EXPECT_EQ(finished.st_mode & 07777, 0644 & ~mask);
+  EXPECT_EQ(listZip(archive), (std::vector<ListedEntry>{
+                                  {"Projects/", AE_IFDIR, ""},
+                                  {"Projects/plan.txt", AE_IFREG, "plan"},
+                              })) << "the FIFO is passed over, and never blocks the walk";
 }
 
 }  // namespace
