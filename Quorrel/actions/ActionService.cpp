@@ -12,7 +12,7 @@
 #include "platform/fs/FileStat.h"
 #include "platform/fs/RealPath.h"
 #include "platform/fs/RemoveTree.h"
-#include "platform/fs/VolumeProperties.h"
+#include "platform/fs/VolumeSpace.h"
 #include "platform/time/Timestamp.h"
 #include "platform/trash/FreedesktopTrash.h"
 
@@ -39,8 +39,8 @@ ActionError unansweredActionError(ScanIOOutcome outcome) {
 }  // namespace
 
 std::optional<std::int64_t> ActionService::Providers::defaultCapacity(const std::string& folder) {
-  const auto bytes = availableCapacityBytes(folder);
-  return bytes ? std::optional<std::int64_t>(*bytes) : std::nullopt;
+  const auto space = readVolumeSpace(folder);
+  return space ? std::optional(space->availableBytes) : std::nullopt;
 }
 
 std::expected<std::optional<std::string>, FileError> ActionService::Providers::defaultTrash(
@@ -63,7 +63,8 @@ std::expected<void, FileError> ActionService::Providers::defaultRemove(int folde
 }
 
 std::int64_t ActionService::Providers::defaultFreeSpace(const std::string& folder) {
-  return availableCapacityBytes(folder).value_or(std::numeric_limits<std::int64_t>::max());
+  const auto space = readVolumeSpace(folder);
+  return space ? space->availableBytes : std::numeric_limits<std::int64_t>::max();
 }
 
 std::int64_t ActionService::Providers::defaultSourceSize(const std::string& path, const Proceed& proceed) {

@@ -1,23 +1,13 @@
 #include "Quorrel/storage/StorageCapacityRead.h"
 
 #include <sys/stat.h>
-#include <sys/statfs.h>
 
-#include <cstring>
 #include <filesystem>
-#include <limits>
 
 #include "platform/fs/MountInfo.h"
 
 namespace quorrel {
 namespace {
-
-std::optional<std::int64_t> capacityReadBytes(std::uint64_t blocks, std::uint64_t blockSize) {
-  if (blockSize != 0 && blocks > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / blockSize) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(blocks * blockSize);
-}
 
 StorageAccountingScanScope capacityReadScope(const StorageCapacityRequest& request, const std::string& capacityPath,
                                              const StorageCapacityProbes& probes) {
@@ -37,17 +27,9 @@ StorageAccountingScanScope capacityReadScope(const StorageCapacityRequest& reque
 
 StorageCapacityProbes StorageCapacityProbes::system() {
   StorageCapacityProbes probes;
-  probes.fileSystem = [](const std::string& path) -> std::optional<FileSystemFigures> {
-    struct statfs figures{};
-    if (::statfs(path.c_str(), &figures) != 0) {
-      return std::nullopt;
-    }
-    FileSystemFigures result;
-    std::memcpy(result.identity.data(), &figures.f_fsid, sizeof result.identity);
-    result.blocks = figures.f_blocks;
-    result.availableBlocks = figures.f_bavail;
-    result.fragmentSize = static_cast<std::uint64_t>(figures.f_frsize);
-    return result;
+  probes.fileSystem = [](const std::string& path) -> std::optional<FileSystemSpaceReading> {
+    auto reading = readFileSystemSpace(path);
+    return reading ? std::optional(*reading) : std::nullopt;
   };
   probes.device = [](const std::string& path) -> std::optional<dev_t> {
     struct stat status{};
@@ -93,10 +75,14 @@ StorageCapacityObservation readVolumeCapacity(const StorageCapacityRequest& requ
       !control.active()) {
     return unavailable;
   }
+  const std::optional<VolumeSpace> space = VolumeSpace::of(capacity->counts);
+  if (!space) {
+    return unavailable;
+  }
   StorageCapacityObservation observation;
-  observation.totalCapacityBytes = capacityReadBytes(capacity->blocks, capacity->fragmentSize);
-  observation.basicAvailableCapacityBytes = capacityReadBytes(capacity->availableBlocks, capacity->fragmentSize);
-  observation.importantUsageAvailableCapacityBytes = observation.basicAvailableCapacityBytes;
+  observation.totalCapacityBytes = space->capacityBytes;
+  observation.basicAvailableCapacityBytes = space->availableBytes;
+  observation.importantUsageAvailableCapacityBytes = space->availableBytes;
   observation.scanScope = capacityReadScope(request, capacityPath, probes);
   if (!control.active()) {
     return unavailable;

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "Quorrel/storage/StorageCapacityObservation.h"
 #include "core/coverage/ScanRootKind.h"
 #include "core/scanner/ScanIOControl.h"
+#include "platform/fs/VolumeSpace.h"
 
 namespace quorrel {
 
@@ -25,15 +25,7 @@ struct StorageCapacityRequest {
 
 // The file-system calls the read makes, replaceable so a test can stage any disk.
 struct StorageCapacityProbes {
-  // One statfs answer: the file system's identity and its block counts.
-  struct FileSystemFigures {
-    std::array<int, 2> identity{};  // both words of f_fsid
-    std::uint64_t blocks = 0;
-    std::uint64_t availableBlocks = 0;  // to an unprivileged user
-    std::uint64_t fragmentSize = 0;
-  };
-
-  std::function<std::optional<FileSystemFigures>(const std::string& path)> fileSystem;  // statfs
+  std::function<std::optional<FileSystemSpaceReading>(const std::string& path)> fileSystem;  // statfs
   std::function<std::optional<dev_t>(const std::string& path)> device;                 // stat's st_dev
   // The path itself as its file system standardises it, and the mount point of its volume.
   std::function<std::optional<std::string>(const std::string& path)> standardizedPath;
@@ -45,9 +37,10 @@ struct StorageCapacityProbes {
 // The capacity of the volume holding the request's capacity root (else its root). Blocking: run
 // it on a broker worker. Unavailable (no figures, scope unknown) when either path cannot be
 // measured, when they lie on different file systems (statfs identity or device differ), or when
-// `control` stops being active. Linux frees nothing on demand, so important-usage space is the
-// ordinary available space (nothing purgeable) and there is no opportunistic figure; blocks
-// reserved for root count as used.
+// `control` stops being active, and when the file system's figures are unusable (VolumeSpace::of).
+// Total capacity is the volume's used + available space, so blocks reserved for root count as
+// neither used nor free. Linux frees nothing on demand, so important-usage space is the ordinary
+// available space (nothing purgeable) and there is no opportunistic figure.
 StorageCapacityObservation readVolumeCapacity(const StorageCapacityRequest& request, const ScanIOControl& control,
                                               const StorageCapacityProbes& probes = StorageCapacityProbes::system());
 

@@ -126,16 +126,4 @@ std::expected<std::uint64_t, FileError> fundamentalBlockSize(int descriptor, con
   return static_cast<std::uint64_t>(status.f_frsize);
 }
 
-std::expected<std::int64_t, FileError> availableCapacityBytes(const std::string& path) {
-  struct statfs status {};
-  if (statfs(path.c_str(), &status) != 0) {
-    return std::unexpected(FileError::fromErrno(errno, "read the file system of", path));
-  }
-  std::int64_t bytes = 0;
-  if (__builtin_mul_overflow(status.f_bavail, status.f_frsize, &bytes)) {
-    return INT64_MAX;
-  }
-  return bytes;
-}
-
 }  // namespace quorrel

@@ -32,8 +32,4 @@ std::optional<std::string> volumeUUID(const std::string& path);
 // f_frsize; Linux's f_bsize is the preferred I/O size, which may differ). Errors carry `shownPath`.
 std::expected<std::uint64_t, FileError> fundamentalBlockSize(int descriptor, const std::string& shownPath);
 
-// The bytes an unprivileged process may still write on the volume holding `path` (statfs
-// f_bavail × f_frsize, saturated), following a final link as statfs does.
-std::expected<std::int64_t, FileError> availableCapacityBytes(const std::string& path);
-
 }  // namespace quorrel

@@ -278,8 +278,8 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.legend = true;
     } else if (flag == "--free-space") {
       options.viewer.freeSpace = true;
-    } else if (flag == "--other-used") {
-      options.viewer.otherUsed = true;
+    } else if (flag == "--hide-other-used") {
+      options.viewer.hideOtherUsed = true;
     } else if (flag == "--color-blind") {
       options.storage.colorBlind = true;
     } else if (flag == "--expanded") {

@@ -31,12 +31,13 @@ struct ViewerShotSettings {
   std::optional<std::string> filter;      // a file holding the investigation filter to apply, in JSON
   std::optional<std::string> filterMode;  // its display mode's raw value; highlightOnly when absent
   // The treemap's colouring and overlays: a colour mode's raw value, the legend shown, a file
-  // kind lit, the free-space and other-used-space tiles, and the pointer resting at a point.
+  // kind lit, the free-space tile shown and the other-used-space tile hidden (the app's defaults
+  // are the other way round), and the pointer resting at a point.
   std::optional<std::string> colorMode;
   bool legend = false;
   std::optional<std::string> category;
   bool freeSpace = false;
-  bool otherUsed = false;
+  bool hideOtherUsed = false;
   std::optional<std::pair<double, double>> hover;
   // A second root opened after the first through the app's coordinator, in its shared window
   // unless `separateWindows`; `listWindows` prints the titles of the viewer windows left open.

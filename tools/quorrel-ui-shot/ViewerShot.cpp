@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <sys/statvfs.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -63,21 +61,21 @@ void applyViewerShotTreemapSettings(UserDefaults& defaults, const ViewerShotSett
     SettingsStore::setSemanticColorMode(*mode, defaults);
   }
   SettingsStore::setSemanticColorLegendVisible(settings.legend, defaults);
+  (void)SettingsStore::freeSpaceVisible(defaults);  // the app's one-time hiding, which must not undo what follows
+  if (settings.freeSpace) {
+    SettingsStore::setFreeSpaceVisible(true, defaults);
+  }
 }
 
-// The free-space and other-used-space tiles only when asked for, from the capacity of the volume
-// holding `root`.
-void applyViewerShotCapacity(ViewerViewModel& model, const std::string& root, const ViewerShotSettings& settings) {
-  model.showFreeSpace = settings.freeSpace;
-  model.showOtherUsedSpace = settings.otherUsed;
-  struct statvfs volume {};
-  if ((!settings.freeSpace && !settings.otherUsed) || ::statvfs(root.c_str(), &volume) != 0) {
-    return;
+// The capacity tiles as the model measured its volume, the free-space tile at the size its growth
+// after the scan would end at.
+void applyViewerShotCapacity(ViewerViewModel& model, const ViewerShotSettings& settings) {
+  if (settings.hideOtherUsed) {
+    model.showOtherUsedSpace = false;
   }
-  const auto unit = static_cast<std::int64_t>(volume.f_frsize);
-  model.storageScanScope = StorageAccountingScanScope::subtree;
-  model.volumeTotalCapacityBytes = static_cast<std::int64_t>(volume.f_blocks) * unit;
-  model.animatedFreeSpaceBytes = static_cast<std::int64_t>(volume.f_bavail) * unit;
+  if (*model.showFreeSpace) {
+    model.setShowFreeSpace(true);
+  }
 }
 
 void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
@@ -375,7 +373,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .startsActorOnShow = true,
        .operationAccessContext = nullptr,
        .storageCapacityRootPath = std::nullopt,
-       .storageScanRootKind = ScanRootKind::directory});
+       // Measured as the app measures a path it is given: a whole volume at its mount point.
+       .storageScanRootKind = std::nullopt});
   QWidget* window = controller.window();
   // The inspector's shot draws the inspector beside a viewer of the usual size.
   const bool inspectorShot = request.configuration.scenario == UITestLaunchConfiguration::Scenario::inspector;
@@ -409,7 +408,10 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     }
   }
   applyViewerShotSettings(*model, request.viewer);
-  applyViewerShotCapacity(*model, root, request.viewer);
+  applyViewerShotCapacity(*model, request.viewer);
+  if (!runViewerShotLoopUntil([&] { return !model->capacitySampleTask.has_value(); }, viewerShotScanLimitMs)) {
+    return std::unexpected("the capacity of " + root + "'s volume was not measured in time");
+  }
   // Sampled once the tree is in, as the app would have by now.
   memoryTimeline.setCollectionEnabled(request.viewer.diagnostics, {});
   TreemapWidget* treemap = controller.content()->visualization();

@@ -3,7 +3,7 @@
 //
 //   quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]
-//                   --out FILE [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]
+//                   --out FILE [--mode MODE] [--legend] [--category CAT] [--free-space] [--hide-other-used] [--hover X,Y]
 //                   [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //                   [--save-starting-scan | --growth-baseline] [--leaderboard-design DESIGN]
 //                   [--file-list details|columns] [--file-list-placement bottom|side] [--make-changes N]
@@ -49,7 +49,7 @@ constexpr const char* kUsage =
     "                       --out FILE [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--save-starting-scan | --growth-baseline]\n"
     "                       [--filter FILE] [--filter-mode MODE] [--preview-file FILE] [--leaderboard-design DESIGN]\n"
     "                       [--file-kind KIND] [--file-list details|columns] [--file-list-placement bottom|side]\n"
-    "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
+    "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--hide-other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
     "                       [--read-only] [--context-menu PATH] [--menu TITLE] [--color-blind] [--expanded]\n"

@@ -18,13 +18,16 @@ class CountdownControl final : public ScanIOControl {
   mutable int remaining_;
 };
 
-// A staged disk: /vol is a volume's mount point holding /vol/data; /other is another file system;
-// /twin answers /vol's statfs identity from another device.
+// A staged disk: /vol is a volume's mount point holding /vol/data, 1000 blocks of which 400 are
+// free and 250 free to an ordinary user; /other is another file system; /twin answers /vol's
+// statfs identity from another device.
 StorageCapacityProbes stagedProbes() {
-  using Figures = StorageCapacityProbes::FileSystemFigures;
-  const Figures volume{{7, 9}, 1000, 250, 4096};
-  const std::map<std::string, std::pair<Figures, dev_t>> paths{
-      {"/vol", {volume, 1}}, {"/vol/data", {volume, 1}}, {"/other", {{{8, 9}, 10, 5, 512}, 2}}, {"/twin", {volume, 3}}};
+  using Figures = FileSystemSpaceReading;
+  const Figures volume{{7, 9}, {1000, 400, 250, 4096}};
+  const std::map<std::string, std::pair<Figures, dev_t>> paths{{"/vol", {volume, 1}},
+                                                              {"/vol/data", {volume, 1}},
+                                                              {"/other", {{{8, 9}, {10, 5, 5, 512}}, 2}},
+                                                              {"/twin", {volume, 3}}};
   StorageCapacityProbes probes;
   probes.fileSystem = [paths](const std::string& path) -> std::optional<Figures> {
     const auto found = paths.find(path);
@@ -67,8 +70,8 @@ TEST(StorageCapacityReadTest, MeasuresTheCapacityVolumeOnlyWhenItIsTheRootsFileS
   }
 
   const StorageCapacityObservation measured = readVolumeCapacity({"/vol", "", std::nullopt}, CountdownControl(), probes);
-  EXPECT_EQ(measured.totalCapacityBytes, 4'096'000);
-  EXPECT_EQ(measured.basicAvailableCapacityBytes, 1'024'000);
+  EXPECT_EQ(measured.totalCapacityBytes, (600 + 250) * 4096) << "used + available: the root reserve is neither";
+  EXPECT_EQ(measured.basicAvailableCapacityBytes, 250 * 4096);
   EXPECT_EQ(measured.importantUsageAvailableCapacityBytes, 1'024'000) << "nothing purgeable on Linux";
   EXPECT_EQ(measured.opportunisticUsageAvailableCapacityBytes, std::nullopt);
 
@@ -78,14 +81,13 @@ TEST(StorageCapacityReadTest, MeasuresTheCapacityVolumeOnlyWhenItIsTheRootsFileS
   }
 }
 
-TEST(StorageCapacityReadTest, FiguresBeyondTheSignedRangeAreLeftOut) {
-  StorageCapacityProbes probes = stagedProbes();
-  probes.fileSystem = [](const std::string&) {
-    return std::optional(StorageCapacityProbes::FileSystemFigures{{1, 1}, UINT64_MAX / 2, 1, 4096});
-  };
-  const StorageCapacityObservation observation = readVolumeCapacity({"/vol", "", std::nullopt}, CountdownControl(), probes);
-  EXPECT_EQ(observation.totalCapacityBytes, std::nullopt);
-  EXPECT_EQ(observation.basicAvailableCapacityBytes, 4096);
+TEST(StorageCapacityReadTest, UnusableFiguresMakeTheCapacityUnavailable) {
+  for (const VolumeBlockCounts counts : {VolumeBlockCounts{0, 0, 0, 4096}, VolumeBlockCounts{UINT64_MAX / 2, 1, 1, 4096}}) {
+    StorageCapacityProbes probes = stagedProbes();
+    probes.fileSystem = [counts](const std::string&) { return std::optional(FileSystemSpaceReading{{1, 1}, counts}); };
+    EXPECT_EQ(readVolumeCapacity({"/vol", "", std::nullopt}, CountdownControl(), probes), StorageCapacityObservation{})
+        << counts.blocks << " blocks";
+  }
 }
 
 TEST(StorageCapacityReadTest, ReadsTheRunningSystem) {
