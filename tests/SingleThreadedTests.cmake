@@ -174,7 +174,6 @@ set(QUORREL_SINGLE_THREADED_TESTS
   core/cliprotocol/QuorrelCLIPrivacySafeDiagnosticsTest.cpp
   core/cliprotocol/QuorrelCLIQueryCommandParserTest.cpp
   core/cliprotocol/QuorrelCLIScanCoverageTest.cpp
-  core/cliprotocol/QuorrelCLITextTest.cpp
   core/cliprotocol/QuorrelCLIVolumeStatusTest.cpp
   core/coverage/CompletenessAdaptersTest.cpp
   core/coverage/CompletenessAssessmentTest.cpp
@@ -254,6 +253,7 @@ set(QUORREL_SINGLE_THREADED_TESTS
   platform/format/ByteCountFormatterTest.cpp
   platform/format/DateTextTest.cpp
   platform/format/DecimalIntegerTest.cpp
+  platform/format/DisplayTextTest.cpp
   platform/format/LossyUTF8Test.cpp
   platform/fs/AtomicFileWriteTest.cpp
   platform/fs/CreateDirectoriesTest.cpp
