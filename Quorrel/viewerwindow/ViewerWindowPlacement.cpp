@@ -13,11 +13,13 @@ WindowRect ViewerWindowPlacement::fit(WindowRect frame, WindowRect visible, Size
 
 ViewerWindowPlacement ViewerWindowPlacement::place(const ViewerWindowFrameStore& store, std::string_view rootPath,
                                                    WindowRect centredDefault, std::optional<WindowRect> visible) {
-  ViewerWindowPlacement placement{centredDefault, std::nullopt};
+  ViewerWindowPlacement placement{centredDefault, std::nullopt, false};
   if (const std::optional<WindowRect> stored = store.storedFrame(rootPath)) {
     placement.frame = *stored;
   } else if (const std::optional<WindowRect> legacy = store.legacyFrame()) {
     placement.frame = *legacy;
+  } else {
+    placement.centredDefault = true;
   }
   if (visible) {
     const Size minimum{std::min(visible->width, minimumWidth), std::min(visible->height, minimumHeight)};

@@ -25,8 +25,11 @@ struct ViewerWindowPlacement {
   };
 
   // The window's frame and, when a screen was known, its minimum size lowered to that screen.
+  // `centredDefault`: neither a remembered nor the legacy frame was found, so the default content
+  // size is what counts once the window's decorations are known.
   WindowRect frame;
   std::optional<Size> minimumSize;
+  bool centredDefault = false;
 
   friend bool operator==(const ViewerWindowPlacement&, const ViewerWindowPlacement&) = default;
 

@@ -1,5 +1,9 @@
 #include "Quorrel/viewerwindow/ui/ViewerWindowFrame.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,32 +30,84 @@ QSize viewerWindowDecorations(const QWidget& window) {
   return window.frameGeometry().size() - window.geometry().size();
 }
 
-void setViewerWindowFrame(QWidget& window, WindowRect frame) {
-  const QSize decorations = viewerWindowDecorations(window);
+// The minimum and the frame are the whole window's, as the placement chose them; Qt sizes content.
+void setViewerWindowFrame(QWidget& window, WindowRect frame, std::optional<ViewerWindowPlacement::Size> minimum,
+                          QSize decorations) {
+  if (minimum) {
+    window.setMinimumSize(std::max(0, qRound(minimum->width) - decorations.width()),
+                          std::max(0, qRound(minimum->height) - decorations.height()));
+  }
   if (QGuiApplication::platformName() != QLatin1String("wayland")) {
     window.move(qRound(frame.x), qRound(frame.y));
   }
   window.resize(qRound(frame.width) - decorations.width(), qRound(frame.height) - decorations.height());
 }
 
+// The frame a placed window should have once its decorations are known.
+using ViewerWindowFrameFor = std::function<WindowRect(QSize decorations)>;
+
+// A window's decorations are unknown until the desktop has framed it (Qt reports none before), so
+// the size set before the first show counts the title bar and borders as content. When they become
+// known, this sets the placed frame once more with them, so the window is the frame it was given,
+// not that frame plus its decorations, and it grows no more at each save and restore.
+class ViewerWindowFrameFitter : public QObject {
+ public:
+  ViewerWindowFrameFitter(QWidget& window, std::optional<ViewerWindowPlacement::Size> minimum, QSize decorations,
+                          ViewerWindowFrameFor frameFor)
+      : QObject(&window),
+        window_(window),
+        minimum_(minimum),
+        decorations_(decorations),
+        frameFor_(std::move(frameFor)) {
+    window.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched != &window_ || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize)) {
+      return false;
+    }
+    if (const QSize now = viewerWindowDecorations(window_); now != decorations_) {
+      window_.removeEventFilter(this);
+      deleteLater();
+      setViewerWindowFrame(window_, frameFor_(now), minimum_, now);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  std::optional<ViewerWindowPlacement::Size> minimum_;
+  QSize decorations_;
+  ViewerWindowFrameFor frameFor_;
+};
+
 }  // namespace
 
 void applyViewerWindowFrame(QWidget& window, std::string_view rootPath, const ViewerWindowFrameStore& store) {
   const QScreen* screen = viewerWindowScreen(window);
+  const std::optional<WindowRect> visible =
+      screen != nullptr ? std::optional(viewerWindowRect(screen->availableGeometry())) : std::nullopt;
+  // The default content size, centred with the given decorations around it.
+  const auto centred = [visible](QSize decorations) {
+    const double width = ViewerWindowPlacement::defaultContentWidth + decorations.width();
+    const double height = ViewerWindowPlacement::defaultContentHeight + decorations.height();
+    const WindowRect area = visible.value_or(WindowRect{0, 0, width, height});
+    return WindowRect{std::round(area.x + (area.width - width) / 2), std::round(area.y + (area.height - height) / 2),
+                      width, height};
+  };
   const QSize decorations = viewerWindowDecorations(window);
-  QRect centred(0, 0, qRound(ViewerWindowPlacement::defaultContentWidth) + decorations.width(),
-                qRound(ViewerWindowPlacement::defaultContentHeight) + decorations.height());
-  std::optional<WindowRect> visible;
-  if (screen != nullptr) {
-    centred.moveCenter(screen->availableGeometry().center());
-    visible = viewerWindowRect(screen->availableGeometry());
+  const ViewerWindowPlacement placement = ViewerWindowPlacement::place(store, rootPath, centred(decorations), visible);
+  setViewerWindowFrame(window, placement.frame, placement.minimumSize, decorations);
+  if (window.isVisible()) {
+    return;
   }
-  const ViewerWindowPlacement placement =
-      ViewerWindowPlacement::place(store, rootPath, viewerWindowRect(centred), visible);
-  if (placement.minimumSize) {
-    window.setMinimumSize(qRound(placement.minimumSize->width), qRound(placement.minimumSize->height));
-  }
-  setViewerWindowFrame(window, placement.frame);
+  new ViewerWindowFrameFitter(window, placement.minimumSize, decorations, [placement, centred, visible](QSize known) {
+    if (!placement.centredDefault || !visible || !placement.minimumSize) {
+      return placement.frame;
+    }
+    return ViewerWindowPlacement::fit(centred(known), *visible, *placement.minimumSize);
+  });
 }
 
 void saveViewerWindowFrame(const QWidget& window, std::string_view rootPath, const ViewerWindowFrameStore& store) {

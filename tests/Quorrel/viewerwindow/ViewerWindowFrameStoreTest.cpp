@@ -157,7 +157,7 @@ TEST_F(ViewerWindowFrameStoreTest, PlacementPrefersTheRootsFrameThenTheLegacyOne
   const WindowRect centred{40, 30, 1360, 840};
   const WindowRect screen{0, 0, 1440, 900};
   EXPECT_EQ(ViewerWindowPlacement::place(store, "/a", centred, screen),
-            (ViewerWindowPlacement{centred, ViewerWindowPlacement::Size{1100, 660}}));
+            (ViewerWindowPlacement{centred, ViewerWindowPlacement::Size{1100, 660}, true}));
 
   defaults->set(std::string(ViewerWindowFrameStore::legacyFrameKey),
                 DefaultsValue::Dictionary{{"x", -100}, {"y", 10}, {"width", 1200}, {"height", 700}});
@@ -171,7 +171,7 @@ TEST_F(ViewerWindowFrameStoreTest, PlacementPrefersTheRootsFrameThenTheLegacyOne
 
   defaults->remove(ViewerWindowFrameStore::legacyFrameKey);
   const ViewerWindowPlacement headless = ViewerWindowPlacement::place(store, "/d", centred, std::nullopt);
-  EXPECT_EQ(headless, (ViewerWindowPlacement{centred, std::nullopt}));
+  EXPECT_EQ(headless, (ViewerWindowPlacement{centred, std::nullopt, true}));
   EXPECT_EQ(store.storedFrame("/d"), centred) << "saved without a screen too";
 
   ViewerWindowFrameStore recovery = store;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "Quorrel/viewerwindow/ViewerWindowPlacement.h"
@@ -41,6 +43,42 @@ TEST(ViewerWindowFrame, AWindowMovedResizedAndClosedReopensAtItsFrameFittedToThe
   const WindowRect screen{double(available.x()), double(available.y()), double(available.width()),
                           double(available.height())};
   EXPECT_EQ(frameOf(reopened), ViewerWindowPlacement::fit(remembered, screen, minimum));
+}
+
+// Shown windows have decorations here as on a desktop (the offscreen platform frames them too), so
+// each reopening must give back exactly the frame that was saved: no growth by the title bar.
+TEST(ViewerWindowFrame, ShownWindowsReopenAtTheFrameSavedNotAtItPlusTheirDecorations) {
+  ensureOffscreenApplication();
+  ViewerWindowFrameStore store{UserDefaults::open("viewer-window-frame-round-trip-test", {})};
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto openShown = [&store](QWidget& window) {
+    applyViewerWindowFrame(window, "/data", store);
+    new ViewerWindowFrameTracker(window, "/data", store);
+    window.show();
+    QApplication::processEvents();
+  };
+  std::optional<WindowRect> first;
+  for (int round = 0; round < 3; ++round) {
+    QWidget window;
+    openShown(window);
+    ASSERT_NE(window.frameGeometry().size(), window.geometry().size()) << "decorations are known once shown";
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << "round " << round << ": " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " in " << available.width()
+        << "x" << available.height();
+    if (!first) {
+      first = frameOf(window);
+    }
+    EXPECT_EQ(frameOf(window), *first) << "round " << round;
+    EXPECT_EQ(store.storedFrame("/data"), *first) << "round " << round;
+    window.close();
+  }
+  const WindowRect saved{double(available.x()), double(available.y() + 20), double(available.width()),
+                         double(available.height() - 40)};
+  store.saveFrame(saved, "/data");
+  QWidget window;
+  openShown(window);
+  EXPECT_EQ(frameOf(window), saved) << "a saved frame is the whole window, title bar included";
 }
 
 }  // namespace
