@@ -172,12 +172,13 @@ MountedVolumes::VolumeList MountedVolumes::enumerateVolumes(const ScanIOControl&
     return {};
   }
   const BlockDeviceNames deviceNames = BlockDeviceNames::read();
+  const VolumeVisibility visibility = VolumeVisibility::forCurrentUser();
   VolumeList volumes;
-  for (const MountInfo& mount : distinctVolumeMounts(std::move(*mounts))) {
+  for (const MountInfo& mount : distinctVolumeMounts(std::move(*mounts), visibility)) {
     if (!control.active()) {
       return volumes;
     }
-    MountedVolume described = describeMountedVolume(mount, deviceNames);
+    MountedVolume described = describeMountedVolume(mount, visibility.isBrowsable(mount), deviceNames);
     if (!control.active()) {
       return volumes;
     }

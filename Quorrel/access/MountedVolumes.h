@@ -65,8 +65,8 @@ class MountedVolumes : public ScanLocationVolumeSource, public std::enable_share
   // idle; a later volumeUpdates() starts over.
   void stopMonitoring() override;
 
-  // This machine's volumes from the mount table, in its order (see distinctVolumeMounts), hidden
-  // ones included. Stops early, with what it has, when `control` turns inactive.
+  // This machine's volumes from the mount table, the root first and then in the table's order
+  // (see distinctVolumeMounts), hidden ones included (see VolumeVisibility). Stops early, with what it has, when `control` turns inactive.
   static VolumeList enumerateVolumes(const ScanIOControl& control);
 
   // Watches /proc/self/mountinfo on a thread of its own and posts `onChange` to the main queue.

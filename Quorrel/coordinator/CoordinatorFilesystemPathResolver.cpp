@@ -19,13 +19,14 @@ using Resolution = CoordinatorFilesystemPathResolution;
 
 Resolution unavailable(std::string canonicalPath) { return Resolution{Resolution::Unavailable{std::move(canonicalPath)}}; }
 
-// The volume that holds `path`, read from the mount table; nothing when it cannot be learned.
+// The volume that holds `path`, read from the mount table; nothing when it cannot be learned. A
+// path the user names is offered whatever volume holds it.
 std::optional<MountedVolume> volumeHolding(const std::string& path) {
   const auto mount = mountContaining(path);
   if (!mount) {
     return std::nullopt;
   }
-  return describeMountedVolume(*mount, BlockDeviceNames::read());
+  return describeMountedVolume(*mount, true, BlockDeviceNames::read());
 }
 
 }  // namespace

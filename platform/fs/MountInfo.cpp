@@ -30,23 +30,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
   return fields;
 }
 
-// The kernel writes space, tab, newline and backslash in names as "\ooo".
-std::string unescape(std::string_view field) {
-  std::string text;
-  text.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const auto isOctal = [&](std::size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
-    if (field[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
-      const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
-      text += static_cast<char>(value & 0xFF);
-      i += 3;
-    } else {
-      text += field[i];
-    }
-  }
-  return text;
-}
-
 template <typename Integer>
 std::optional<Integer> parseDecimal(std::string_view text) {
   Integer value{};
@@ -69,22 +52,6 @@ std::optional<std::uint64_t> parseDevice(std::string_view text) {
     return std::nullopt;
   }
   return makedev(*major, *minor);
-}
-
-// A comma-separated option list ("rw,relatime") holds exactly `option`.
-bool hasOption(std::string_view options, std::string_view option) {
-  std::size_t start = 0;
-  while (start <= options.size()) {
-    std::size_t end = options.find(',', start);
-    if (end == std::string_view::npos) {
-      end = options.size();
-    }
-    if (options.substr(start, end - start) == option) {
-      return true;
-    }
-    start = end + 1;
-  }
-  return false;
 }
 
 // The value of the first option starting with `prefix` ("upperdir=/x" gives "/x"), or nothing.
@@ -120,16 +87,16 @@ std::optional<MountInfo> parseLine(std::string_view line) {
     return std::nullopt;
   }
   // The mount's own options are field 6; the file system's own options follow its source.
-  const bool isReadOnly = hasOption(fields[5], "ro") ||
-                          (separator + 3 < fields.size() && hasOption(fields[separator + 3], "ro"));
+  const bool isReadOnly = hasMountOption(fields[5], "ro") ||
+                          (separator + 3 < fields.size() && hasMountOption(fields[separator + 3], "ro"));
   return MountInfo{*mountID,
                    *device,
-                   unescape(fields[3]),
-                   unescape(fields[4]),
-                   unescape(fields[separator + 1]),
-                   unescape(fields[separator + 2]),
+                   unescapeMountTableField(fields[3]),
+                   unescapeMountTableField(fields[4]),
+                   unescapeMountTableField(fields[separator + 1]),
+                   unescapeMountTableField(fields[separator + 2]),
                    isReadOnly,
-                   separator + 3 < fields.size() ? unescape(optionValue(fields[separator + 3], "upperdir=")) : ""};
+                   separator + 3 < fields.size() ? unescapeMountTableField(optionValue(fields[separator + 3], "upperdir=")) : ""};
 }
 
 std::expected<std::string, FileError> readMountTable() {
@@ -159,6 +126,37 @@ std::expected<std::string, FileError> readMountTable() {
 }
 
 }  // namespace
+
+std::string unescapeMountTableField(std::string_view field) {
+  std::string text;
+  text.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto isOctal = [&](std::size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+    if (field[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
+      const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+      text += static_cast<char>(value & 0xFF);
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+bool hasMountOption(std::string_view options, std::string_view option) {
+  std::size_t start = 0;
+  while (start <= options.size()) {
+    std::size_t end = options.find(',', start);
+    if (end == std::string_view::npos) {
+      end = options.size();
+    }
+    if (options.substr(start, end - start) == option) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
 
 std::vector<MountInfo> parseMountInfo(std::string_view text) {
   std::vector<MountInfo> mounts;

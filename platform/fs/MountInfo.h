@@ -28,6 +28,13 @@ struct MountInfo {
 // point covers an earlier one). Octal escapes ("\040") are decoded; malformed lines are skipped.
 std::vector<MountInfo> parseMountInfo(std::string_view text);
 
+// A field of a mount table (mountinfo, fstab) with its octal escapes decoded: the kernel and
+// fstab write space, tab, newline and backslash in names as "\ooo".
+std::string unescapeMountTableField(std::string_view field);
+
+// True when the comma-separated option list ("rw,relatime") holds exactly `option`.
+bool hasMountOption(std::string_view options, std::string_view option);
+
 // The mounts of this process's view now, from /proc/self/mountinfo.
 std::expected<std::vector<MountInfo>, FileError> readMountInfo();
 

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fs/MountInfo.h"
-
 namespace quorrel {
 
 // What a file-system type name says about a mount.
@@ -17,10 +15,5 @@ const std::set<std::string, std::less<>>& networkFileSystemTypes();
 
 // True when `type`, lower-cased, is one of networkFileSystemTypes().
 bool isNetworkFileSystemType(std::string_view type);
-
-// True for the kernel's pseudo file systems (proc, sysfs, cgroup, ...), for container layers and
-// snap images, and for anything mounted under /proc, /sys, /dev, /run (except /run/media, where
-// removable media appear), /snap, /boot or /etc: mounts that are not a place a user keeps files.
-bool isSystemMount(const MountInfo& mount);
 
 }  // namespace quorrel

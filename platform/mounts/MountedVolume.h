@@ -6,6 +6,7 @@
 
 #include "platform/fs/BlockDeviceNames.h"
 #include "platform/fs/MountInfo.h"
+#include "platform/mounts/VolumeVisibility.h"
 
 namespace quorrel {
 
@@ -25,13 +26,15 @@ struct MountedVolume {
   friend bool operator==(const MountedVolume&, const MountedVolume&) = default;
 };
 
-// `sysRoot` is where sysfs is mounted.
-MountedVolume describeMountedVolume(const MountInfo& mount, const BlockDeviceNames& deviceNames,
+// `isBrowsable` is what VolumeVisibility says of the mount; `sysRoot` is where sysfs is mounted.
+MountedVolume describeMountedVolume(const MountInfo& mount, bool isBrowsable, const BlockDeviceNames& deviceNames,
                                     const std::string& sysRoot = "/sys");
 
-// The mounts that are volumes of their own, in mount-table order: a mount hidden by a later one
-// at the same point is left out, and so is a mount that repeats the device of an earlier one (a
-// bind mount shows part of a volume already listed).
-std::vector<MountInfo> distinctVolumeMounts(std::vector<MountInfo> mounts);
+// The mounts that are volumes of their own: a mount covered by a later one at the same point is
+// left out, and of the mounts that share a device (a bind mount shows part of a volume already
+// mounted) only one is kept, the first browsable one, else the first. In a stable order: the root
+// file system first, then the mount table's order, so that a volume mounted later comes after
+// those already listed.
+std::vector<MountInfo> distinctVolumeMounts(std::vector<MountInfo> mounts, const VolumeVisibility& visibility);
 
 }  // namespace quorrel
