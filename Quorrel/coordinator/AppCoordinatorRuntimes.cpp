@@ -9,6 +9,16 @@
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
+namespace {
+
+// The built-in rules the user left on and the user's own patterns, as the settings hold them now.
+ExclusionRules exclusionRulesInForce(const UserDefaults& defaults, const std::string& canonicalPath) {
+  const std::set<std::string> disabled = SettingsStore::disabledBuiltInExclusionCodes(defaults);
+  return ExclusionRules::builtIn(canonicalPath, std::set<std::string, std::less<>>(disabled.begin(), disabled.end()))
+      .custom(SettingsStore::customExclusionPatterns(defaults));
+}
+
+}  // namespace
 
 void AppCoordinator::startWatching(const VolumeInfo& volume, ScanSource source) {
   if (!volume.supportsLiveUpdates()) {
@@ -167,16 +177,14 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const Volu
 
 VolumeActorConfiguration AppCoordinator::actorConfiguration(const VolumeInfo& volume, const std::string& canonicalPath,
                                                             bool underAuthorizedRoot, VolumeTier tier) const {
-  const UserDefaults& defaults = *services_.defaults;
-  const std::set<std::string> disabled = SettingsStore::disabledBuiltInExclusionCodes(defaults);
-  const std::vector<std::string> patterns = SettingsStore::customExclusionPatterns(defaults);
   VolumeActorConfiguration configuration;
   configuration.rootPath = canonicalPath;
   configuration.tier = tier;
-  configuration.exclusions = ExclusionRules::builtIn(canonicalPath, std::set<std::string, std::less<>>(
-                                                                        disabled.begin(), disabled.end()))
-                                 .custom(patterns);
+  configuration.exclusions = exclusionRulesInForce(*services_.defaults, canonicalPath);
   // The actor asks from its own thread, so its providers hold only what is safe there.
+  configuration.exclusionRulesProvider = [defaults = services_.defaults, canonicalPath] {
+    return exclusionRulesInForce(*defaults, canonicalPath);
+  };
   configuration.scanPriorityPathsProvider = [defaults = services_.defaults] {
     return SettingsStore::scanPriorityPaths(*defaults);
   };

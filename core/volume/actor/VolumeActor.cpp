@@ -62,8 +62,7 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       scanBufferDiagnosticsStore_(clock_),
       statusDelivery_(clock_),
       initialScanMutationOverlay_(std::nullopt, overlayMemoryBudgetBytes, overlayReservedFenceCount),
-      coverage_(configuration_.exclusions, configuration_.accessScope,
-                configuration_.filesystemMetadataCapturePolicy),
+      coverage_(configuration_.accessScope, configuration_.filesystemMetadataCapturePolicy),
       publication_(clock_, configuration_.publishPolicy),
       targetedRescanQueue_(configuration_.rootPath) {
   streams_ = VolumeUpdateStreams::make(
@@ -116,9 +115,16 @@ void VolumeActor::startOnQueue() {
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
-  coverage_.reset(publication_.lastPublishedVersion());
+  takeExclusionRulesInForce();
+  coverage_.reset(publication_.lastPublishedVersion(), configuration_.exclusions);
   scheduleScanStatusDelivery(true);
   startScanTask(false);
+}
+
+void VolumeActor::takeExclusionRulesInForce() {
+  if (configuration_.exclusionRulesProvider) {
+    configuration_.exclusions = configuration_.exclusionRulesProvider();
+  }
 }
 
 void VolumeActor::rescan(Executor& replyQueue, Reply<void> done) {
@@ -155,7 +161,8 @@ void VolumeActor::rescanOnQueue() {
   dropScanBuilder();
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
-  coverage_.reset(publication_.lastPublishedVersion());
+  takeExclusionRulesInForce();
+  coverage_.reset(publication_.lastPublishedVersion(), configuration_.exclusions);
   scheduleScanStatusDelivery(true);
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   cancelLivenessProbe();

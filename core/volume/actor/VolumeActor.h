@@ -285,6 +285,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void startOnQueue();
   void shutdownOnQueue();
   void rescanOnQueue();
+  // Asks the configuration's provider for the exclusion rules a full scan starts with.
+  void takeExclusionRulesInForce();
   void startScanTask(bool isRescan);
   bool isStillCurrent(const ScanTask& task) const;
   void scanAfterEntry(const std::shared_ptr<ScanTask>& task);
@@ -534,7 +536,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool isSnapshotTier() const { return tier_ == VolumeTier::snapshot; }
 
   // Identity and configuration.
-  const VolumeActorConfiguration configuration_;
+  // Fixed but for its exclusions, replaced on the queue as each full scan starts.
+  VolumeActorConfiguration configuration_;
   const VolumeActorTestHooks hooks_;
   Clock& clock_;
   const std::shared_ptr<SerialQueue> queue_;

@@ -31,12 +31,15 @@ using ScanAccessPreflight =
                        std::function<void(ScanAccessPreflightReport)> reply)>;
 
 // What the app's coordinator hands a volume actor. The closures are asked afresh each time; left
-// empty they answer no priority paths, an empty access report, no liveness probe and no
-// diagnostics.
+// empty they answer no priority paths, the rules given, an empty access report, no liveness probe
+// and no diagnostics.
 struct VolumeActorConfiguration {
   std::string rootPath;
   VolumeTier tier = VolumeTier::snapshot;
   ExclusionRules exclusions;
+  // The rules in force, asked as each full scan starts (the first and every rescan), so that a
+  // rule changed meanwhile applies to it; they stand until the next one.
+  std::function<ExclusionRules()> exclusionRulesProvider;
   std::function<std::vector<std::string>()> scanPriorityPathsProvider;
   ScanAccessPreflight scanAccessPreflight;
   PublishPolicy publishPolicy = PublishPolicy::standard();

@@ -26,11 +26,9 @@ ScanFilesystemReadability finishedCoverageReadability(const std::optional<ScanPr
 
 }  // namespace
 
-VolumeCoverageCollector::VolumeCoverageCollector(const ExclusionRules& exclusions, ScanAccessScope accessScope,
+VolumeCoverageCollector::VolumeCoverageCollector(ScanAccessScope accessScope,
                                                  FilesystemMetadataCapturePolicy capturePolicy)
-    : exclusionDescriptors_(exclusions.descriptors()),
-      undescribedExclusionRuleCount_(exclusions.undescribedRuleCount()),
-      accessScope_(accessScope),
+    : accessScope_(accessScope),
       capturePolicy_(capturePolicy),
       accessPreflightReport_(ScanAccessPreflightReport::empty()) {}
 
@@ -117,7 +115,9 @@ FilesystemMetadataCoverage VolumeCoverageCollector::metadataOrTree(const Filesys
   return current_ ? current_->metadataCoverage() : treeMetadata;
 }
 
-void VolumeCoverageCollector::reset(std::uint64_t publishedVersion) {
+void VolumeCoverageCollector::reset(std::uint64_t publishedVersion, const ExclusionRules& exclusions) {
+  exclusionDescriptors_ = exclusions.descriptors();
+  undescribedExclusionRuleCount_ = exclusions.undescribedRuleCount();
   accessPreflightReport_ = ScanAccessPreflightReport::empty();
   ScanCoverageSnapshot::Fields fields = commonFields(publishedVersion);
   fields.metadataCoverage = FilesystemMetadataCoverage{capturePolicy_};

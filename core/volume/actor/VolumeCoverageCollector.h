@@ -29,14 +29,13 @@ namespace quorrel {
 // published now and, where the tree's own figures are wanted, its metadata coverage.
 class VolumeCoverageCollector {
  public:
-  VolumeCoverageCollector(const ExclusionRules& exclusions, ScanAccessScope accessScope,
-                          FilesystemMetadataCapturePolicy capturePolicy);
+  VolumeCoverageCollector(ScanAccessScope accessScope, FilesystemMetadataCapturePolicy capturePolicy);
 
   const std::optional<ScanCoverageSnapshot>& current() const noexcept { return current_; }
   const ScanAccessPreflightReport& accessPreflightReport() const noexcept { return accessPreflightReport_; }
 
-  // A scan starts: an empty access report and nothing read yet.
-  void reset(std::uint64_t publishedVersion);
+  // A scan starts with these rules: an empty access report and nothing read yet.
+  void reset(std::uint64_t publishedVersion, const ExclusionRules& exclusions);
   void replaceAccessPreflightReport(ScanAccessPreflightReport report);
 
   // The initial scan's tree was set up: what an earlier scan met is forgotten.

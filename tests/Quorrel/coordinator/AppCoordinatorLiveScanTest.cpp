@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/Quorrel/access/FakeResourceAPI.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -13,6 +15,28 @@ namespace quorrel::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// What the command line's road needs: a main queue, settings of the test's own and paths resolved
+// on the real file system; the test adds how its volume actors are made.
+AppCoordinatorServices commandLineServices(MainQueue& queue, NotificationCenter& notifications,
+                                           std::string_view settingsDomain) {
+  AppCoordinatorServices services;
+  services.mainQueue = &queue;
+  services.defaults = UserDefaults::open(settingsDomain, {});
+  services.notifications = &notifications;
+  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
+  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  return services;
+}
+
+// Makes real volume actors and keeps the last one made where the test can look at its tree.
+CoordinatedVolumeActorFactory realActorsKeptIn(std::weak_ptr<VolumeActor>& made) {
+  return [&made](VolumeActorConfiguration configuration) {
+    auto adapter = std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration)));
+    made = adapter->actor();
+    return adapter;
+  };
+}
 
 // The whole path with the real volume actor: open, scan, watch, see a change, count a full
 // rescan after lost events, release.
@@ -37,11 +61,7 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   services.notifications = &notifications;
   services.isReadOnlyModeEnabled = [] { return true; };
   services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
-  services.makeVolumeActor = [&](VolumeActorConfiguration configuration) {
-    auto adapter = std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration)));
-    realActor = adapter->actor();
-    return adapter;
-  };
+  services.makeVolumeActor = realActorsKeptIn(realActor);
   auto coordinator = AppCoordinator::make(services);
   coordinator->start();
   bool granted = false;
@@ -96,12 +116,7 @@ TEST(AppCoordinatorLiveScanTest, MissingRootsAndFilesAreNotOpened) {
   MainQueue queue;
   NotificationCenter notifications;
   int actorsMade = 0;
-  AppCoordinatorServices services;
-  services.mainQueue = &queue;
-  services.defaults = UserDefaults::open("coordinator-live-test", {});
-  services.notifications = &notifications;
-  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
-  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  AppCoordinatorServices services = commandLineServices(queue, notifications, "coordinator-live-test");
   services.makeVolumeActor = [&](VolumeActorConfiguration configuration) {
     ++actorsMade;
     return std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration)));
@@ -129,12 +144,7 @@ TEST(AppCoordinatorLiveScanTest, TheCommandLineScansAnExactRootAndReportsIt) {
   root.writeFile("a.txt", std::string(3000, 'a'));
   MainQueue queue;
   NotificationCenter notifications;
-  AppCoordinatorServices services;
-  services.mainQueue = &queue;
-  services.defaults = UserDefaults::open("coordinator-live-cli-test", {});
-  services.notifications = &notifications;
-  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
-  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  AppCoordinatorServices services = commandLineServices(queue, notifications, "coordinator-live-cli-test");
   services.makeVolumeActor = VolumeActorAdapter::factory();
   auto coordinator = AppCoordinator::make(services);
   coordinator->start();
@@ -170,6 +180,72 @@ TEST(AppCoordinatorLiveScanTest, TheCommandLineScansAnExactRootAndReportsIt) {
   coordinator->cliAbortScan(root.path(), [&](AppCoordinator::Rejection given) { aborted = given; });
   ASSERT_TRUE(await(aborted));
   EXPECT_EQ(*aborted, CLIVolumeActionRejection::noAbortableInitialScan(root.path(), root.path()));
+
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
+}
+
+// A rule added in Settings applies to the next rescan of a scan already held, and a rule taken
+// away does too: the coordinator's actor asks for the rules as each full scan starts.
+TEST(AppCoordinatorLiveScanTest, ARescanUsesTheExclusionRulesInForceWhenItStarts) {
+  TemporaryDirectory root;
+  root.writeFile("keep.txt", std::string(3000, 'k'));
+  root.writeFile("a.zip", std::string(3000, 'a'));
+  makeDirectory(root / "sub");
+  root.writeFile("sub/b.zip", std::string(3000, 'b'));
+  MainQueue queue;
+  NotificationCenter notifications;
+  std::weak_ptr<VolumeActor> realActor;
+  AppCoordinatorServices services = commandLineServices(queue, notifications, "coordinator-live-exclusions-test");
+  services.makeVolumeActor = realActorsKeptIn(realActor);
+  auto coordinator = AppCoordinator::make(services);
+  coordinator->start();
+  const auto await = [&]<class Answer>(std::optional<Answer>& answer) {
+    return queue.drainUntil([&] { return answer.has_value(); }, 20s);
+  };
+  const auto zipsIndexed = [&] {
+    const IndexNode tree = realActor.lock()->publishedRoot();
+    const std::optional<IndexNodeView> sub = tree.children().find("sub");
+    return static_cast<int>(tree.children().find("a.zip").has_value()) +
+           static_cast<int>(sub && sub->children().find("b.zip").has_value());
+  };
+  const auto excludedCount = [&] {
+    std::optional<std::vector<QuorrelCLIVolumeStatus>> statuses;
+    coordinator->cliVolumeStatuses(root.path(), false, false, [&](auto given) { statuses = std::move(given); });
+    EXPECT_TRUE(await(statuses));
+    const QuorrelCLIVolumeStatus& status = statuses->front();
+    EXPECT_EQ(status.scanState, "complete");
+    return status.coverage && status.coverage->bestKnownProgress ? status.coverage->bestKnownProgress->excludedCount
+                                                                 : -1;
+  };
+  const auto rescanned = [&] {
+    std::optional<AppCoordinator::RescanAnswer> answer;
+    coordinator->cliRescan(root.path(), root.path(), [&](AppCoordinator::RescanAnswer given) { answer = given; });
+    EXPECT_TRUE(await(answer));
+    EXPECT_EQ(*answer, VolumeTargetedRescanOutcome::escalatedToFullRescan);
+  };
+
+  std::optional<AppCoordinator::Rejection> started;
+  coordinator->cliStartScan(root.path(), false, false, [&](AppCoordinator::Rejection given) { started = given; });
+  ASSERT_TRUE(await(started));
+  const auto complete = [&] {
+    const auto handle = coordinator->handles().find(root.path());
+    return handle != coordinator->handles().end() && handle->second.status == VolumeActorHandleStatus::snapshot;
+  };
+  ASSERT_TRUE(queue.drainUntil(complete, 20s));
+  EXPECT_EQ(zipsIndexed(), 2);
+  EXPECT_EQ(excludedCount(), 0);
+
+  SettingsStore::setCustomExclusionPatterns({"*.zip"}, *services.defaults);
+  rescanned();
+  ASSERT_TRUE(queue.drainUntil([&] { return complete() && zipsIndexed() == 0; }, 20s)) << "the rule applies at once";
+  EXPECT_EQ(excludedCount(), 2);
+
+  SettingsStore::setCustomExclusionPatterns({}, *services.defaults);
+  rescanned();
+  ASSERT_TRUE(queue.drainUntil([&] { return complete() && zipsIndexed() == 2; }, 20s)) << "and so does its removal";
+  EXPECT_EQ(excludedCount(), 0);
 
   bool shutDown = false;
   coordinator->shutDown([&] { shutDown = true; });

@@ -44,12 +44,11 @@ std::vector<std::string> pathsOf(const std::vector<ScanUnreadableObservation>& o
 }
 
 struct VolumeCoverageCollectorTest : ::testing::Test {
-  VolumeCoverageCollector collector{ExclusionRules{}, ScanAccessScope::unknown,
-                                    FilesystemMetadataCapturePolicy::bounded(10)};
+  VolumeCoverageCollector collector{ScanAccessScope::unknown, FilesystemMetadataCapturePolicy::bounded(10)};
   FilesystemMetadataCoverage treeMetadata{FilesystemMetadataCapturePolicy::bounded(10)};
 
   VolumeCoverageCollectorTest() {
-    collector.reset(0);
+    collector.reset(0, ExclusionRules{});
     collector.beginInitialScan();
   }
 };
@@ -131,7 +130,7 @@ TEST_F(VolumeCoverageCollectorTest, AnAbortKeepsTheBestProgressAndFailsOnlyWithA
   EXPECT_EQ(collector.current()->bestKnownProgress()->skippedCount, 0) << "the snapshot's progress wins";
   EXPECT_EQ(collector.current()->failureCode(), "scan_aborted");
 
-  collector.reset(2);
+  collector.reset(2, ExclusionRules{});
   collector.abortInitialScan("volume disappeared", progressWith(9), treeMetadata, 2);
   EXPECT_EQ(collector.current()->outcome(), ScanCoverageOutcome::failed);
   EXPECT_EQ(collector.current()->failureReason(), "volume disappeared");

@@ -120,7 +120,7 @@ class VolumeFullRecoveryTest : public ::testing::Test {
   ManualClock clock;
   VolumeActorConfiguration configuration;
   VolumeFullRecoveryRequests requests;
-  VolumeCoverageCollector coverage{{}, ScanAccessScope::unknown, FilesystemMetadataCapturePolicy::bounded(100)};
+  VolumeCoverageCollector coverage{ScanAccessScope::unknown, FilesystemMetadataCapturePolicy::bounded(100)};
   ScriptedRecoveryHost host;
   VolumeFullRecovery recovery{configuration, requests, coverage, host};
 };

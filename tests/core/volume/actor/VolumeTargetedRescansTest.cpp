@@ -156,7 +156,7 @@ class VolumeTargetedRescansTest : public ::testing::Test {
   ScriptedRescanHost host;
   VolumeActorConfiguration configuration;
   VolumeFullRecoveryRequests requests;
-  VolumeCoverageCollector coverage{{}, ScanAccessScope::unknown, FilesystemMetadataCapturePolicy::bounded(100)};
+  VolumeCoverageCollector coverage{ScanAccessScope::unknown, FilesystemMetadataCapturePolicy::bounded(100)};
   VolumeFullRecovery fullRecovery{configuration, requests, coverage, host};
   VolumeTargetedRescanQueue queue{"/volume"};
   VolumeTargetedRescans rescans{configuration, queue, requests, fullRecovery, host};
