@@ -417,6 +417,12 @@ int run(int argc, char** argv) {
       .makeVolumeSource = nullptr,
       .requiresAuthorizationConfirmation = false,
       .openSettings = [&settingsWindow](std::optional<SettingsSection> section) { settingsWindow.openSettings(section); },
+      .noWindowLeft =
+          [&weakDelegate](bool pickerDismissed) {
+            if (const auto delegate = weakDelegate.lock()) {
+              delegate->noWindowLeft(pickerDismissed);
+            }
+          },
   });
   trayPresenter = presenter;
 
@@ -432,6 +438,12 @@ int run(int argc, char** argv) {
       presentationModeAtLaunch(PreferenceSession::defaults()->stringValue("presentationMode"),
                                PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly &&
       QSystemTrayIcon::isSystemTrayAvailable();
+  // Asked anew each time: a tray host may come or go while the app runs.
+  environment.statusItemShows = [] {
+    return QSystemTrayIcon::isSystemTrayAvailable() &&
+           presentationModeAtLaunch(PreferenceSession::defaults()->stringValue("presentationMode"),
+                                    PreferenceSession::isRecoverySession()) != PresentationMode::dockOnly;
+  };
   environment.distributionMode = distributionModeOf(BundleInfo::main());
   environment.defaults = PreferenceSession::defaults();
   environment.hasSettingsWindow = true;

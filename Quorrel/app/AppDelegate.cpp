@@ -7,6 +7,7 @@
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "platform/format/LossyUTF8.h"
 #include "platform/log/Logger.h"
 
 namespace quorrel {
@@ -55,8 +56,18 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& launchReque
     presentFirstSurfaces(decision);
   }
   for (const auto& folder : launchRequest.folders) {
-    coordinator_->openScanTarget(folder);
+    openLaunchFolder(folder);
   }
+}
+
+void AppDelegate::openLaunchFolder(const std::string& folder) {
+  coordinator_->openScanTarget(folder, [weakSelf = weak_from_this(), folder](std::optional<std::string> failure) {
+    const auto self = weakSelf.lock();
+    if (!self || !failure || self->hasTerminationStarted()) {
+      return;
+    }
+    self->presenter_->showAlert("“" + lossyUTF8(folder) + "” could not be opened", *failure, [] {});
+  });
 }
 
 void AppDelegate::startAnalytics() {
@@ -206,8 +217,11 @@ LaunchSurfaceInputs AppDelegate::gatherInputs() const {
   inputs.automaticPromptsSuppressed =
       environment_.defaults &&
       SettingsStore::read(*environment_.defaults, settings::featureGuideSuppressAutomaticPrompts);
+  inputs.statusMenuShows = statusItemShows();
   return inputs;
 }
+
+bool AppDelegate::statusItemShows() const { return !environment_.statusItemShows || environment_.statusItemShows(); }
 
 LaunchSurfaceDecision AppDelegate::decideLaunchSurfaces() {
   // No launcher on Linux says whether this is the default launch or hands an event.
@@ -336,8 +350,19 @@ void AppDelegate::statusMenuInteractionEnded(bool sentAction) {
 void AppDelegate::reopen() {
   if (firstInteractionSurfacesPending_) {
     presentDeferredFirstSurfaces(true);
-  } else if (!presenter_->hasVisibleWindow()) {
-    showScanLocationPicker(true);
+  } else if (!presenter_->bringLastWindowToFront()) {
+    showScanLocationPicker(false);
+  }
+}
+
+void AppDelegate::noWindowLeft(bool pickerDismissed) {
+  if (statusItemShows() || environment_.isUnderTestHarness || hasTerminationStarted() || savedScansComeFirst()) {
+    return;
+  }
+  if (pickerDismissed) {
+    requestQuit();
+  } else {
+    showScanLocationPicker(false);
   }
 }
 
@@ -357,7 +382,7 @@ void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
   }
   for (const auto& folder : request.folders) {
     if (coordinator_) {
-      coordinator_->openScanTarget(folder);
+      openLaunchFolder(folder);
     }
   }
 }

@@ -34,6 +34,9 @@ struct AppDelegateEnvironment {
   bool isUnderTestHarness = false;
   // The status-menu-only presentation: like a quiet launch, no window until the menu is used.
   bool startsInStatusMenuOnly = false;
+  // Whether the status item shows now (a tray exists and the presentation mode shows it); none:
+  // it does. Without it nothing waits for the status menu, and no window is the last left.
+  std::function<bool()> statusItemShows;
   DistributionMode distributionMode = DistributionMode::development;
   std::shared_ptr<UserDefaults> defaults;  // the preference session's store
   // Where other parts of the app ask the delegate for a window.
@@ -75,10 +78,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // window, then what the launch itself asked to open.
   void applicationDidFinishLaunching(const LaunchRequest& launchRequest = {});
 
-  // A later launch's request: folders are opened, saved scans queued, nothing shows the app.
+  // A later launch's request: folders are opened, saved scans queued; asking for nothing reopens.
   void handleLaunchRequest(const LaunchRequest& request);
-  // The taskbar icon was activated (or a later launch asked for nothing).
+  // The user started the app again: the deferred first window, else the last window brought to
+  // the front, else the picker.
   void reopen();
+  // The app's last window closed. Without a status item the user would be left with nothing on
+  // screen: the picker comes back, and the picker dismissed by the user quits.
+  void noWindowLeft(bool pickerDismissed);
 
   void showScanLocationPicker(bool automatic);
 
@@ -151,6 +158,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   LaunchSurfaceInputs gatherInputs() const;
   void buildServiceGraph();
   void presentFirstSurfaces(const LaunchSurfaceDecision& decision);
+  bool statusItemShows() const;
+  // Opens a folder a launch named; one that cannot be opened is told in an alert.
+  void openLaunchFolder(const std::string& folder);
   bool savedScansComeFirst() const;
   void statusMenuInteractionEnded(bool sentAction);
   void openSavedScanRequest(const std::string& path, Task done);

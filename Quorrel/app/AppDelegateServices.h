@@ -30,8 +30,10 @@ class LaunchedCoordinator {
   virtual ~LaunchedCoordinator() = default;
   // Stops scans, watches and volume monitoring; `done` on the main queue.
   virtual void shutDown(Task done) = 0;
-  // Opens a folder as the command line or a later launch asked.
-  virtual void openScanTarget(const std::string& folder) = 0;
+  // Opens a folder that a launch named; `done` on the main queue with why it did not open, when
+  // the person who named it needs telling.
+  virtual void openScanTarget(const std::string& folder,
+                              std::function<void(std::optional<std::string> failureReason)> done) = 0;
   // A viewer is open or a volume is tracked.
   virtual bool tracksAnyVolume() const = 0;
   virtual bool hasSavedScanViewer() const = 0;
@@ -117,6 +119,9 @@ class LaunchSurfacePresenter {
   // "Watch this whole volume?"; `answered` with true for "Start Watch".
   virtual void confirmWholeVolumeWatch(std::function<void(bool confirmed)> answered) = 0;
   virtual bool hasVisibleWindow() const = 0;
+  // Brings the window the user used last (else any open one) to the front, un-minimised; false
+  // when the app has no window open.
+  virtual bool bringLastWindowToFront() = 0;
   // An alert with one button; `dismissed` once it is closed.
   virtual void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) = 0;
   // Asks for a saved-scan file; `chosen` with its path, or nothing when cancelled.

@@ -3,7 +3,8 @@
 namespace quorrel {
 
 LaunchSurfaceDecision decideLaunchSurface(const LaunchSurfaceInputs& inputs) {
-  if (inputs.origin == ApplicationLaunchOrigin::commandLine || inputs.trigger == ApplicationLaunchTrigger::automatic) {
+  if (inputs.statusMenuShows &&
+      (inputs.origin == ApplicationLaunchOrigin::commandLine || inputs.trigger == ApplicationLaunchTrigger::automatic)) {
     return {LaunchSurfaceDecision::Kind::deferUntilFirstInteraction, {}};
   }
   return decideDeferredLaunchSurface(inputs);

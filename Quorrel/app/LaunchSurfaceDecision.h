@@ -41,9 +41,11 @@ struct LaunchSurfaceInputs {
   bool firstRunMarkerExists = false;
   std::vector<FeatureGuideTopic> pendingTopics;
   bool automaticPromptsSuppressed = false;
+  // A tray shows the status menu; without it a deferred window could never be asked for.
+  bool statusMenuShows = true;
 };
 
-// A quiet launch (from a command line, or automatic) defers; then Recovery Mode shows the
+// A quiet launch (from a command line, or automatic) defers while the status menu shows; then Recovery Mode shows the
 // picker, suppressed prompts the picker, a first run the initial setup, nothing new the picker,
 // and otherwise the guide for the new topics.
 LaunchSurfaceDecision decideLaunchSurface(const LaunchSurfaceInputs& inputs);

@@ -33,16 +33,17 @@ class CoordinatorForDelegate final : public LaunchedCoordinator,
 
   void shutDown(Task done) override { coordinator_->shutDown(std::move(done)); }
 
-  void openScanTarget(const std::string& folder) override {
-    coordinator_->openScanTarget(folder, AnalyticsEvent::ScanSource::commandLine,
-                                 [coordinator = std::weak_ptr(coordinator_)](ScanTargetOpening opening) {
-                                   const auto alive = coordinator.lock();
-                                   if (opening.opened()) {
-                                     return;
+  // A person launched the app on the folder, from the desktop or a terminal: it is opened as the
+  // user interface opens it, so a paused location asks them rather than refusing in silence.
+  void openScanTarget(const std::string& folder,
+                      std::function<void(std::optional<std::string> failureReason)> done) override {
+    coordinator_->openScanTarget(folder, AnalyticsEvent::ScanSource::userInterface,
+                                 [done = std::move(done)](ScanTargetOpening opening) {
+                                   if (opening.failureReason) {
+                                     serviceGraphLog().error("a folder could not be opened: {}",
+                                                             logPublic(*opening.failureReason));
                                    }
-                                   const auto reason = alive ? alive->authorizationErrorMessage() : std::nullopt;
-                                   serviceGraphLog().error("a folder could not be opened: {}",
-                                                           logPublic(reason.value_or("unknown reason")));
+                                   done(std::move(opening.failureReason));
                                  });
   }
 

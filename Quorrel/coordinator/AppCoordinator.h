@@ -47,8 +47,11 @@ namespace quorrel {
 
 // What opening a scan target came to.
 struct ScanTargetOpening {
-  std::optional<VolumeInfo> volume;                   // the root now held by a runtime
-  std::optional<std::string> watchUnavailableReason;  // why that root cannot be watched live
+  std::optional<VolumeInfo> volume = {};                   // the root now held by a runtime
+  std::optional<std::string> watchUnavailableReason = {};  // why that root cannot be watched live
+  // Why the location could not be opened, for the person who named it; none when it opened, or
+  // when nobody needs telling (a newer request took over, or the user declined a paused scan).
+  std::optional<std::string> failureReason = {};
 
   bool opened() const { return volume.has_value(); }
 };

@@ -254,9 +254,31 @@ void AppCoordinator::cliOpenViewer(const std::string& rootPath, Reply<Rejection>
   onResolvedRoot(rootPath, std::move(reply), &AppCoordinator::openResolvedViewer);
 }
 
-void AppCoordinator::openResolvedViewer(const VolumeInfo& volume, const std::string&, Reply<Rejection> reply) {
-  openViewer(volume, ScanSource::commandLine);
-  reply(std::nullopt);
+void AppCoordinator::openResolvedViewer(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply) {
+  // A window or runtime of the root is shown as it is; a new scan passes the admission first.
+  if (viewerControllers_.contains(volume.rootURL) || handles_.contains(volume.rootURL)) {
+    openViewer(volume, ScanSource::commandLine);
+    reply(std::nullopt);
+    return;
+  }
+  admitScanForCrashLoopProtection(
+      volume, ScanSource::commandLine,
+      [weak = weak_from_this(), volume, rootPath, reply = std::move(reply)](bool admitted) mutable {
+        const auto self = weak.lock();
+        if (!self || self->isShuttingDown_) {
+          reply(std::nullopt);
+          return;
+        }
+        if (admitted) {
+          self->openViewer(volume, ScanSource::commandLine);
+          reply(std::nullopt);
+          return;
+        }
+        // The tool is answered at once; the person who asked for a window sees the paused
+        // location's warning in the app, where Try Once opens it.
+        reply(self->scanPausedMessage(volume, rootPath));
+        self->openViewer(volume, ScanSource::userInterface);
+      });
 }
 
 }  // namespace quorrel

@@ -58,7 +58,7 @@ void AppCoordinator::openScanTarget(std::string location, ScanSource source,
   const std::optional<std::string> path = scanTargetFilePath(location);
   if (!path) {
     authorizationErrorMessage_ = std::string(notADirectoryMessage);
-    reply({});
+    reply({.failureReason = authorizationErrorMessage_});
     return;
   }
   if (scanTargetResolution_) {
@@ -81,7 +81,7 @@ void AppCoordinator::openScanTarget(std::string location, ScanSource source,
         if (directory == nullptr) {
           const bool timedOut = std::holds_alternative<CoordinatorFilesystemPathResolution::Unavailable>(resolution.value);
           self->authorizationErrorMessage_ = std::string(timedOut ? targetUnavailableMessage : notADirectoryMessage);
-          reply({});
+          reply({.failureReason = self->authorizationErrorMessage_});
           return;
         }
         self->openResolvedScanTarget(self->canonicalVolumeInfo(directory->volume, std::nullopt), source,
@@ -97,7 +97,7 @@ void AppCoordinator::openResolvedScanTarget(const VolumeInfo& resolved, ScanSour
     root = matchingAuthorizedRoot(resolved);
     if (!root) {
       authorizationErrorMessage_ = std::string(authorizeFirstMessage);
-      reply({});
+      reply({.failureReason = authorizationErrorMessage_});
       return;
     }
     volume = canonicalVolumeInfo(resolved, root->url);

@@ -63,6 +63,11 @@ TEST(CrashLoopIntegration, AFolderWhoseScanEndedTwoLaunchesIsRefusedToTheCommand
   EXPECT_NE(refused.exitStatus, 0);
   EXPECT_NE((refused.output + refused.errors).find("scan_paused_after_repeated_exit"), std::string::npos)
       << refused.output << refused.errors;
+  // A window asked for is refused the same way, not reported opened (the app asks its user).
+  const ToolRun noViewer = runTool({"viewer", "open", std::string(kScannedFolder)}, environment, place);
+  EXPECT_NE(noViewer.exitStatus, 0);
+  EXPECT_NE((noViewer.output + noViewer.errors).find("scan_paused_after_repeated_exit"), std::string::npos)
+      << noViewer.output << noViewer.errors;
   kill(app, SIGTERM);
   EXPECT_EQ(exitStatusOf(app), 0);
 }

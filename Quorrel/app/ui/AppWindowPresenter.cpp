@@ -1,6 +1,8 @@
 #include "Quorrel/app/ui/AppWindowPresenter.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QApplication>
 #include <QFile>
 #include <QDir>
@@ -23,9 +25,47 @@
 #include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
 
 namespace quorrel {
+namespace {
+
+// The windows a person works in, as opposed to menus, tool tips and the like.
+bool isWorkWindow(const QWindow& window) { return window.type() == Qt::Window || window.type() == Qt::Dialog; }
+
+// Calls `hidden` whenever a window of the app hides or closes.
+class WindowHideWatch final : public QObject {
+ public:
+  explicit WindowHideWatch(std::function<void()> hidden) : hidden_(std::move(hidden)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
+      const auto* window = qobject_cast<QWindow*>(watched);
+      const auto* widget = qobject_cast<QWidget*>(watched);
+      if ((window != nullptr && isWorkWindow(*window)) || (widget != nullptr && widget->isWindow())) {
+        hidden_();
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> hidden_;
+};
+
+}  // namespace
 
 AppWindowPresenter::AppWindowPresenter(Executor& mainQueue, Actions actions)
-    : mainQueue_(mainQueue), actions_(std::move(actions)) {}
+    : mainQueue_(mainQueue), actions_(std::move(actions)) {
+  if (QCoreApplication::instance() == nullptr) {
+    return;
+  }
+  windowWatch_ = std::make_unique<WindowHideWatch>([this] { windowHidden(); });
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, windowWatch_.get(), [this](QWindow* focused) {
+    if (focused != nullptr && isWorkWindow(*focused)) {
+      lastActiveWindow_ = focused;
+    }
+  });
+}
 
 AppWindowPresenter::~AppWindowPresenter() = default;
 
@@ -52,10 +92,13 @@ std::unique_ptr<ScanLocationPickerWindowController> AppWindowPresenter::makePick
           [this, serial] { closePicker(serial); });
     });
   };
-  model->onCancel = [this, serial] { closePicker(serial); };
+  model->onCancel = [this, serial] { dismissPicker(serial); };
   // The window closed by itself (its close button): the picker goes on a later turn, not from
   // inside its own close.
   controller->onClose = [this, serial] {
+    if (pickerSerial_ == serial) {
+      pickerDismissed_ = true;
+    }
     mainQueue_.post([this, serial] {
       if (pickerSerial_ == serial) {
         picker_.reset();
@@ -92,6 +135,30 @@ void AppWindowPresenter::closePicker(std::uint64_t serial) {
   if (picker_ && pickerSerial_ == serial) {
     closeScanLocationPicker();
   }
+}
+
+void AppWindowPresenter::dismissPicker(std::uint64_t serial) {
+  if (picker_ && pickerSerial_ == serial) {
+    pickerDismissed_ = true;
+    closeScanLocationPicker();
+  }
+}
+
+void AppWindowPresenter::windowHidden() {
+  if (std::exchange(noWindowCheckPending_, true)) {
+    return;
+  }
+  // Once the hide settled: a window that replaces the one hiding is shown by then.
+  mainQueue_.post([this, alive = std::weak_ptr(lifetime_)] {
+    if (alive.expired()) {
+      return;
+    }
+    noWindowCheckPending_ = false;
+    const bool dismissed = std::exchange(pickerDismissed_, false);
+    if (!hasVisibleWindow() && actions_.noWindowLeft) {
+      actions_.noWindowLeft(dismissed);
+    }
+  });
 }
 
 void AppWindowPresenter::showPickerAgain(std::uint64_t serial) {
@@ -156,11 +223,39 @@ void AppWindowPresenter::confirmWholeVolumeWatch(std::function<void(bool)> answe
 
 bool AppWindowPresenter::hasVisibleWindow() const {
   for (const QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (window->isVisible() && (window->type() == Qt::Window || window->type() == Qt::Dialog)) {
+    if (window->isVisible() && isWorkWindow(*window)) {
       return true;
     }
   }
   return false;
+}
+
+bool AppWindowPresenter::bringLastWindowToFront() {
+  QWindow* window = lastActiveWindow_ && lastActiveWindow_->isVisible() ? lastActiveWindow_.data() : nullptr;
+  for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+    if (window == nullptr && candidate->isVisible() && isWorkWindow(*candidate)) {
+      window = candidate;
+    }
+  }
+  if (window == nullptr) {
+    return false;
+  }
+  // A widget keeps its own record of its state: un-minimised through it, or the widget would
+  // minimise the window again.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowHandle() == window) {
+      widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+      widget->show();
+      widget->raise();
+      widget->activateWindow();
+      return true;
+    }
+  }
+  window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->requestActivate();
+  return true;
 }
 
 void AppWindowPresenter::showAlert(const std::string& message, const std::string& informativeText, Task dismissed) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +34,8 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
     bool requiresAuthorizationConfirmation = false;
     // Shows the one settings window at a section, or at the one it shows; none: no window.
     std::function<void(std::optional<SettingsSection>)> openSettings = {};
+    // The app's last window closed; `pickerDismissed` when it was the picker the user dismissed.
+    std::function<void(bool pickerDismissed)> noWindowLeft = {};
   };
 
   AppWindowPresenter(Executor& mainQueue, Actions actions);
@@ -43,6 +47,7 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
   void closeFeatureGuide() override;
   void confirmWholeVolumeWatch(std::function<void(bool)> answered) override;
   bool hasVisibleWindow() const override;
+  bool bringLastWindowToFront() override;
   void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) override;
   void chooseSavedScan(std::function<void(std::optional<std::string> path)> chosen) override;
   void openSettings(std::optional<SettingsSection> section) override;
@@ -60,9 +65,20 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
   void openChosen(const std::string& path, std::uint64_t serial);
   void closePicker(std::uint64_t serial);
   void showPickerAgain(std::uint64_t serial);
+  // The user cancelled or closed the picker.
+  void dismissPicker(std::uint64_t serial);
+  // A window hid: once the event settled, tells whether none is left.
+  void windowHidden();
 
   Executor& mainQueue_;
   Actions actions_;
+  // Follows the windows: which was active last, and each one that hides.
+  std::unique_ptr<QObject> windowWatch_;
+  QPointer<QWindow> lastActiveWindow_;
+  bool pickerDismissed_ = false;
+  bool noWindowCheckPending_ = false;
+  // What this presenter posts runs only while it lives.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   std::unique_ptr<ScanLocationPickerWindowController> picker_;
   std::uint64_t pickerSerial_ = 0;  // of the picker shown now, or of the last one
   QPointer<FeatureGuideWindow> featureGuide_;

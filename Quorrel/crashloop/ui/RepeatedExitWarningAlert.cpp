@@ -21,6 +21,7 @@ QMessageBox* makeRepeatedExitWarning(const ScanCrashLoopWarningModel& model, QWi
   auto* box = new QMessageBox(parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setObjectName("repeated-exit-warning");
+  box->setWindowTitle(QStringLiteral("Quorrel"));
   box->setIcon(QMessageBox::Warning);
   box->setText(repeatedExitText(ScanCrashLoopWarningModel::kTitle));
   box->setInformativeText(repeatedExitText(model.informativeText));

@@ -29,7 +29,11 @@ struct FakeCoordinator final : LaunchedCoordinator {
     steps.push_back("coordinator.shutDown");
     pendingShutDown = std::move(done);
   }
-  void openScanTarget(const std::string& folder) override { steps.push_back("open " + folder); }
+  void openScanTarget(const std::string& folder, std::function<void(std::optional<std::string>)> done) override {
+    steps.push_back("open " + folder);
+    done(folder.starts_with("/missing") ? std::optional<std::string>("Choose an existing directory to scan.")
+                                        : std::nullopt);
+  }
   bool tracksAnyVolume() const override { return tracksVolume; }
   bool hasSavedScanViewer() const override { return false; }
   std::optional<std::string> authorizationErrorMessage() const override { return authorizationMessage; }
@@ -113,6 +117,12 @@ struct FakePresenter final : LaunchSurfacePresenter {
     answered(confirmsWholeVolume);
   }
   bool hasVisibleWindow() const override { return visibleWindow; }
+  bool bringLastWindowToFront() override {
+    if (visibleWindow) {
+      shown.push_back("front");
+    }
+    return visibleWindow;
+  }
   void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) override {
     shown.push_back("alert " + message + ": " + informativeText);
     dismissed();
@@ -262,7 +272,7 @@ TEST(AppDelegateFirstSurfaces, SavedScanThatFailsShowsTheCoordinatorsReasonOrThe
                    "alert Saved scan could not be opened: Quorrel may not read that folder."}));
 }
 
-TEST(AppDelegateFirstSurfaces, LaterLaunchesOpenFoldersOrReopen) {
+TEST(AppDelegateFirstSurfaces, LaterLaunchesOpenFoldersOrBringTheAppToTheFront) {
   DelegateFixture fixture(DelegateFixture::commandLineEnvironment());
   LaunchRequest first;
   first.folders = {"/data"};
@@ -270,14 +280,70 @@ TEST(AppDelegateFirstSurfaces, LaterLaunchesOpenFoldersOrReopen) {
   EXPECT_EQ(fixture.factory->steps.back(), "open /data");
   EXPECT_TRUE(fixture.presenter->shown.empty());
 
+  // With no window open the picker comes, even while a closed window's scan is kept.
   fixture.factory->coordinator->tracksVolume = true;
-  fixture.delegate->handleLaunchRequest({});  // a volume is tracked: the automatic picker stays shut
-  EXPECT_TRUE(fixture.presenter->shown.empty());
-  fixture.factory->coordinator->tracksVolume = false;
   fixture.delegate->handleLaunchRequest({});
   EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
   fixture.presenter->visibleWindow = true;
   fixture.delegate->handleLaunchRequest({});
+  EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "front"}));
+}
+
+TEST(AppDelegateFirstSurfaces, AFolderThatCannotBeOpenedIsToldInAnAlert) {
+  DelegateFixture fixture(DelegateFixture::commandLineEnvironment());
+  LaunchRequest launch;
+  launch.folders = {"/missing/at-launch", "/data"};
+  fixture.delegate->applicationDidFinishLaunching(launch);
+  LaunchRequest later;
+  later.folders = {"/missing/later"};
+  fixture.delegate->handleLaunchRequest(later);
+  EXPECT_EQ(fixture.presenter->shown,
+            (Steps{"alert “/missing/at-launch” could not be opened: Choose an existing directory to scan.",
+                   "alert “/missing/later” could not be opened: Choose an existing directory to scan."}));
+}
+
+// Without a tray nothing could ask for a deferred window later, and a closed last window would
+// leave nothing on screen.
+TEST(AppDelegateWithoutTray, EveryLaunchShowsItsFirstWindow) {
+  struct Case {
+    const char* name;
+    bool firstRun;
+    ApplicationLaunchTrigger trigger;
+    Steps shown;
+  };
+  const std::vector<Case> cases{
+      {"a first run from a terminal", true, ApplicationLaunchTrigger::user, {"initialSetup 2"}},
+      {"a later run from a terminal", false, ApplicationLaunchTrigger::user, {"picker"}},
+      {"an autostart", false, ApplicationLaunchTrigger::automatic, {"picker"}},
+  };
+  for (const Case& entry : cases) {
+    auto environment = DelegateFixture::commandLineEnvironment();
+    environment.statusItemShows = [] { return false; };
+    environment.trigger = entry.trigger;
+    environment.firstRunMarkerExists = [firstRun = entry.firstRun] { return !firstRun; };
+    DelegateFixture fixture(environment);
+    fixture.delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(fixture.presenter->shown, entry.shown) << entry.name;
+    EXPECT_FALSE(fixture.delegate->firstInteractionSurfacesPending()) << entry.name;
+  }
+}
+
+TEST(AppDelegateWithoutTray, TheLastWindowClosedBringsThePickerAndThePickerDismissedQuits) {
+  bool trayShows = false;
+  auto environment = DelegateFixture::commandLineEnvironment();
+  environment.statusItemShows = [&trayShows] { return trayShows; };
+  DelegateFixture fixture(environment);
+  fixture.delegate->applicationDidFinishLaunching();
+  fixture.presenter->shown.clear();
+
+  fixture.delegate->noWindowLeft(false);
+  EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
+  trayShows = true;  // the tray icon stays: nothing to do
+  fixture.delegate->noWindowLeft(true);
+  EXPECT_FALSE(fixture.delegate->hasTerminationStarted());
+  trayShows = false;
+  fixture.delegate->noWindowLeft(true);
+  EXPECT_TRUE(fixture.delegate->hasTerminationStarted());
   EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
 }
 

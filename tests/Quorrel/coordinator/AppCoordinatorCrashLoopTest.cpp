@@ -180,6 +180,35 @@ TEST_F(AppCoordinatorCrashLoopTest, TheCommandLineIsToldWhatWasReadLastAndNothin
   EXPECT_TRUE(warning->shown.empty());
 }
 
+// The tool that asked for a window is answered at once; the person at the screen is asked.
+TEST_F(AppCoordinatorCrashLoopTest, AViewerAskedForAPausedLocationIsRefusedToTheToolAndAskedInTheApp) {
+  const VolumeInfo paused = known("/paused");
+  known("/fine");
+  pause(paused);
+  make().start();
+  const auto openViewer = [&](const std::string& path) {
+    return await<AppCoordinator::Rejection>(
+        [&](auto reply) { coordinator->cliOpenViewer(path, std::move(reply)); });
+  };
+
+  EXPECT_EQ(openViewer("/fine"), std::nullopt);
+  settle();
+  EXPECT_EQ(presentedViewers, (std::vector<std::string>{"/fine"}));
+  EXPECT_TRUE(warning->shown.empty());
+
+  warning->decision = Decision::keepPaused;
+  EXPECT_EQ(openViewer("/paused"), coordinator->scanPausedMessage(paused, "/paused"));
+  settle();
+  EXPECT_EQ(warning->shown, (std::vector<std::string>{keyOf(paused)}));
+  EXPECT_EQ(presentedViewers.size(), 1u) << "kept paused: no window";
+
+  warning->decision = Decision::tryOnce;
+  EXPECT_EQ(openViewer("/paused"), coordinator->scanPausedMessage(paused, "/paused"));
+  settle();
+  EXPECT_EQ(warning->shown.size(), 2u);
+  EXPECT_EQ(presentedViewers, (std::vector<std::string>{"/fine", "/paused"})) << "Try Once opens the window";
+}
+
 TEST_F(AppCoordinatorCrashLoopTest, AScanReadsNothingBeforeItsAttemptIsOnDisk) {
   make().start();
   const VolumeInfo volume = known("/data");

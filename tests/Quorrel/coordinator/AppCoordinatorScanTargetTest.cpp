@@ -43,7 +43,9 @@ TEST_F(AppCoordinatorScanTargetTest, OnlyExistingDirectoriesAreScanned) {
   make().start();
   for (const std::string path : {"/missing", "/file"}) {
     coordinator->clearAuthorizationErrorMessage();
-    EXPECT_FALSE(open(path).opened()) << path;
+    const ScanTargetOpening opening = open(path);
+    EXPECT_FALSE(opening.opened()) << path;
+    EXPECT_EQ(opening.failureReason, std::string(AppCoordinator::notADirectoryMessage)) << "the one who asked is told";
     EXPECT_EQ(coordinator->authorizationErrorMessage(), std::string(AppCoordinator::notADirectoryMessage)) << path;
   }
   EXPECT_TRUE(actors.empty());
@@ -82,12 +84,16 @@ TEST_F(AppCoordinatorScanTargetTest, OpeningARootTwiceKeepsOneRuntimeAndOnlyTheN
   EXPECT_EQ(actors[0]->count("start"), 1);
 
   std::map<std::string, bool> answered;  // request → opened
-  coordinator->openScanTarget("/data/first", AnalyticsEvent::ScanSource::menu,
-                              [&](ScanTargetOpening opening) { answered["first"] = opening.opened(); });
+  std::optional<std::string> firstReason;
+  coordinator->openScanTarget("/data/first", AnalyticsEvent::ScanSource::menu, [&](ScanTargetOpening opening) {
+    answered["first"] = opening.opened();
+    firstReason = opening.failureReason;
+  });
   coordinator->openScanTarget("/data/second", AnalyticsEvent::ScanSource::menu,
                               [&](ScanTargetOpening opening) { answered["second"] = opening.opened(); });
   ASSERT_TRUE(queue.drainUntil([&] { return answered.size() == 2; }, 10s));
   EXPECT_EQ(answered, (std::map<std::string, bool>{{"first", false}, {"second", true}}));
+  EXPECT_EQ(firstReason, std::nullopt);
   EXPECT_FALSE(coordinator->handles().contains("/data/first"));
   EXPECT_FALSE(coordinator->authorizationErrorMessage()) << "a superseded request says nothing";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -30,6 +31,7 @@ struct PresenterFixture {
                        },
                    .quit = {},
                    .makeVolumeSource = [] { return std::make_shared<StaticVolumeSource>(ScanLocationVolumeSource::VolumeList{}); },
+                   .noWindowLeft = [this](bool pickerDismissed) { leftWithNoWindow.push_back(pickerDismissed); },
                });
   }
   ~PresenterFixture() {
@@ -44,6 +46,7 @@ struct PresenterFixture {
   std::unique_ptr<AppWindowPresenter> presenter;
   std::vector<std::string> asked;
   std::vector<std::function<void(bool)>> answers;
+  std::vector<bool> leftWithNoWindow;  // each time: whether the user dismissed the picker
 };
 
 TEST(AppWindowPresenterPicker, OpenedLocationClosesItsPickerAndAFailureBringsItBack) {
@@ -58,6 +61,36 @@ TEST(AppWindowPresenterPicker, OpenedLocationClosesItsPickerAndAFailureBringsItB
   fixture.answers.back()(true);
   EXPECT_EQ(fixture.presenter->picker(), nullptr);
   EXPECT_EQ(fixture.asked, (std::vector<std::string>{"/missing", "/data"}));
+}
+
+TEST(AppWindowPresenterPicker, SaysWhenNoWindowIsLeftAndWhetherTheUserDismissedThePicker) {
+  PresenterFixture fixture;
+  fixture.presenter->showScanLocationPicker();
+  fixture.presenter->picker()->model()->onCancel();
+  fixture.queue.drain();
+  EXPECT_EQ(fixture.leftWithNoWindow, std::vector<bool>{true});
+
+  // The picker closes for the window of the location it opened: not the user's dismissal.
+  fixture.presenter->showScanLocationPicker();
+  fixture.choose("/data");
+  fixture.answers.back()(true);
+  fixture.queue.drain();
+  EXPECT_EQ(fixture.leftWithNoWindow, (std::vector<bool>{true, false}));
+
+  // While another window stays open, nothing is said.
+  QWidget other;
+  other.show();
+  fixture.presenter->showScanLocationPicker();
+  fixture.presenter->picker()->model()->onCancel();
+  fixture.queue.drain();
+  EXPECT_EQ(fixture.leftWithNoWindow, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(fixture.presenter->bringLastWindowToFront());
+  other.showMinimized();
+  EXPECT_TRUE(fixture.presenter->bringLastWindowToFront());
+  EXPECT_FALSE(other.isMinimized()) << "brought back un-minimised";
+  other.hide();
+  fixture.queue.drain();
+  EXPECT_FALSE(fixture.presenter->bringLastWindowToFront());
 }
 
 TEST(AppWindowPresenterPicker, AnOlderPickersAnswerLeavesTheNewerOneAlone) {
