@@ -95,11 +95,12 @@ std::optional<std::string> nonEmpty(const auto& variables, std::string_view name
 }
 
 // The endpoint folder a process with these variables uses, as the app chooses it at launch.
-std::optional<std::string> serviceDirectoryOf(const auto& variables) {
+std::optional<std::string> serviceDirectoryOf(const auto& variables, const EndpointOwner& owner) {
   XdgEnvironment environment;
   environment.dataHome = nonEmpty(variables, "XDG_DATA_HOME");
   environment.home = nonEmpty(variables, "HOME").value_or(currentUserHomeDirectoryPath().value_or(""));
-  return QuorrelCLIEndpoint::serviceDirectory(nonEmpty(variables, "XDG_RUNTIME_DIR"), environment);
+  return QuorrelCLIEndpoint::serviceDirectory(nonEmpty(variables, "XDG_RUNTIME_DIR"), environment,
+                                              owner.userRuntimeDirectory);
 }
 
 // One spelling per folder: the resolved path where it exists, else the lexical standard form.
@@ -113,7 +114,7 @@ bool couldOwn(const std::string& processFolder, const EndpointOwner& owner, cons
   if (effectiveUser(processFolder) != owner.user) return false;
   const auto variables = endpointVariables(processFolder);
   if (!variables) return true;  // this user's app whose folder cannot be told: it may be the one
-  const auto directory = serviceDirectoryOf(*variables);
+  const auto directory = serviceDirectoryOf(*variables, owner);
   return directory && comparable(*directory) == ownerDirectory;
 }
 
@@ -122,7 +123,7 @@ bool couldOwn(const std::string& processFolder, const EndpointOwner& owner, cons
 std::optional<EndpointOwner> EndpointOwner::current() {
   auto directory = QuorrelCLIEndpoint::serviceDirectory();
   if (!directory) return std::nullopt;
-  return EndpointOwner{::geteuid(), std::move(*directory)};
+  return EndpointOwner{::geteuid(), std::move(*directory), QuorrelCLIEndpoint::userRuntimeDirectory(::geteuid())};
 }
 
 std::vector<std::int32_t> find(const EndpointOwner& owner, const std::string& processRoot) {

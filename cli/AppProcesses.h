@@ -13,6 +13,8 @@ namespace quorrel::AppProcesses {
 struct EndpointOwner {
   uid_t user = 0;
   std::string serviceDirectory;
+  // Where an app of this user started without XDG_RUNTIME_DIR meets the tool (/run/user/<uid>).
+  std::optional<std::string> userRuntimeDirectory;
 
   // This process's user and endpoint folder; nothing when no folder can be named.
   static std::optional<EndpointOwner> current();

@@ -41,7 +41,7 @@ TEST(AppProcessesTest, FindsExactlyNamedExecutablesAscendingWhateverTheirFolder)
   processes.add("83", "/usr/bin/XQuorrelApp");
   std::filesystem::create_directory(processes.path() + "/84");  // no readable executable (another user's)
   std::filesystem::create_directory(processes.path() + "/self");
-  const AppProcesses::EndpointOwner owner{1000, "/run/user/1000/quorrel"};
+  const AppProcesses::EndpointOwner owner{1000, "/run/user/1000/quorrel", std::nullopt};
   EXPECT_EQ(AppProcesses::find(owner, processes.path()), (std::vector<std::int32_t>{77, 912}));
   EXPECT_TRUE(AppProcesses::find(owner, processes.path() + "/missing").empty());
 }
@@ -56,10 +56,13 @@ TEST(AppProcessesTest, CountsOnlyThisUsersAppsThatCouldOwnTheSameEndpoint) {
   processes.add("15", "/usr/bin/QuorrelApp", std::nullopt);                               // user unknown
   processes.add("16", "/usr/bin/QuorrelApp", 1000, "HOME=/home/u");                       // no runtime folder
   processes.add("17", "/usr/bin/QuorrelApp", 1000, "XDG_RUNTIME_DIR=\0HOME=/home/u"s);    // empty means unset
-  EXPECT_EQ(AppProcesses::find({1000, "/run/user/1000/quorrel"}, processes.path()),
+  EXPECT_EQ(AppProcesses::find({1000, "/run/user/1000/quorrel", std::nullopt}, processes.path()),
             (std::vector<std::int32_t>{10, 11, 14}));
-  EXPECT_EQ(AppProcesses::find({1000, "/home/u/.local/share/Quorrel"}, processes.path()),
+  EXPECT_EQ(AppProcesses::find({1000, "/home/u/.local/share/Quorrel", std::nullopt}, processes.path()),
             (std::vector<std::int32_t>{14, 16, 17}));
+  // Where the user has a runtime folder, an app started without the variable chose it too.
+  EXPECT_EQ(AppProcesses::find({1000, "/run/user/1000/quorrel", "/run/user/1000"}, processes.path()),
+            (std::vector<std::int32_t>{10, 11, 14, 16, 17}));
 }
 
 TEST(AppProcessesTest, MessageNamesNoneOneOrAllProcesses) {

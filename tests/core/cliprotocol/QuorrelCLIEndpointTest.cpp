@@ -51,10 +51,29 @@ TEST(QuorrelCLIEndpoint, ServiceFolderIsPrivateToTheUserAndTheLockSitsBesideTheD
   EXPECT_EQ(QuorrelCLIEndpoint::serviceDirectory("relative/run", environment), "/home/ana/.data/Quorrel");
   EXPECT_EQ(QuorrelCLIEndpoint::serviceDirectory(std::nullopt, environment), "/home/ana/.data/Quorrel");
   EXPECT_EQ(QuorrelCLIEndpoint::serviceDirectory(std::nullopt, XdgEnvironment{}), std::nullopt);  // never /tmp
+  // Without the variable (cron, sudo -u, ssh), the user's own runtime folder before the data folder.
+  EXPECT_EQ(QuorrelCLIEndpoint::serviceDirectory(std::nullopt, environment, "/run/user/1000"), "/run/user/1000/quorrel");
+  EXPECT_EQ(QuorrelCLIEndpoint::serviceDirectory("relative/run", environment, "/run/user/1000"), "/run/user/1000/quorrel");
+  EXPECT_EQ(QuorrelCLIEndpoint::serviceDirectory("/run/user/7", environment, "/run/user/1000"), "/run/user/7/quorrel");
 
   EXPECT_EQ(QuorrelCLIEndpoint::descriptorPath("/x/Quorrel"), "/x/Quorrel/cli-v1.json");
   EXPECT_EQ(QuorrelCLIEndpoint::lockPath("/x/Quorrel/cli-v1.json"), "/x/Quorrel/cli-v1.lock");
   EXPECT_EQ(QuorrelCLIEndpoint::lockPath("/elsewhere/endpoint.json"), "/elsewhere/cli-v1.lock");
+}
+
+TEST(QuorrelCLIEndpoint, TheUserRuntimeFolderCountsOnlyWhenItIsTheUsersOwnFolder) {
+  testing::TemporaryDirectory base;
+  const uid_t user = ::geteuid();
+  EXPECT_EQ(QuorrelCLIEndpoint::userRuntimeDirectory(user, base.path()), std::nullopt);  // none made
+  ASSERT_EQ(::mkdir((base / std::to_string(user)).c_str(), 0700), 0);
+  EXPECT_EQ(QuorrelCLIEndpoint::userRuntimeDirectory(user, base.path()), base / std::to_string(user));
+  // A folder named for another user but owned by this one is not that user's.
+  ASSERT_EQ(::mkdir((base / std::to_string(user + 1)).c_str(), 0700), 0);
+  EXPECT_EQ(QuorrelCLIEndpoint::userRuntimeDirectory(user + 1, base.path()), std::nullopt);
+  // Nor is a link, whoever it points to.
+  const testing::TemporaryDirectory linked;
+  ASSERT_EQ(::symlink((base / std::to_string(user)).c_str(), (linked / std::to_string(user)).c_str()), 0);
+  EXPECT_EQ(QuorrelCLIEndpoint::userRuntimeDirectory(user, linked.path()), std::nullopt);
 }
 
 TEST(QuorrelCLIEndpoint, DescriptorJsonRoundTripsAndDecodesTypesOnly) {
