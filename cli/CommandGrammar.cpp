@@ -9,6 +9,7 @@
 
 #include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
 #include "platform/format/RawValueEnum.h"
+#include "platform/fs/FilePath.h"
 #include "platform/random/Uuid.h"
 
 namespace quorrel::CommandGrammar {
@@ -276,9 +277,17 @@ bool is(const Words& words, std::initializer_list<std::string_view> exact) {
   return words.size() == exact.size() && startsWith(words, exact);
 }
 
-}  // namespace
+// `path` read from `workingDirectory` when it is relative; an empty path stays for the app to refuse.
+std::expected<void, CLIError> resolve(std::optional<std::string>& path, const std::optional<std::string>& workingDirectory) {
+  if (!path || path->empty() || path->starts_with('/')) return {};
+  if (!workingDirectory) {
+    return refused("cannot read the relative path '" + *path + "': the working directory is unavailable; give an absolute path");
+  }
+  path = standardizePath(appendPathComponent(*workingDirectory, *path));
+  return {};
+}
 
-Result parse(const Words& words, const QuorrelCLIQueryReader& readQuery) {
+Result commandFor(const Words& words, const QuorrelCLIQueryReader& readQuery) {
   const std::size_t count = words.size();
   if (count >= 1 && (words[0] == "query" || words[0] == "find")) return queryCommand(words, readQuery);
   if (count >= 2 && words[0] == "duplicates") return duplicates(words);
@@ -301,6 +310,17 @@ Result parse(const Words& words, const QuorrelCLIQueryReader& readQuery) {
   if (is(words, {"refresh-rate", "get"})) return request("settings.refresh-rate.get");
   if (count == 3 && startsWith(words, {"refresh-rate", "set"})) return refreshRateSet(words[2]);
   return refused("unrecognized command: " + joined(words));
+}
+
+}  // namespace
+
+Result parse(const Words& words, const QuorrelCLIQueryReader& readQuery, const std::optional<std::string>& workingDirectory) {
+  auto parsed = commandFor(words, readQuery);
+  if (!parsed) return parsed;
+  for (auto* path : {&parsed->request.rootPath, &parsed->request.rescanPath}) {
+    if (auto resolved = resolve(*path, workingDirectory); !resolved) return std::unexpected(resolved.error());
+  }
+  return parsed;
 }
 
 }  // namespace quorrel::CommandGrammar

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <iostream>
 #include <thread>
 
@@ -60,6 +61,13 @@ int exchange(const ParsedCommand& parsed, bool json, bool verbose, const ToolEnv
   }
 }
 
+// The working directory as the kernel knows it (links resolved); nothing when it is gone.
+std::optional<std::string> currentDirectory() {
+  char path[PATH_MAX];
+  if (::getcwd(path, sizeof path) == nullptr) return std::nullopt;
+  return std::string(path);
+}
+
 }  // namespace
 
 ToolEnvironment ToolEnvironment::forThisProcess() {
@@ -73,7 +81,8 @@ ToolEnvironment ToolEnvironment::forThisProcess() {
             const auto owner = AppProcesses::EndpointOwner::current();
             return owner ? AppProcesses::find(*owner) : std::vector<std::int32_t>{};
           },
-          [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }};
+          [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); },
+          currentDirectory()};
 }
 
 int runTool(Words words, const ToolEnvironment& environment) {
@@ -97,7 +106,7 @@ int runTool(Words words, const ToolEnvironment& environment) {
     return 0;
   }
   try {
-    auto parsed = CommandGrammar::parse(words, environment.readQuery);
+    auto parsed = CommandGrammar::parse(words, environment.readQuery, environment.workingDirectory);
     if (!parsed) return reportFailure(parsed.error(), environment);
     return exchange(*parsed, json, verbose, environment);
   } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct ToolEnvironment {
   std::function<std::expected<QuorrelCLIResponse, CLIError>(const QuorrelCLIRequest&)> send;
   std::function<std::vector<std::int32_t>()> findAppProcesses;
   std::function<void(double seconds)> sleep;
+  // Where relative paths on the command line are read from; nothing when it cannot be read.
+  std::optional<std::string> workingDirectory;
 
   static ToolEnvironment forThisProcess();
 };

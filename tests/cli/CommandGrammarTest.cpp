@@ -7,10 +7,14 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-std::expected<ParsedCommand, CLIError> parseWords(const Words& words) {
-  return CommandGrammar::parse(words, [](const QuorrelCLIQuerySource&) {
-    return std::expected<std::string, QuorrelCLIQueryCommandError>(R"({"schemaVersion":1})");
-  });
+std::expected<ParsedCommand, CLIError> parseWords(const Words& words,
+                                                  const std::optional<std::string>& workingDirectory = "/home/ana") {
+  return CommandGrammar::parse(
+      words,
+      [](const QuorrelCLIQuerySource&) {
+        return std::expected<std::string, QuorrelCLIQueryCommandError>(R"({"schemaVersion":1})");
+      },
+      workingDirectory);
 }
 
 QuorrelCLIRequest parsedRequest(const Words& words) {
@@ -143,12 +147,45 @@ TEST(CommandGrammarTest, StatusTakesTheLastRootAndIntervalAndPollsOnlyWithWatch)
   EXPECT_EQ(plain->request.includeDiagnostics, false);
   EXPECT_EQ(plain->pollInterval, std::nullopt);
 
-  const auto repeated = parseWords({"status", "--root", "a", "--watch", "5", "--diagnostics", "--root", "b", "--watch", "0.1"});
+  const auto repeated = parseWords({"status", "--root", "/a", "--watch", "5", "--diagnostics", "--root", "/b", "--watch", "0.1"});
   ASSERT_TRUE(repeated);
-  EXPECT_EQ(repeated->request.rootPath, "b");
+  EXPECT_EQ(repeated->request.rootPath, "/b");
   EXPECT_EQ(repeated->request.includeDiagnostics, true);
   EXPECT_EQ(repeated->pollInterval, 0.1);
   EXPECT_EQ(parseWords({"status", "--watch", "60"})->pollInterval, 60.0);
+}
+
+TEST(CommandGrammarTest, ARelativeRootOrPathIsReadFromTheWorkingDirectory) {
+  struct Case {
+    Words words;
+    std::optional<std::string> root;
+    std::optional<std::string> rescanPath;
+  };
+  const std::vector<Case> cases{
+      {{"scan", "start", ".", "--no-open"}, "/home/ana", {}},
+      {{"scan", "abort", "Projects/"}, "/home/ana/Projects", {}},
+      {{"watch", "start", "./a//b/."}, "/home/ana/a/b", {}},
+      {{"viewer", "open", "../bob"}, "/home/bob", {}},
+      {{"viewer", "diagnostics", "..", "--close"}, "/home", {}},
+      {{"status", "--root", "x"}, "/home/ana/x", {}},
+      {{"rescan", "build", "--root", "."}, "/home/ana", "/home/ana/build"},
+      {{"duplicates", "status", "--root", "-odd"}, "/home/ana/-odd", {}},
+      {{"query", "--root", "../../..", "--stdin"}, "/", {}},
+      // Absolute paths, and the empty one the app refuses, are sent as typed.
+      {{"scan", "start", "/data/./x/"}, "/data/./x/", {}},
+      {{"rescan", "/data/build/"}, {}, "/data/build/"},
+      {{"watch", "stop", ""}, "", {}},
+  };
+  for (const auto& [words, root, rescanPath] : cases) {
+    const auto request = parsedRequest(words);
+    EXPECT_EQ(request.rootPath, root) << ::testing::PrintToString(words);
+    EXPECT_EQ(request.rescanPath, rescanPath) << ::testing::PrintToString(words);
+  }
+  const auto lost = parseWords({"scan", "start", "."}, std::nullopt);
+  ASSERT_FALSE(lost);
+  EXPECT_EQ(lost.error().message,
+            "cannot read the relative path '.': the working directory is unavailable; give an absolute path");
+  EXPECT_EQ(parseWords({"scan", "start", "/data"}, std::nullopt)->request.rootPath, "/data");
 }
 
 TEST(CommandGrammarTest, EveryRequestHasVersionTwoAndItsOwnIdentifier) {

@@ -44,7 +44,8 @@ struct Invocation {
           return next;
         },
         [this] { return processes; },
-        [this](double seconds) { sleeps.push_back(seconds); }};
+        [this](double seconds) { sleeps.push_back(seconds); },
+        "/home/ana"};
     return runTool(std::move(words), environment);
   }
 };
