@@ -132,7 +132,11 @@ Examples:
 
 const std::vector<SubcommandHelp>& subcommandHelpTable() {
   static const std::vector<SubcommandHelp> table{
+      {{"help"}, "quorrel help | quorrel --help | quorrel -h", {}, "quorrel help"},
+      {{"version"}, "quorrel version | quorrel --version", {}, "quorrel version --json"},
+      {{"schema"}, "quorrel schema --json", {"--json   print the machine-readable command schema (text output prints the usage)"}, "quorrel schema --json"},
       {{"health"}, "quorrel health", {}, "quorrel health --json"},
+      {{"diagnostics"}, "quorrel diagnostics export", {"export   path-free snapshot of the app's state to share with support"}, "quorrel diagnostics export --json > quorrel-diagnostics.json"},
       {{"diagnostics", "export"}, "quorrel diagnostics export", {}, "quorrel diagnostics export --json > quorrel-diagnostics.json"},
       {{"volumes"}, "quorrel volumes", {"--verbose   include per-path unreadable/exclusion detail"}, "quorrel volumes --json"},
       {{"scans"}, "quorrel scans", {"--verbose   include per-path unreadable/exclusion detail"}, "quorrel scans --json"},
@@ -153,6 +157,7 @@ const std::vector<SubcommandHelp>& subcommandHelpTable() {
       {{"watch", "start"}, "quorrel watch start ROOT", {}, "quorrel watch start / --json"},
       {{"watch", "stop"}, "quorrel watch stop ROOT", {}, "quorrel watch stop / --json"},
       {{"watch", "performance"}, "quorrel watch performance", {}, "quorrel watch performance --json"},
+      {{"viewer"}, "quorrel viewer open ROOT | quorrel viewer diagnostics ROOT [options]", {"open ROOT          open a viewer window on an exact scan root", "diagnostics ROOT   report that root's viewer for developers (requires Debug setting)"}, "quorrel viewer open / --json"},
       {{"viewer", "open"}, "quorrel viewer open ROOT", {}, "quorrel viewer open / --json"},
       {{"viewer", "diagnostics"}, "quorrel viewer diagnostics ROOT [--visualization KIND | --close] [--timeout SECONDS]", {"--visualization KIND   select treemap, sunburst, leaderboard, columns, heatmap, or growth", "--close                close the viewer; reports a post-close runtime or a labelled pre-close fallback if released", "--timeout SECONDS      publication deadline from 0.1 through 120 (default 30)"}, "quorrel viewer diagnostics / --visualization treemap --timeout 30 --json"},
       {{"rescan"}, "quorrel rescan PATH [--root ROOT]", {"PATH            exact file or folder inside an active scan", "--root ROOT     scan root to use; omit to infer the innermost scan containing PATH"}, "quorrel rescan \"$HOME/Projects/build\" --json"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ranges>
 
 #include "cli/HelpText.h"
 #include "cli/VersionInfo.h"
@@ -20,13 +21,39 @@ TEST(HelpTextTest, LongestMatchingEntryIsChosen) {
       {{"-h", "scan"}, "Usage: quorrel scan start|abort ROOT [options]"},
       {{"updates", "-h"}, "Usage: quorrel updates status"},
       {{"analytics", "inspect", "--help"}, "Usage: quorrel analytics inspect [--state pending|sent|all] [--limit N]"},
-      {{"version", "--help"}, "<none>"},
+      {{"version", "--help"}, "Usage: quorrel version | quorrel --version"},
+      {{"viewer", "-h"}, "Usage: quorrel viewer open ROOT | quorrel viewer diagnostics ROOT [options]"},
+      {{"viewer", "open", "/", "-h"}, "Usage: quorrel viewer open ROOT"},
       {{"-h", "--help"}, "<none>"},
       {{"health"}, "<none>"},
       {{"Health", "--help"}, "<none>"},
   };
   for (const auto& [words, expected] : cases) {
     EXPECT_EQ(firstLineOfHelp(words), expected) << ::testing::PrintToString(words);
+  }
+}
+
+// Every command word the usage text lists, and the tool's own words, has help of its own that
+// begins with its usage.
+TEST(HelpTextTest, EveryCommandTheUsageListsAnswersHelp) {
+  std::vector<std::string> commands{"help", "schema"};
+  std::string_view rest = HelpText::usage();
+  rest = rest.substr(0, rest.find("\n\n`"));  // the two command lists, before the prose
+  for (std::size_t end = 0; !rest.empty(); rest.remove_prefix(std::min(end + 1, rest.size()))) {
+    end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    if (!line.starts_with("  ")) continue;
+    const std::string_view first = line.substr(2, line.find(' ', 2) - 2);  // "query|find" names two
+    for (const auto word : std::views::split(first, '|')) {
+      const std::string command(word.begin(), word.end());
+      if (std::ranges::find(commands, command) == commands.end()) commands.push_back(command);
+    }
+  }
+  EXPECT_EQ(commands.size(), 19u);  // every command word the tool knows
+  for (const auto& command : commands) {
+    for (const char* help : {"--help", "-h"}) {
+      EXPECT_TRUE(firstLineOfHelp({command, help}).starts_with("Usage: quorrel " + command)) << command << " " << help;
+    }
   }
 }
 
