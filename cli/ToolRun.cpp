@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -46,15 +48,30 @@ int reportFailure(const CLIError& error, const ToolEnvironment& environment) {
   return 5;
 }
 
+// Prints `text` and a line feed on standard output, flushed: a script must not take a reply that
+// never reached it (a full disk, a closed pipe) for success. False, with the reason on standard
+// error, when not all of it was written.
+bool printed(std::string_view text, const ToolEnvironment& environment) {
+  errno = 0;
+  environment.standardOutput << text << '\n' << std::flush;
+  if (environment.standardOutput) return true;
+  const int reason = errno;
+  environment.standardError << "Could not write to standard output"
+                            << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) << '\n';
+  return false;
+}
+
+constexpr int writeFailureStatus = 5;
+
 int exchange(const ParsedCommand& parsed, bool json, bool verbose, const ToolEnvironment& environment) {
   for (;;) {
     auto reply = environment.send(parsed.request);
     if (!reply) return reportFailure(reply.error(), environment);
     const std::string& command = parsed.request.command;
-    environment.standardOutput << (json ? JsonOutput::render(*reply, command, verbose)
-                                        : TextOutput::render(*reply, command, verbose))
-                               << '\n'
-                               << std::flush;
+    if (!printed(json ? JsonOutput::render(*reply, command, verbose) : TextOutput::render(*reply, command, verbose),
+                 environment)) {
+      return writeFailureStatus;
+    }
     if (!reply->ok) return ExitStatus::forReply(*reply);
     if (!parsed.pollInterval) return 0;
     environment.sleep(*parsed.pollInterval);
@@ -88,22 +105,18 @@ ToolEnvironment ToolEnvironment::forThisProcess() {
 int runTool(Words words, const ToolEnvironment& environment) {
   const bool json = GlobalOptions::takeOutputMode(words, environment.standardOutputIsTerminal);
   const bool verbose = GlobalOptions::takeVerboseFlag(words);
-  auto& out = environment.standardOutput;
+  const auto answer = [&](std::string_view text) { return printed(text, environment) ? 0 : writeFailureStatus; };
   if (words.empty() || isExactly(words, {"help"}) || isExactly(words, {"--help"}) || isExactly(words, {"-h"})) {
-    out << HelpText::usage() << '\n';
-    return 0;
+    return answer(HelpText::usage());
   }
   if (isExactly(words, {"schema"})) {
-    out << (json ? CommandSchema::make() : HelpText::usage()) << '\n';
-    return 0;
+    return answer(json ? CommandSchema::make() : std::string(HelpText::usage()));
   }
   if (isExactly(words, {"--version"}) || isExactly(words, {"version"})) {
-    out << (json ? environment.version.json() : environment.version.line()) << '\n';
-    return 0;
+    return answer(json ? environment.version.json() : environment.version.line());
   }
   if (auto help = HelpText::forCommand(words)) {
-    out << *help << '\n';
-    return 0;
+    return answer(*help);
   }
   try {
     auto parsed = CommandGrammar::parse(words, environment.readQuery, environment.workingDirectory);

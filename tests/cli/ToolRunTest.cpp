@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <sstream>
 
@@ -20,9 +21,36 @@ QuorrelCLIResponse scriptedReply(bool ok, std::string code) {
   return reply;
 }
 
+// Standard output on a full disk: takes `room` bytes, then refuses every byte as write(2) does.
+class FullDevice : public std::streambuf {
+ public:
+  explicit FullDevice(std::size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type byte) override {
+    if (room_ == 0 || byte == traits_type::eof()) return refuse();
+    --room_;
+    return byte;
+  }
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    const auto taken = std::min<std::streamsize>(count, static_cast<std::streamsize>(room_));
+    room_ -= static_cast<std::size_t>(taken);
+    if (taken < count) refuse();
+    return taken;
+  }
+
+ private:
+  static int_type refuse() {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+  std::size_t room_;
+};
+
 // One invocation against scripted exchanges; records what was sent and how long it slept.
 struct Invocation {
-  std::ostringstream out;
+  std::ostringstream written;
+  std::ostream out{written.rdbuf()};
   std::ostringstream err;
   std::deque<Outcome> script;
   std::vector<QuorrelCLIRequest> sent;
@@ -70,8 +98,8 @@ TEST(ToolRunTest, ShortcutsAnswerWithoutContactingTheApp) {
     Invocation invocation;
     invocation.terminal = terminal;
     EXPECT_EQ(invocation.run(words), 0);
-    EXPECT_TRUE(invocation.out.str().starts_with(firstLine)) << ::testing::PrintToString(words);
-    EXPECT_TRUE(invocation.out.str().ends_with("\n"));
+    EXPECT_TRUE(invocation.written.str().starts_with(firstLine)) << ::testing::PrintToString(words);
+    EXPECT_TRUE(invocation.written.str().ends_with("\n"));
     EXPECT_TRUE(invocation.sent.empty());
     EXPECT_EQ(invocation.err.str(), "");
   }
@@ -88,7 +116,7 @@ TEST(ToolRunTest, UsageErrorsWriteTheHintAndNothingOnStandardOutput) {
     Invocation invocation;
     EXPECT_EQ(invocation.run(words), 2);
     EXPECT_EQ(invocation.err.str(), message + usageHint);
-    EXPECT_EQ(invocation.out.str(), "");
+    EXPECT_EQ(invocation.written.str(), "");
   }
 }
 
@@ -98,7 +126,7 @@ TEST(ToolRunTest, ExchangeFailuresMapToTheirStatus) {
   EXPECT_EQ(notRunning.run({"status", "--json"}), 3);
   EXPECT_EQ(notRunning.err.str(),
             "Quorrel is not running: no Quorrel process is alive on this computer. Start Quorrel, then retry.\n");
-  EXPECT_EQ(notRunning.out.str(), "");
+  EXPECT_EQ(notRunning.written.str(), "");
 
   Invocation notServing;
   notServing.processes = {31};
@@ -116,7 +144,7 @@ TEST(ToolRunTest, RefusedReplyIsPrintedAndSetsTheStatus) {
   Invocation invocation;
   invocation.script = {scriptedReply(false, "scan_root_not_found")};
   EXPECT_EQ(invocation.run({"scan", "abort", "/x", "--json"}), 3);
-  EXPECT_NE(invocation.out.str().find(R"("code":"scan_root_not_found")"), std::string::npos);
+  EXPECT_NE(invocation.written.str().find(R"("code":"scan_root_not_found")"), std::string::npos);
   EXPECT_EQ(invocation.sent.at(0).command, "scan.abort");
 }
 
@@ -125,7 +153,7 @@ TEST(ToolRunTest, StatusWatchRepeatsTheSameRequestUntilARefusalOrFailure) {
   refused.script = {scriptedReply(true, "status"), scriptedReply(true, "status"), scriptedReply(true, "status"),
                     scriptedReply(false, "volume_not_found")};
   EXPECT_EQ(refused.run({"status", "--watch", "1", "--json"}), 3);
-  EXPECT_EQ(std::ranges::count(refused.out.str(), '\n'), 4);
+  EXPECT_EQ(std::ranges::count(refused.written.str(), '\n'), 4);
   EXPECT_EQ(refused.sleeps, (std::vector<double>{1, 1, 1}));
   ASSERT_EQ(refused.sent.size(), 4u);
   for (const auto& request : refused.sent) EXPECT_EQ(request, refused.sent.front());
@@ -133,7 +161,28 @@ TEST(ToolRunTest, StatusWatchRepeatsTheSameRequestUntilARefusalOrFailure) {
   Invocation failed;
   failed.script = {scriptedReply(true, "status"), std::unexpected(CLIError::transport("Quorrel returned an empty response."))};
   EXPECT_EQ(failed.run({"status", "--watch", "0.5", "--json"}), 5);
-  EXPECT_EQ(std::ranges::count(failed.out.str(), '\n'), 1);
+  EXPECT_EQ(std::ranges::count(failed.written.str(), '\n'), 1);
+}
+
+TEST(ToolRunTest, OutputThatCannotBeWrittenWhollyFailsWithOneLineOnStandardError) {
+  const std::string reason = "Could not write to standard output: No space left on device\n";
+  const std::vector<std::vector<std::string>> shortcuts{{"--version"}, {"help"}, {"schema", "--json"}, {"health", "-h"}};
+  for (const std::size_t room : {0, 3}) {  // nothing written, or a short write
+    for (const auto& words : shortcuts) {
+      Invocation invocation;
+      FullDevice full(room);
+      invocation.out.rdbuf(&full);
+      EXPECT_EQ(invocation.run(words), 5) << ::testing::PrintToString(words);
+      EXPECT_EQ(invocation.err.str(), reason);
+    }
+    Invocation watched;
+    FullDevice full(room);
+    watched.out.rdbuf(&full);
+    watched.script = {scriptedReply(true, "status"), scriptedReply(true, "status")};
+    EXPECT_EQ(watched.run({"status", "--watch", "1", "--json"}), 5);
+    EXPECT_EQ(watched.err.str(), reason);
+    EXPECT_EQ(watched.sent.size(), 1u);  // no second request after the first reply was lost
+  }
 }
 
 }  // namespace
