@@ -213,6 +213,11 @@ ScanBuilder::ScanBuilder(std::string scanRootPath, std::optional<std::string> ro
   root_ = ScanBuilderNodeRef::make(rootName_, createdAt_, std::move(rootMetadata), rootIdentity, std::move(counterpart));
 }
 
+void ScanBuilder::setRootModificationTime(Timestamp mtime) {
+  root_->mtime = mtime;
+  root_->needsSnapshot = true;
+}
+
 ScanBuilder::~ScanBuilder() = default;
 
 bool ScanBuilder::resolve(std::string_view path, std::vector<std::string_view>& views,

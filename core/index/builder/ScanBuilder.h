@@ -84,7 +84,8 @@ class ScanBuilder {
   // A builder with a name pool of its own and no predecessor.
   ScanBuilder(std::string scanRootPath, std::optional<std::string> rootName, SharedItemMetadata rootMetadata,
               const std::optional<HardlinkID>& rootIdentity, FilesystemMetadataCapturePolicy metadataCapturePolicy);
-  // The root is named by `rootName`, else by the root path; its date is the time of construction.
+  // The root is named by `rootName`, else by the root path; its date is the time of construction
+  // until setRootModificationTime gives the folder's own.
   ScanBuilder(std::string scanRootPath, std::optional<std::string> rootName, SharedItemMetadata rootMetadata,
               const std::optional<HardlinkID>& rootIdentity, FilesystemMetadataCapturePolicy metadataCapturePolicy,
               std::shared_ptr<ScanComponentNamePool> componentNamePool,
@@ -92,6 +93,10 @@ class ScanBuilder {
   ScanBuilder(const ScanBuilder&) = delete;
   ScanBuilder& operator=(const ScanBuilder&) = delete;
   ~ScanBuilder();
+
+  // Dates the root with its folder's modification time, which the scan reads before any item: no
+  // record comes for the root itself, and a query or a view shows its date like any folder's.
+  void setRootModificationTime(Timestamp mtime);
 
   // Inserts or updates the item at `path`: missing directories become shells dated `mtime`, an
   // item of another kind in the way is replaced, and a file or symbolic link that matches the

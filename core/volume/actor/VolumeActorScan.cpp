@@ -205,6 +205,9 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   }
   scanBuilder_ = std::make_unique<ScanBuilder>(configuration_.rootPath, std::nullopt, std::move(rootMetadata),
                                                rootIdentity, policy, namePool, std::nullopt);
+  if (rootStat != nullptr) {
+    scanBuilder_->setRootModificationTime(rootStat->modificationTime);
+  }
   scanBuilderGeneration_ = generation;
   initialScanRootIdentityHandshakePending_ = true;
   recordedScanBuilderInstallationCount_ += 1;

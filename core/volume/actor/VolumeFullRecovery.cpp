@@ -156,6 +156,9 @@ void VolumeFullRecovery::afterProbe(const std::shared_ptr<Run>& run, ScanIOResul
           : nullptr;
   state.builder = std::make_unique<ScanBuilder>(configuration_.rootPath, std::nullopt, std::move(rootMetadata),
                                                 rootIdentity, policy, namePool, std::move(adoption));
+  if (rootStat) {
+    state.builder->setRootModificationTime(rootStat->modificationTime);
+  }
 
   std::vector<std::string> priorityPaths;
   if (configuration_.scanPriorityPathsProvider) {

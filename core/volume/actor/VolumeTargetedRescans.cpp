@@ -275,6 +275,7 @@ void VolumeTargetedRescans::afterProbe(const std::shared_ptr<Rescan>& rescan, Sc
       state.path == configuration_.rootPath ? configuration_.rootPath : lastRescannedPathComponent(state.path);
   state.builder = std::make_unique<ScanBuilder>(state.path, rootName, std::move(rootMetadata), rootIdentity, policy,
                                                 namePool, std::nullopt);
+  state.builder->setRootModificationTime(rootStat.modificationTime);
   collectPreviousSubtree(state);
   state.identities =
       VolumeIdentityLedger(host_.liveLedger().domain().primaryDevice, namePool, state.path, rootIdentity);

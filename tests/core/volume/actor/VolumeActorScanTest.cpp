@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +107,36 @@ TEST(VolumeActorScanTest, PublishesRisingVersionsWhileScanningAndEndsWithTheWhol
   }
   ASSERT_TRUE(last);
   EXPECT_EQ(last->kind, IndexUpdate::Kind::scanComplete);
+  actor->shutdown().get();
+}
+
+// The scan reads no record for its root, yet the root is dated like every folder: by its own
+// modification time, read again by every scan, never by when the scan ran.
+TEST(VolumeActorScanTest, TheRootIsDatedByItsFolderInEveryScan) {
+  TemporaryDirectory root;
+  testing::makeDirectory(root / "inner");
+  const auto date = [&](const std::string& path, std::int64_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 250}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  date(root / "inner", 900'000'000);
+  date(root.path(), 1'000'000'000);
+  const auto secondsOf = [](Timestamp mtime) { return mtime.time_since_epoch().count(); };
+  ManualClock clock;
+  auto actor = VolumeActor::make(configurationFor(root.path(), clock), {});
+  actor->start().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
+  const IndexNode first = actor->publishedIndexSnapshot().storage;
+  EXPECT_EQ(secondsOf(first.mtime()), 1'000'000'000'000'000'250);
+  const auto inner = first.children().find("inner");
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(secondsOf(inner->mtime()), 900'000'000'000'000'250);
+
+  root.writeFile("added");
+  date(root.path(), 1'100'000'000);
+  actor->rescan().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*actor) && actor->publishedIndexSnapshot().storage.fileCount() == 1; }));
+  EXPECT_EQ(secondsOf(actor->publishedIndexSnapshot().storage.mtime()), 1'100'000'000'000'000'250);
   actor->shutdown().get();
 }
 

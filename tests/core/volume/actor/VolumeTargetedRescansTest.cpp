@@ -68,8 +68,9 @@ class ScriptedRescanHost final : public VolumeTargetedRescans::Host, public Volu
   bool removeIndexedPaths(const std::vector<IndexedFilesystemPath>&, const std::vector<IndexedFilesystemPath>&) override {
     return true;
   }
-  void replaceSubtree(const std::string& path, const IndexNode&, FilesystemMetadataSnapshot) override {
+  void replaceSubtree(const std::string& path, const IndexNode& subtree, FilesystemMetadataSnapshot) override {
     replacedSubtrees.push_back(path);
+    replacedSubtreeDates.push_back(subtree.mtime());
   }
   void publishSubtreeChange(const std::string& path, const std::vector<FSDelta>&) override {
     publishedSubtrees.push_back(path);
@@ -107,6 +108,7 @@ class ScriptedRescanHost final : public VolumeTargetedRescans::Host, public Volu
     folder.status->st_mode = S_IFDIR | 0755;
     folder.status->st_dev = 1;
     folder.status->st_ino = 2;
+    folder.status->st_mtim = {folderModifiedSeconds, 0};
     std::exchange(pathRead, nullptr)(answered ? ScanIOResult<WatchPathStatus>::withValue(folder)
                                               : ScanIOResult<WatchPathStatus>(ScanIOOutcome::timedOut));
   }
@@ -133,6 +135,8 @@ class ScriptedRescanHost final : public VolumeTargetedRescans::Host, public Volu
   VolumeFullRecovery::ScanEventHandler scanEvent;
   VolumeFullRecovery::ScanEndHandler scanEnd;
   std::vector<std::string> replacedSubtrees;
+  std::vector<Timestamp> replacedSubtreeDates;
+  static constexpr std::int64_t folderModifiedSeconds = 1'000'000'000;
   std::vector<std::string> publishedSubtrees;
   std::string stoppedWith;
 };
@@ -198,6 +202,9 @@ TEST_F(VolumeTargetedRescansTest, WaitingFoldersAreTakenAfterTheDebounceAndInsta
   EXPECT_EQ(host.scannedRoots, std::vector<std::string>{"/volume/a"});
   host.endScan(ScanCompletion::completed());
   EXPECT_EQ(host.replacedSubtrees, std::vector<std::string>{"/volume/a"});
+  // Dated by the folder as read, not by when it was re-scanned.
+  EXPECT_EQ(host.replacedSubtreeDates,
+            std::vector<Timestamp>{Timestamp(std::chrono::seconds(ScriptedRescanHost::folderModifiedSeconds))});
   EXPECT_EQ(host.publishedSubtrees, std::vector<std::string>{"/volume/a"});
   EXPECT_TRUE(queue.inFlight().empty());
   EXPECT_FALSE(requests.isRequested());
