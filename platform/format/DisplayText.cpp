@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/format/LossyUTF8.h"
@@ -37,6 +38,11 @@ bool changesLayout(std::uint32_t scalar) {
 }  // namespace
 
 std::string escapedForDisplay(std::string_view text) {
+  if (isAscii(text) && std::none_of(text.begin(), text.end(), [](char byte) {
+        return byte == '\\' || byte < 0x20 || byte == 0x7F;
+      })) {
+    return std::string(text);  // most names: nothing to escape
+  }
   std::string result;
   result.reserve(text.size());
   std::size_t at = 0;
@@ -69,8 +75,14 @@ std::string escapedForDisplay(std::string_view text) {
 std::string displayedName(std::string_view name) {
   constexpr std::string_view kFirstStrongIsolate = "\xE2\x81\xA8";
   constexpr std::string_view kPopDirectionalIsolate = "\xE2\x81\xA9";
-  std::string result(kFirstStrongIsolate);
-  result += escapedForDisplay(name);
+  std::string escaped = escapedForDisplay(name);
+  if (isAscii(escaped)) {
+    return escaped;
+  }
+  std::string result;
+  result.reserve(escaped.size() + kFirstStrongIsolate.size() + kPopDirectionalIsolate.size());
+  result += kFirstStrongIsolate;
+  result += escaped;
   result += kPopDirectionalIsolate;
   return result;
 }

@@ -17,10 +17,12 @@ namespace quorrel {
 // exactly one original. What the tool prints to a terminal.
 std::string escapedForDisplay(std::string_view text);
 
-// A file name or path as the app shows it: escapedForDisplay, wrapped in FIRST STRONG ISOLATE ...
-// POP DIRECTIONAL ISOLATE, so that a name in a right-to-left script keeps its own direction
-// without reordering the text around it ("53 KB" after it stays "53 KB"). Only for showing: every
-// lookup and action keeps the name's exact bytes.
+// A file name or path as the app shows it: escapedForDisplay, and when that holds more than ASCII,
+// wrapped in FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE, so that a name in a right-to-left
+// script keeps its own direction without reordering the text around it ("53 KB" after it stays
+// "53 KB"). ASCII has no right-to-left letter, so in the app's left-to-right texts it cannot
+// reorder anything and stays bare. Only for showing: every lookup and action keeps the name's
+// exact bytes.
 std::string displayedName(std::string_view name);
 
 }  // namespace quorrel

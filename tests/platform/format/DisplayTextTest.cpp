@@ -62,25 +62,26 @@ TEST(DisplayText, NamesThatSpellAnEscapePrintUnlikeTheCharacter) {
   }
 }
 
-// What the app shows for a name: escaped as above, then isolated, so that neither the name's own
-// controls nor its script's direction reorder the text beside it.
+// What the app shows for a name: escaped as above, and isolated when it holds more than ASCII, so
+// that neither the name's own controls nor its script's direction reorder the text beside it.
 TEST(DisplayText, NamesAreIsolatedWithTheirControlsVisible) {
   const std::string fsi = "\xE2\x81\xA8";
   const std::string pdi = "\xE2\x81\xA9";
   const std::pair<std::string, std::string> cases[] = {
       {"notes.txt", "notes.txt"},
       {"", ""},
-      {"bidi\xE2\x80\xAEtxt.exe", "bidi\\u{202E}txt.exe"},          // cannot read "bidiexe.txt"
-      {"cr\rOVERWRITTEN", "cr\\rOVERWRITTEN"},                        // nor hide its first part
-      {"two\nrows", "two\\nrows"},                                     // nor split a row
-      {"\x1B]0;title\x07", "\\u{1B}]0;title\\u{07}"},               // nor retitle a terminal
+      {"bidi\xE2\x80\xAEtxt.exe", "bidi\\u{202E}txt.exe"},  // cannot read "bidiexe.txt"
+      {"cr\rOVERWRITTEN", "cr\\rOVERWRITTEN"},                // nor hide its first part
+      {"two\nrows", "two\\nrows"},                             // nor split a row
+      {"\x1B]0;title\x07", "\\u{1B}]0;title\\u{07}"},       // nor retitle a terminal
       {"del\x7F c1\xC2\x9B", "del\\u{7F} c1\\u{9B}"},
-      {"caf\xE9", "caf\\x{E9}"},                                      // Latin-1 bytes differ from "café"
-      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt"},  // Hebrew keeps its letters
-      {"a\xE2\x81\xA9" "b", "a\\u{2069}b"},                               // cannot close the isolate early
+      {"caf\xE9", "caf\\x{E9}"},                              // Latin-1 bytes differ from "café"
+      {"a\xE2\x81\xA9" "b", "a\\u{2069}b"},                    // cannot close an isolate early
+      {"caf\xC3\xA9", fsi + "caf\xC3\xA9" + pdi},
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 53 KB", fsi + "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 53 KB" + pdi},  // Hebrew
   };
-  for (const auto& [name, inside] : cases) {
-    EXPECT_EQ(displayedName(name), fsi + inside + pdi) << inside;
+  for (const auto& [name, shown] : cases) {
+    EXPECT_EQ(displayedName(name), shown) << shown;
   }
 }
 
