@@ -3,6 +3,7 @@
 #include "Quorrel/access/VolumeRailHost.h"
 
 #include "platform/text/UnicodeText.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -62,7 +63,7 @@ std::string_view VolumeRailEntry::noun() const {
 }
 
 std::string VolumeRailEntry::helpText() const {
-  std::string text = volume.name;
+  std::string text = displayedName(volume.name);
   if (!isActive && !opensViewerDirectly()) {
     text += " \u2014 start first scan";
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Quorrel/access/VolumeInfo.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -40,7 +41,9 @@ struct VolumeRailEntry {
   // The context menu's second item and what it does.
   std::string openMenuTitle() const;
   Action openFromMenuAction() const;
-  std::string label() const { return VolumeRailModel::shortLabel(volume.name, VolumeRailModel::labelCharacters); }
+  std::string label() const {
+    return displayedName(VolumeRailModel::shortLabel(volume.name, VolumeRailModel::labelCharacters));
+  }
   std::string helpText() const;
   std::string accessibilityHintText() const;
 

@@ -1,7 +1,7 @@
 #include "Quorrel/actions/ActionConfirmationText.h"
 
 #include "platform/format/ByteCountFormatter.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
@@ -16,7 +16,7 @@ std::string reclaimEstimateWording(const ReclaimEstimate& estimate) {
 
 ActionConfirmationText ActionConfirmationText::of(const PendingConfirmation& confirmation) {
   const ActionRequest& request = confirmation.request;
-  const std::string name = lossyUTF8(lastPathComponent(request.target));
+  const std::string name = displayedName(lastPathComponent(request.target));
   if (request.kind != ActionRequestKind::delete_) {
     return {"Move \"" + name + "\" to the Trash?",
             "You can recover it from the Trash. " + reclaimEstimateWording(request.reclaimEstimate), "Move to Trash"};

@@ -1,13 +1,13 @@
 #include "Quorrel/actions/ActionError.h"
 
 #include "platform/fs/FilePath.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
 
-std::string shown(std::string_view path) { return lossyUTF8(path); }
-std::string nameOf(std::string_view path) { return lossyUTF8(lastPathComponent(path)); }
+std::string shown(std::string_view path) { return displayedName(path); }
+std::string nameOf(std::string_view path) { return displayedName(lastPathComponent(path)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "core/analysis/duplicates/jobs/DuplicateAnalysisCompleteness.h"
 #include "platform/fs/FilePath.h"
 #include "platform/text/LocalizedInteger.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -206,10 +207,10 @@ DuplicateAnalysisViewModel::Readiness DuplicateAnalysisViewModel::volumeReadines
 std::string DuplicateAnalysisViewModel::volumeDisplayName(const std::string& rootPath) const {
   for (const VolumeInfo& volume : services_.host->volumeSources().availableVolumes) {
     if (services_.host->canonicalRootPath(volume.rootURL) == rootPath) {
-      return volume.name;
+      return displayedName(volume.name);
     }
   }
-  return std::string(lastPathComponent(rootPath));
+  return displayedName(lastPathComponent(rootPath));
 }
 
 std::vector<VolumeInfo> DuplicateAnalysisViewModel::addableVolumes() const {

@@ -2,6 +2,7 @@
 
 #include "Quorrel/coverageviews/CompletenessWording.h"
 #include "Quorrel/preferences/VisualizationKind.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -117,7 +118,7 @@ MenuItem makeVolumeSubmenu(const StatusMenuSource& source, const VolumeInfo& vol
     items.push_back(MenuItem::separator());
     items.push_back(makeForgetScanItem(source, volume.rootURL));
   }
-  MenuItem submenu = MenuItem::submenu(volume.name, std::move(items));
+  MenuItem submenu = MenuItem::submenu(displayedName(volume.name), std::move(items));
   submenu.state = volumeState(handle);
   return submenu;
 }
@@ -140,7 +141,7 @@ MenuItem makeAuthorizedRootSubmenu(const StatusMenuSource& source, const Authori
   items.push_back(withObject(
       MenuItem::actionItem("Forget Authorization", StatusMenuAction::forgetAuthorizedRoot, "Remove Quorrel's saved access to this root"),
       root));
-  return MenuItem::submenu(root.displayName, std::move(items));
+  return MenuItem::submenu(displayedName(root.displayName), std::move(items));
 }
 
 std::string authorizationStateText(AuthorizedRootResolutionState state) {
@@ -198,7 +199,7 @@ void appendAuthorizedSources(std::vector<MenuItem>& items, const StatusMenuSourc
     header.toolTip = "Visible volumes are not authorized until you choose them.";
     items.push_back(std::move(header));
     for (const VolumeInfo& volume : volumes) {
-      items.push_back(MenuItem::note(volume.name, "Choose Authorize Folder or Volume to grant access."));
+      items.push_back(MenuItem::note(displayedName(volume.name), "Choose Authorize Folder or Volume to grant access."));
     }
   }
 }
@@ -309,7 +310,7 @@ std::vector<MenuBarScanActivity> scanActivities(const std::map<std::string, Volu
 }
 
 std::string forgetScanMessage(const std::string& path, bool isWatching) {
-  std::string message = "Quorrel will forget the scan for " + path +
+  std::string message = "Quorrel will forget the scan for " + displayedName(path) +
                         ". Your files and Memory Timeline history will not be changed, but viewing this location "
                         "again requires a new scan.";
   if (isWatching) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -104,7 +105,7 @@ const ColumnBrowserModel::Box& ColumnBrowserModel::child(const Box* item, std::s
 
 ColumnBrowserRow ColumnBrowserModel::row(const Box& item) const {
   ColumnBrowserRow row;
-  row.title = std::string(item.node.name()) + "   " + formatFileByteCount(item.node.size());
+  row.title = displayedName(item.node.name()) + "   " + formatFileByteCount(item.node.size());
   row.isSelected = desiredSelectedPaths_.contains(item.path);
   row.isDimmed = inputs_.investigation.rowPresentation(item.path) ==
                  InvestigationPresentationState::RowPresentation::deemphasized;

@@ -2,6 +2,7 @@
 
 #include "platform/fs/FilePath.h"
 #include "platform/text/UnicodeText.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -30,7 +31,7 @@ std::string fileTreeRowTitle(std::string_view path, std::string_view parentPath)
 }
 
 std::string fileTreeColumnTitle(std::string_view path, std::string_view rootPath, std::string_view rootName) {
-  return path == rootPath ? std::string(rootName) : fileTreeLastNameOrWhole(path);
+  return path == rootPath ? std::string(rootName) : displayedName(fileTreeLastNameOrWhole(path));
 }
 
 std::optional<std::vector<std::string>> relativePathComponents(std::string_view path, std::string_view base) {
@@ -45,7 +46,7 @@ std::optional<std::vector<std::string>> relativePathComponents(std::string_view 
 }
 
 std::string fileTreeRowHelpText(const FileTreeRow& row) {
-  std::string text = row.path;
+  std::string text = displayedName(row.path);
   if (row.isSystemManagedPath) {
     text += "\n\nSystem: This is usually a system-managed location, so it is less likely to be useful for everyday "
             "cleanup.";

@@ -17,7 +17,8 @@ namespace quorrel {
 // listed folder, the folder's own last name for the folder itself, the whole path otherwise.
 std::string fileTreeRowTitle(std::string_view path, std::string_view parentPath);
 
-// A lane's heading: `rootName` for the scan root, else the folder's last name.
+// A lane's heading, as display text: `rootName` (display text already) for the scan root, else the
+// folder's last name through displayedName.
 std::string fileTreeColumnTitle(std::string_view path, std::string_view rootPath, std::string_view rootName);
 
 // The names of `path` below `base`: empty for the base itself, nothing for a path outside it.

@@ -26,7 +26,7 @@ struct FileTreeSidePaneInputs {
   IndexNode parent{"", 0, Timestamp(), NodeKind::directory, std::nullopt};  // the listed folder
   std::string parentPath;
   std::string rootPath;
-  std::string rootName;  // how the scan root is named in chains and lane headings
+  std::string rootName;  // how the scan root is named in chains and lane headings (display text)
   std::optional<std::string> selectedPath;
   std::optional<BrowserItemSelection> itemSelection;
   InvestigationPresentationState investigation;

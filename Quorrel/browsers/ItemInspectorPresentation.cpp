@@ -10,6 +10,7 @@
 #include "platform/fs/FilePath.h"
 #include "platform/text/LocalizedDateTime.h"
 #include "platform/text/LocalizedInteger.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -39,13 +40,13 @@ std::string inspectorExactBytesDetail(std::string_view lead, std::int64_t bytes)
 
 std::string inspectorTitle(const ItemInspectorSelection& selection) {
   if (!selection.node.name().empty()) {
-    return std::string(selection.node.name());
+    return displayedName(selection.node.name());
   }
   const std::string standardized = standardizePath(selection.path);
   if (const std::string_view last = lastPathComponent(standardized); !last.empty()) {
-    return std::string(last);
+    return displayedName(last);
   }
-  return selection.path.empty() ? "Selected item" : selection.path;
+  return selection.path.empty() ? "Selected item" : displayedName(selection.path);
 }
 
 std::string_view inspectorKindSymbol(NodeKind kind) {
@@ -73,10 +74,11 @@ std::string inspectorTimestampOf(const std::optional<Timestamp>& date) {
 Section inspectorLocationSection(const ItemInspectorSelection& selection, const std::optional<std::string>& relative) {
   Section section{Section::ID::location, "Location", "location", {}};
   section.fields.push_back(
-      inspectorField(FieldID::exactPath, "Exact path", selection.path, {}, FieldState::available, true));
+      inspectorField(FieldID::exactPath, "Exact path", displayedName(selection.path), {}, FieldState::available, true));
   section.fields.push_back(
       relative
-          ? inspectorField(FieldID::relativePath, "Relative path", *relative, {}, FieldState::available, true)
+          ? inspectorField(FieldID::relativePath, "Relative path", displayedName(*relative), {}, FieldState::available,
+                           true)
           : inspectorMissingField(FieldID::relativePath, "Relative path",
                                   "The selected path is not lexically contained by the supplied scan root.", true));
   section.fields.push_back(
@@ -472,7 +474,7 @@ ItemInspectorPresentation ItemInspectorPresentation::make(const ItemInspectorSel
   presentation.exactPath = selection.path;
   presentation.relativePath = relativePathOf(selection.path, selection.rootPath);
   presentation.title = inspectorTitle(selection);
-  presentation.subtitle = presentation.relativePath.value_or(selection.path);
+  presentation.subtitle = displayedName(presentation.relativePath.value_or(selection.path));
   presentation.symbolName = std::string(inspectorKindSymbol(selection.node.kind()));
   presentation.safeModeEnabled = selection.safeModeEnabled;
   presentation.sections.push_back(inspectorLocationSection(selection, presentation.relativePath));

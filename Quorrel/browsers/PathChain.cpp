@@ -1,4 +1,5 @@
 #include "Quorrel/browsers/PathChain.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -20,7 +21,8 @@ std::string pathChainRootLabel(std::string_view rootPath) {
 
 std::vector<PathChainSegment> pathChainSegments(std::string_view rootPath, std::string_view currentPath,
                                                 const std::optional<std::string>& rootLabel) {
-  std::vector<PathChainSegment> segments{{rootLabel.value_or(pathChainRootLabel(rootPath)), std::string(rootPath)}};
+  std::vector<PathChainSegment> segments{
+      {rootLabel.value_or(displayedName(pathChainRootLabel(rootPath))), std::string(rootPath)}};
   if (currentPath == rootPath) {
     return segments;
   }
@@ -29,7 +31,7 @@ std::vector<PathChainSegment> pathChainSegments(std::string_view rootPath, std::
     prefix += '/';
   }
   if (!currentPath.starts_with(prefix)) {
-    segments.push_back({std::string(currentPath), std::string(currentPath)});
+    segments.push_back({displayedName(currentPath), std::string(currentPath)});
     return segments;
   }
   std::string path(rootPath);
@@ -45,13 +47,13 @@ std::vector<PathChainSegment> pathChainSegments(std::string_view rootPath, std::
       path += '/';
     }
     path += piece;
-    segments.push_back({std::string(piece), path});
+    segments.push_back({displayedName(piece), path});
   }
   return segments;
 }
 
 std::string pathChainSegmentHelpText(const PathChainSegment& segment, bool isCurrent) {
-  return (isCurrent ? "Select " : "Select and jump side pane to ") + segment.path;
+  return (isCurrent ? "Select " : "Select and jump side pane to ") + displayedName(segment.path);
 }
 
 std::string pathChainSegmentAccessibilityLabel(const PathChainSegment& segment, bool isCurrent) {

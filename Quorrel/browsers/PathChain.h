@@ -10,7 +10,7 @@ namespace quorrel {
 // One clickable folder of a path chain: the text shown and the folder it opens. Within a chain
 // a segment is known by its path.
 struct PathChainSegment {
-  std::string label;
+  std::string label;  // display text (displayedName)
   std::string path;
   friend bool operator==(const PathChainSegment&, const PathChainSegment&) = default;
 };

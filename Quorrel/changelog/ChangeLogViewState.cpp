@@ -1,4 +1,5 @@
 #include "Quorrel/changelog/ChangeLogViewState.h"
+#include "platform/format/DisplayText.h"
 
 #include <algorithm>
 #include <array>
@@ -21,14 +22,14 @@ ChangeKindPresentation changeKindPresentation(FSDelta::Kind kind) {
 ChangeLogItemName changeLogItemName(std::string_view relativePath) {
   const std::size_t slash = relativePath.rfind('/');
   if (slash == std::string_view::npos) {
-    return {std::string(relativePath), {}};
+    return {displayedName(relativePath), {}};
   }
   const std::string_view last = relativePath.substr(slash + 1);
   if (last.empty()) {
     // A path ending in "/" names the folder itself; only "/" is left as it is.
-    return {std::string(relativePath), {}};
+    return {displayedName(relativePath), {}};
   }
-  return {std::string(last), "/" + std::string(relativePath.substr(0, slash))};
+  return {displayedName(last), displayedName("/" + std::string(relativePath.substr(0, slash)))};
 }
 
 std::string changeLogTimeText(Timestamp time) {
@@ -51,7 +52,7 @@ std::string changeLogCountText(std::size_t shown, std::int64_t seen, const Group
 }
 
 std::string changeLogRowAccessibleName(const ViewerChangeLogEntry& entry) {
-  return "Show " + std::string(changeKindPresentation(entry.kind).label) + " item " + entry.relativePath +
+  return "Show " + std::string(changeKindPresentation(entry.kind).label) + " item " + displayedName(entry.relativePath) +
          " in file list";
 }
 

@@ -23,8 +23,8 @@ struct ChangeKindPresentation {
 
 ChangeKindPresentation changeKindPresentation(FSDelta::Kind kind);
 
-// A row's item: its name, and its folder below the root ("/Documents"), empty when the item lies
-// in the root itself.
+// A row's item as display text (displayedName): its name, and its folder below the root
+// ("/Documents"), empty when the item lies in the root itself.
 struct ChangeLogItemName {
   std::string name;
   std::string folder;

@@ -1,4 +1,5 @@
 #include "Quorrel/coverageviews/UnreadableItemsWindowViewModel.h"
+#include "platform/format/DisplayText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -68,7 +69,7 @@ std::vector<std::string> UnreadableItemsWindowViewModel::urls(const std::set<std
 std::string UnreadableItemsWindowViewModel::headline(std::string_view volumeName,
                                                      const GroupedCountFormatter& grouped) const {
   return grouped(snapshot_.observedCount) + " paths were observed as unreadable while scanning " +
-         std::string(volumeName) + ".";
+         displayedName(volumeName) + ".";
 }
 
 std::string UnreadableItemsWindowViewModel::placeholderDescription() const {

@@ -1,7 +1,7 @@
 #include "Quorrel/layout/DeltaTreemapLeaves.h"
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -22,7 +22,7 @@ std::optional<DeltaTreemapTilePresentation> deltaTreemapTilePresentation(const T
   if (leaf.deltaTreemapFact == nullptr) {
     return std::nullopt;
   }
-  return DeltaTreemapTilePresentation::of(lossyUTF8(leaf.name.view()), *leaf.deltaTreemapFact, baselineDate);
+  return DeltaTreemapTilePresentation::of(displayedName(leaf.name.view()), *leaf.deltaTreemapFact, baselineDate);
 }
 
 }  // namespace quorrel

@@ -1,4 +1,5 @@
 #include "Quorrel/menubar/MenuBarScanActivity.h"
+#include "platform/format/DisplayText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +35,11 @@ MenuBarScanSummary statusItemScanSummary(std::vector<MenuBarScanActivity> scans)
   }
   if (scans.size() == 1) {
     const MenuBarScanActivity& scan = scans.front();
-    return {true, std::string(scanActivityLabel(scan.scanActivity)) + " " + scan.volumeName + progressSuffix(scan)};
+    return {true, std::string(scanActivityLabel(scan.scanActivity)) + " " + displayedName(scan.volumeName) + progressSuffix(scan)};
   }
   std::string text = "Scanning " + std::to_string(scans.size()) + " volumes: ";
   for (std::size_t index = 0; index < std::min<std::size_t>(scans.size(), 3); ++index) {
-    text += (index == 0 ? "" : ", ") + scans[index].volumeName;
+    text += (index == 0 ? "" : ", ") + displayedName(scans[index].volumeName);
   }
   if (scans.size() > 3) {
     text += ", and " + std::to_string(scans.size() - 3) + " more";

@@ -1,4 +1,5 @@
 #include "Quorrel/menubar/PathDisplayName.h"
+#include "platform/format/DisplayText.h"
 
 #include <unistd.h>
 
@@ -57,11 +58,11 @@ std::optional<std::string> machineInfoValue(std::string_view text, std::string_v
 std::string displayName(std::string_view path, std::string_view computerName) {
   const std::string standardized = standardizedPath(path);
   if (standardized == "/") {
-    return "/ (" + std::string(computerName) + ")";
+    return "/ (" + displayedName(computerName) + ")";
   }
   const std::size_t slash = standardized.rfind('/');
   const std::string last = slash == std::string::npos ? standardized : standardized.substr(slash + 1);
-  return last.empty() ? std::string(path) : last;
+  return displayedName(last.empty() ? path : std::string_view(last));
 }
 
 std::string displayName(std::string_view path) { return displayName(path, systemComputerName()); }

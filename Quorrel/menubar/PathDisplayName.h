@@ -6,9 +6,10 @@
 
 namespace quorrel {
 
-// The name a folder goes by in the viewer's breadcrumbs. The path is standardised first (no
-// empty, "." or ".." components, no trailing slash); "/" reads "/ (" + `computerName` + ")",
-// any other path its last component, or the whole path when that is empty.
+// The name a folder goes by in the viewer's breadcrumbs, as display text (displayedName). The
+// path is standardised first (no empty, "." or ".." components, no trailing slash); "/" reads
+// "/ (" + `computerName` + ")", any other path its last component, or the whole path when that is
+// empty.
 std::string displayName(std::string_view path, std::string_view computerName);
 // The same with this computer's name.
 std::string displayName(std::string_view path);

@@ -8,6 +8,7 @@
 #include "Quorrel/search/InvestigationQuickFilter.h"
 #include "Quorrel/search/SavedFilterNaming.h"
 #include "Quorrel/search/SearchFilterViewer.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -30,7 +31,7 @@ class SearchFilterPanel {
 
   SearchFilterViewer& viewer() { return *viewer_; }
   const SearchFilterViewer& viewer() const { return *viewer_; }
-  static std::string windowTitle(const std::string& rootPath) { return "Search & Filter \u2014 " + rootPath; }
+  static std::string windowTitle(const std::string& rootPath) { return "Search & Filter \u2014 " + displayedName(rootPath); }
 
   // Clear is there only while a search is active; it also resets the draft.
   bool showsClear() const { return viewer_->isQueryActive(); }

@@ -1,6 +1,7 @@
 #include "Quorrel/viewer/NavigationPathBar.h"
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -39,7 +40,7 @@ BreadcrumbCrumb crumbOf(const BreadcrumbSegment& segment, std::size_t index, std
     crumb.accessibilityHint = "Highlights this folder's represented files in the visualization";
     return crumb;
   }
-  crumb.accessibilityHint = "Opens " + segment.path;
+  crumb.accessibilityHint = "Opens " + displayedName(segment.path);
   if (index == 0) {
     crumb.action = BreadcrumbCrumb::Action::returnToRoot;
     crumb.symbol = "house.fill";
@@ -65,7 +66,7 @@ std::vector<BreadcrumbSegment> NavigationPathBar::segments(std::string_view root
   }
   const std::string prefix = std::string(root) + (root.ends_with('/') ? "" : "/");
   if (!path.starts_with(prefix)) {
-    result.push_back({std::string(path), std::string(path)});
+    result.push_back({displayedName(path), std::string(path)});
     return result;
   }
   std::string accumulated(root);
@@ -75,7 +76,7 @@ std::vector<BreadcrumbSegment> NavigationPathBar::segments(std::string_view root
     const std::string_view piece = rest.substr(0, slash);
     if (!piece.empty()) {
       accumulated += (accumulated.ends_with('/') ? "" : "/") + std::string(piece);
-      result.push_back({std::string(piece), accumulated});
+      result.push_back({displayedName(piece), accumulated});
     }
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
   }

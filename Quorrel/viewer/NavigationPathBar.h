@@ -11,7 +11,7 @@ class ViewerViewModel;
 
 // One crumb of the trail: what it shows and the folder it stands for.
 struct BreadcrumbSegment {
-  std::string label;
+  std::string label;  // display text (displayedName)
   std::string path;
 
   friend bool operator==(const BreadcrumbSegment&, const BreadcrumbSegment&) = default;

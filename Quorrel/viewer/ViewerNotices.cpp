@@ -1,6 +1,7 @@
 #include "Quorrel/viewer/ViewerNotices.h"
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -26,7 +27,7 @@ std::vector<ViewerNotice> ViewerNotices::of(const std::optional<std::string>& vo
 std::vector<ViewerNotice> ViewerNotices::of(const ViewerViewModel& model, bool readOnly) {
   std::optional<std::string> source;
   if (const auto& saved = *model.importedSavedScan) {
-    source = saved->sourceLabel;
+    source = displayedName(saved->sourceLabel);
   }
   return of(*model.volumeUnavailableReason, source, readOnly);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/random/Uuid.h"
 #include "platform/time/Timestamp.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -15,7 +16,7 @@ struct ImportedSavedScanPresentation {
   std::string sourceLabel;
 
   // The banner of an opened saved scan.
-  std::string displayText() const { return "Saved scan — read-only local document from " + sourceLabel; }
+  std::string displayText() const { return "Saved scan — read-only local document from " + displayedName(sourceLabel); }
 
   friend bool operator==(const ImportedSavedScanPresentation&, const ImportedSavedScanPresentation&) = default;
 };

@@ -1,6 +1,7 @@
 #include "Quorrel/viewermodel/ViewerPaths.h"
 
 #include "platform/fs/FilePath.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -66,9 +67,9 @@ std::string nearestExistingDirectory(const IndexNode* root, std::string_view roo
 std::string relativeDisplayPath(std::string_view path, std::string_view rootPath) {
   const std::string prefix = viewerPathChildPrefix(rootPath);
   if (path != rootPath && path.starts_with(prefix)) {
-    return std::string(path.substr(prefix.size()));
+    return displayedName(path.substr(prefix.size()));
   }
-  return std::string(lastPathComponent(path));
+  return displayedName(lastPathComponent(path));
 }
 
 std::string commonAncestorPath(std::string_view a, std::string_view b, std::string_view bound) {

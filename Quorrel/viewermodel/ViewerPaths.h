@@ -30,8 +30,9 @@ IndexNodeView findSubtreeNode(IndexNodeView root, std::string_view rootPath, std
 // snapshot (`root` null) or when the path lies outside the root. A file yields its folder.
 std::string nearestExistingDirectory(const IndexNode* root, std::string_view rootPath, std::string_view path);
 
-// What the viewer shows for a path: the part after the root ("Music/Live" for /m/Music/Live under
-// /m), or the last name for the root itself and for a path outside it.
+// What the viewer shows for a path, as display text (displayedName): the part after the root
+// ("Music/Live" for /m/Music/Live under /m), or the last name for the root itself and for a path
+// outside it.
 std::string relativeDisplayPath(std::string_view path, std::string_view rootPath);
 
 // The deepest folder holding both `a` and `b`, never above `bound` (answered when nothing deeper

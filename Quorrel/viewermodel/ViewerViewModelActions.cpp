@@ -6,14 +6,14 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "platform/format/ByteCountFormatter.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
 namespace {
 
 // Names in messages are shown lossy; the action itself always gets the path's bytes.
-std::string actionDisplayName(std::string_view path) { return lossyUTF8(lastPathComponent(path)); }
+std::string actionDisplayName(std::string_view path) { return displayedName(lastPathComponent(path)); }
 
 AnalyticsEvent::ActionCategory actionAnalyticsCategory(ActionRequestKind kind) {
   switch (kind) {

@@ -4,7 +4,7 @@
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
@@ -14,7 +14,7 @@ bool isViewerPseudoPath(std::string_view path) {
   return path == TreemapLayoutEngine::freeSpacePath || path == TreemapLayoutEngine::unscannedSpacePath;
 }
 
-std::string rescanDisplayName(std::string_view path) { return lossyUTF8(lastPathComponent(path)); }
+std::string rescanDisplayName(std::string_view path) { return displayedName(lastPathComponent(path)); }
 
 ToastContent rescanToast(std::string message, bool isError = false, bool isPending = false) {
   ToastContent toast = ToastContent::plain(std::move(message));

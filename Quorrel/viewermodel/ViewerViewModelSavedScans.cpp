@@ -3,6 +3,7 @@
 
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -101,7 +102,7 @@ void ViewerViewModel::presentSaveScanFailure(std::string workflowMessage) {
 }
 
 void ViewerViewModel::presentSaveScanSuccess(const std::string& writtenPath) {
-  showToast(savedScanToast("Saved scan to " + lastSavedScanPathComponent(writtenPath) + ".", false));
+  showToast(savedScanToast("Saved scan to " + displayedName(lastSavedScanPathComponent(writtenPath)) + ".", false));
 }
 
 }  // namespace quorrel

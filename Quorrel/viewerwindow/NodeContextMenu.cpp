@@ -6,6 +6,7 @@
 
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -99,7 +100,7 @@ std::vector<NodeContextMenuEntry> NodeContextMenu::entries() const {
   std::vector<NodeContextMenuEntry> entries;
   if (owner_.onZoomToDirectory) {
     NodeContextMenuEntry& zoom = entries.emplace_back(
-        nodeMenuEntry(Role::zoom, "Zoom to \u201C" + nodeMenuLastComponent(zoomFolder()) + "\u201D"));
+        nodeMenuEntry(Role::zoom, "Zoom to \u201C" + displayedName(nodeMenuLastComponent(zoomFolder())) + "\u201D"));
     zoom.help = zoomHelp;
     zoom.symbol = "scope";
   }

@@ -4,6 +4,7 @@
 
 #include "Quorrel/viewermodel/ViewerPaths.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -139,7 +140,7 @@ std::string GrowthViewState::signedByteDelta(std::int64_t delta) {
 }
 
 std::string GrowthViewState::rowTooltip(const GrowthEntry& entry, std::string_view parentPath) {
-  std::string text = entry.name + "\n" + relativeDisplayPath(entry.path, parentPath) + "\n";
+  std::string text = displayedName(entry.name) + "\n" + relativeDisplayPath(entry.path, parentPath) + "\n";
   text += entry.status == GrowthNode::Status::removed ? "Current size on disk: not present in the current scan"
                                                       : "Current size on disk: " + formatFileByteCount(entry.currentSize);
   return text + "\nChange since starting scan: " + signedByteDelta(entry.delta);

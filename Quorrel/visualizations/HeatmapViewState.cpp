@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -88,7 +89,7 @@ bool HeatmapViewState::rowHoldsPath(const HeatmapRowModel& row, std::string_view
 
 std::string HeatmapViewState::cellText(const HeatmapRowModel& row, const HeatmapColumnModel& column,
                                        std::int64_t value) {
-  return row.title + " — " + column.title() + ": " + formatFileByteCount(value);
+  return displayedName(row.title) + " — " + column.title() + ": " + formatFileByteCount(value);
 }
 
 HeatmapViewState::EmptyState HeatmapViewState::emptyState(bool searchActive) {
@@ -164,7 +165,8 @@ std::pair<std::string, std::string> HeatmapViewState::accessibilitySummary(
   }
   const Position at = clampedPosition(visible.size(), model.columns.size());
   const HeatmapRowModel& row = model.rows[visible[static_cast<std::size_t>(at.row)]];
-  const std::string prefix = row.path ? row.title + ", Path " + *row.path : row.title + ", Summary row";
+  const std::string title = displayedName(row.title);
+  const std::string prefix = row.path ? title + ", Path " + displayedName(*row.path) : title + ", Summary row";
   std::string value;
   if (at.column == 0) {
     value = prefix + ", Total allocated " + formatFileByteCount(heatmapRowTotal(row)) + ". Directory column.";
@@ -174,7 +176,7 @@ std::pair<std::string, std::string> HeatmapViewState::accessibilitySummary(
     value = prefix + ", " + model.columns[column].title() + " allocated " + formatFileByteCount(cell) + ".";
   }
   std::string hint = "Use Left and Right for file-kind columns, and Up and Down for directory rows. ";
-  hint += row.path ? "Return opens the " + row.title + " directory."
+  hint += row.path ? "Return opens the " + title + " directory."
                    : std::string("Return is unavailable because this is a combined summary row.");
   return {value, hint};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Quorrel/layout/FileKindPalette.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -65,7 +66,7 @@ double LeaderboardViewState::barFraction(std::int64_t sizeBytes, std::int64_t ma
 }
 
 std::string LeaderboardViewState::folderLine(const LeaderboardRowModel& row) {
-  return row.breadcrumb.empty() ? std::string(thisFolderText) : row.breadcrumb;
+  return row.breadcrumb.empty() ? std::string(thisFolderText) : displayedName(row.breadcrumb);
 }
 
 FileKindCategory LeaderboardViewState::category(const LeaderboardRowModel& row) {

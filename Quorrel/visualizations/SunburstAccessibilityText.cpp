@@ -4,14 +4,14 @@
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "Quorrel/visualizations/TreemapAccessibilityText.h"
 #include "platform/format/ByteCountFormatter.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
 
 std::string sunburstItemValue(const SunburstAccessibilityText::Inputs& in, const SunburstAccessibilityText::Item& item) {
   const FileKindCategory category = FileKindPalette::categoryForBundlePath(item.name, item.kind, item.path);
-  std::string value = lossyUTF8(item.name) + ", Path " + lossyUTF8(item.path) + ", " + TreemapAccessibilityText::kindWord(item.kind) +
+  std::string value = displayedName(item.name) + ", Path " + displayedName(item.path) + ", " + TreemapAccessibilityText::kindWord(item.kind) +
                       ", Allocated " + formatFileByteCount(item.size) + ", File kind: " +
                       std::string(displayName(category));
   if (in.mode != SemanticColorMode::fileKind && in.selectedInfo != nullptr) {
@@ -30,7 +30,7 @@ std::string sunburstItemValue(const SunburstAccessibilityText::Inputs& in, const
 
 SunburstAccessibilityText SunburstAccessibilityText::of(const Inputs& inputs) {
   SunburstAccessibilityText text;
-  text.label = "Sunburst visualization for " + lossyUTF8(inputs.parentPath);
+  text.label = "Sunburst visualization for " + displayedName(inputs.parentPath);
   if (const auto category = inputs.highlightedCategory) {
     text.label += ", highlighting " + std::string(displayName(*category)) + " files";
   }
@@ -42,7 +42,7 @@ SunburstAccessibilityText SunburstAccessibilityText::of(const Inputs& inputs) {
   }
   text.value = sunburstItemValue(inputs, *inputs.selected);
   text.hint = "Use Left and Right for siblings, Up for the parent, and Down for a child. Return opens " +
-              lossyUTF8(inputs.selected->name) + ", and Space previews it.";
+              displayedName(inputs.selected->name) + ", and Space previews it.";
   return text;
 }
 

@@ -3,16 +3,16 @@
 #include "Quorrel/analysiswindows/DeltaTreemapTilePresentation.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "platform/format/ByteCountFormatter.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
 
 std::string treemapTileValue(const TreemapAccessibilityText::Inputs& in, const TreemapLayoutSnapshot::LaidOutLeaf& tile) {
-  const std::string name = lossyUTF8(tile.name.view());
+  const std::string name = displayedName(tile.name.view());
   const auto descriptor = SemanticColorPolicy::descriptor(tile.semanticColorFacts(in.mode), in.mode, in.theme,
                                                           in.referenceDate, in.horizonDate);
-  std::string value = name + ", Path " + lossyUTF8(tile.path) + ", " + TreemapAccessibilityText::kindWord(tile.kind) + ", Allocated " +
+  std::string value = name + ", Path " + displayedName(tile.path) + ", " + TreemapAccessibilityText::kindWord(tile.kind) + ", Allocated " +
                       formatFileByteCount(tile.currentSize) + ", " + std::string(displayName(in.mode)) + ": " +
                       descriptor.label;
   if (tile.aiModelMark) {
@@ -43,7 +43,7 @@ std::string TreemapAccessibilityText::kindWord(NodeKind kind) {
 
 TreemapAccessibilityText TreemapAccessibilityText::of(const Inputs& inputs) {
   TreemapAccessibilityText text;
-  text.label = "Treemap visualization for " + lossyUTF8(inputs.parentPath);
+  text.label = "Treemap visualization for " + displayedName(inputs.parentPath);
   if (inputs.selectedTile == nullptr) {
     text.value = "No visible tile selected. Color meaning: " + std::string(displayName(inputs.mode)) + ".";
     text.hint =
@@ -53,7 +53,7 @@ TreemapAccessibilityText TreemapAccessibilityText::of(const Inputs& inputs) {
   }
   text.value = treemapTileValue(inputs, *inputs.selectedTile);
   text.hint = "Use arrow keys to move between visible tiles. Return opens " +
-              lossyUTF8(inputs.selectedTile->name.view()) + ", and Space previews it.";
+              displayedName(inputs.selectedTile->name.view()) + ", and Space previews it.";
   return text;
 }
 

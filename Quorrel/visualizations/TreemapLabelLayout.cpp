@@ -5,7 +5,7 @@
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 #include "platform/format/ByteCountFormatter.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
@@ -76,7 +76,7 @@ std::optional<TreemapLabelLayout::Label> TreemapLabelLayout::label(std::size_t l
       return Label{leafIndex, rect, {}, std::move(capacity)};
     }
   }
-  auto text = fittedLabel(lossyUTF8(leaf.name.view()), labelFont_, rect.width);
+  auto text = fittedLabel(displayedName(leaf.name.view()), labelFont_, rect.width);
   if (!text || text->empty()) {
     return std::nullopt;
   }
@@ -122,7 +122,7 @@ std::optional<TreemapLabelLayout::CapacityLabel> TreemapLabelLayout::capacityLab
   if (!(rect.width > 0) || !(rect.height >= kMinimumCapacityLabelHeight)) {
     return std::nullopt;
   }
-  auto name = fittedLabel(lossyUTF8(leaf.name.view()), kCapacityNameFont, rect.width);
+  auto name = fittedLabel(displayedName(leaf.name.view()), kCapacityNameFont, rect.width);
   if (!name) {
     return std::nullopt;
   }

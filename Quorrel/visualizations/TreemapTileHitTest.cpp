@@ -1,6 +1,7 @@
 #include "Quorrel/visualizations/TreemapTileHitTest.h"
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -21,7 +22,7 @@ std::optional<TreemapCapacityBand> treemapCapacityBand(std::string_view path) {
 std::string treemapTileTooltipText(std::string_view path) {
   const auto band = treemapCapacityBand(path);
   if (!band) {
-    return std::string(path);
+    return displayedName(path);
   }
   return *band == TreemapCapacityBand::free
              ? "Free space \xE2\x80\x94 click to open Storage Accounting"

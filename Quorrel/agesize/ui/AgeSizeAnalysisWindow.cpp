@@ -24,6 +24,7 @@
 #include "Quorrel/agesize/ui/AgeSizeOutlierList.h"
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -71,7 +72,7 @@ AgeSizeAnalysisWindow::AgeSizeAnalysisWindow(std::shared_ptr<AgeSizeAnalysisView
     : QWidget(parent, Qt::Window), viewer_(std::move(viewer)), makeItemMenu_(std::move(makeItemMenu)) {
   setObjectName(QStringLiteral("ageSize.window"));
   setAccessibleName(QStringLiteral("Age and size analysis"));
-  setWindowTitle(QStringLiteral("Age & Size Analysis — ") + QString::fromStdString(viewer_->rootPath()));
+  setWindowTitle(QStringLiteral("Age & Size Analysis — ") + QString::fromStdString(displayedName(viewer_->rootPath())));
   setMinimumSize(minimumWidth, minimumHeight);
   resize(defaultWidth, defaultHeight);
 

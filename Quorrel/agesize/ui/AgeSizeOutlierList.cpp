@@ -1,4 +1,5 @@
 #include "Quorrel/agesize/ui/AgeSizeOutlierList.h"
+#include "platform/format/DisplayText.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kOutlierPathRole = Qt::UserRole;
 constexpr int kOutlierValueRole = Qt::UserRole + 1;
+constexpr int kOutlierShownPathRole = Qt::UserRole + 2;
 
 // Name over path on the left, the figure on the right.
 class AgeSizeOutlierDelegate final : public QStyledItemDelegate {
@@ -46,7 +48,7 @@ class AgeSizeOutlierDelegate final : public QStyledItemDelegate {
     painter->setFont(small);
     painter->drawText(QRect(area.left(), area.top() + nameHeight + 1, textWidth, area.height() - nameHeight - 1),
                       Qt::AlignLeft | Qt::AlignTop,
-                      QFontMetrics(small).elidedText(index.data(kOutlierPathRole).toString(), Qt::ElideMiddle, textWidth));
+                      QFontMetrics(small).elidedText(index.data(kOutlierShownPathRole).toString(), Qt::ElideMiddle, textWidth));
     painter->setPen(text);
     painter->setFont(caption);
     painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, value);
@@ -88,7 +90,7 @@ AgeSizeOutlierList::AgeSizeOutlierList(const QString& title, Actions actions, QW
   });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     if (actions_.reveal) {
-      actions_.reveal(item->data(kOutlierPathRole).toString().toStdString(), false);
+      actions_.reveal(item->data(kOutlierPathRole).toByteArray().toStdString(), false);
     }
   });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
@@ -96,7 +98,7 @@ AgeSizeOutlierList::AgeSizeOutlierList(const QString& title, Actions actions, QW
     if (!item || !actions_.makeItemMenu) {
       return;
     }
-    if (QMenu* menu = actions_.makeItemMenu(item->data(kOutlierPathRole).toString().toStdString(), this)) {
+    if (QMenu* menu = actions_.makeItemMenu(item->data(kOutlierPathRole).toByteArray().toStdString(), this)) {
       menu->setAttribute(Qt::WA_DeleteOnClose);
       menu->popup(list_->viewport()->mapToGlobal(point));
     }
@@ -107,8 +109,9 @@ void AgeSizeOutlierList::setRows(const std::vector<AgeSizeOutlierRow>& rows) {
   replacingRows_ = true;
   list_->clear();
   for (const AgeSizeOutlierRow& row : rows) {
-    auto* item = new QListWidgetItem(QString::fromStdString(row.name), list_);
-    item->setData(kOutlierPathRole, QString::fromStdString(row.path));
+    auto* item = new QListWidgetItem(QString::fromStdString(displayedName(row.name)), list_);
+    item->setData(kOutlierPathRole, QByteArray::fromStdString(row.path));
+    item->setData(kOutlierShownPathRole, QString::fromStdString(displayedName(row.path)));
     item->setData(kOutlierValueRole, QString::fromStdString(row.value));
     item->setToolTip(QString::fromStdString(row.path));
   }
@@ -117,7 +120,7 @@ void AgeSizeOutlierList::setRows(const std::vector<AgeSizeOutlierRow>& rows) {
 
 std::string AgeSizeOutlierList::selectedPath() const {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
-  return selected.isEmpty() ? std::string() : selected.front()->data(kOutlierPathRole).toString().toStdString();
+  return selected.isEmpty() ? std::string() : selected.front()->data(kOutlierPathRole).toByteArray().toStdString();
 }
 
 bool AgeSizeOutlierList::eventFilter(QObject* watched, QEvent* event) {

@@ -21,6 +21,7 @@
 #include "Quorrel/analysiswindows/ui/DuplicateResultsPane.h"
 #include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -177,7 +178,7 @@ QWidget* DuplicateAnalysisView::makeRootBar() {
       menu->addAction(QStringLiteral("No other mounted volumes"))->setEnabled(false);
     }
     for (const VolumeInfo& volume : volumes) {
-      connect(menu->addAction(QString::fromStdString(volume.name)), &QAction::triggered, this,
+      connect(menu->addAction(QString::fromStdString(displayedName(volume.name))), &QAction::triggered, this,
               [this, volume] { model_->addVolume(volume); });
     }
   });

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Quorrel/analysiswindows/ui/DuplicateAnalysisView.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -19,7 +20,7 @@ DuplicateAnalysisWindowController::DuplicateAnalysisWindowController(
       rootPath_, viewerLink_);
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setObjectName(QStringLiteral("duplicates.window"));
-  window_->setWindowTitle(QStringLiteral("Verified Duplicates \u2014 ") + QString::fromStdString(rootPath_));
+  window_->setWindowTitle(QStringLiteral("Verified Duplicates \u2014 ") + QString::fromStdString(displayedName(rootPath_)));
   window_->setMinimumSize(minimumSize);
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);

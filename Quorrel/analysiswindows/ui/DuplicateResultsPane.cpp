@@ -20,6 +20,7 @@
 #include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/fs/FilePath.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -61,7 +62,7 @@ DuplicateResultsPane::DuplicateResultsPane(std::shared_ptr<DuplicateAnalysisView
   groups_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
   connect(groups_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
     if (!building_ && item) {
-      model_->selectGroup(item->data(kDupPathRole).toString().toStdString());
+      model_->selectGroup(item->data(kDupPathRole).toByteArray().toStdString());
     }
   });
   split_->addWidget(groups_);
@@ -166,17 +167,17 @@ QWidget* DuplicateResultsPane::makeDetail() {
     if (building_) {
       return;
     }
-    const QString path = item ? item->data(0, kDupPathRole).toString() : QString();
-    model_->selectPath(path.isEmpty() ? std::nullopt : std::optional(path.toStdString()));
+    const std::string path = item ? item->data(0, kDupPathRole).toByteArray().toStdString() : std::string();
+    model_->selectPath(path.empty() ? std::nullopt : std::optional(path));
   });
   connect(members_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
     if (!building_) {
-      model_->setObjectGroupExpanded(item->data(1, kDupPathRole).toString().toStdString(), true);
+      model_->setObjectGroupExpanded(item->data(1, kDupPathRole).toByteArray().toStdString(), true);
     }
   });
   connect(members_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
     if (!building_) {
-      model_->setObjectGroupExpanded(item->data(1, kDupPathRole).toString().toStdString(), false);
+      model_->setObjectGroupExpanded(item->data(1, kDupPathRole).toByteArray().toStdString(), false);
     }
   });
   members_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -186,12 +187,12 @@ QWidget* DuplicateResultsPane::makeDetail() {
       return;
     }
     QMenu menu(members_);
-    const std::string memberID = object->data(1, kDupPathRole).toString().toStdString();
+    const std::string memberID = object->data(1, kDupPathRole).toByteArray().toStdString();
     connect(menu.addAction(QStringLiteral("Show Linked Paths")), &QAction::triggered, this, [this, memberID] {
       model_->setObjectGroupExpanded(memberID, true);
       for (int row = 0; row < members_->topLevelItemCount(); ++row) {
         if (QTreeWidgetItem* item = members_->topLevelItem(row);
-            item->data(1, kDupPathRole).toString().toStdString() == memberID) {
+            item->data(1, kDupPathRole).toByteArray().toStdString() == memberID) {
           members_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
         }
       }
@@ -258,7 +259,7 @@ void DuplicateResultsPane::renderGroups(const DuplicateAnalysisJobSnapshot& job,
     for (const VerifiedDuplicateGroup* group : shown) {
       auto* item = new QListWidgetItem(QString::fromStdString(
           duplicateReclaimText(*group) + "\n" + duplicateCopySummaryText(*group, duplicatePathCount(*group))));
-      item->setData(kDupPathRole, QString::fromStdString(group->id));
+      item->setData(kDupPathRole, QByteArray::fromStdString(group->id));
       item->setData(Qt::AccessibleTextRole, QString::fromStdString(duplicateGroupAccessibilityLabel(*group)));
       item->setData(Qt::AccessibleDescriptionRole,
                     QStringLiteral("duplicates.group.") + QString::fromStdString(accessibilityIdentifierToken(group->id)));
@@ -267,7 +268,7 @@ void DuplicateResultsPane::renderGroups(const DuplicateAnalysisJobSnapshot& job,
   }
   QListWidgetItem* current = nullptr;
   for (int row = 0; row < groups_->count() && model_->selectedGroupID(); ++row) {
-    if (groups_->item(row)->data(kDupPathRole).toString().toStdString() == *model_->selectedGroupID()) {
+    if (groups_->item(row)->data(kDupPathRole).toByteArray().toStdString() == *model_->selectedGroupID()) {
       current = groups_->item(row);
     }
   }
@@ -278,8 +279,8 @@ void DuplicateResultsPane::renderGroups(const DuplicateAnalysisJobSnapshot& job,
 QTreeWidgetItem* DuplicateResultsPane::makePathItem(const std::string& path, const std::string& accessibleName) {
   auto* item = new QTreeWidgetItem();
   const DuplicateDisplayedFileState state = model_->displayedFileState(path);
-  item->setData(0, kDupPathRole, QString::fromStdString(path));
-  item->setToolTip(0, QString::fromStdString(path));
+  item->setData(0, kDupPathRole, QByteArray::fromStdString(path));
+  item->setToolTip(0, QString::fromStdString(displayedName(path)));
   item->setData(0, Qt::AccessibleTextRole, QString::fromStdString(accessibleName));
   item->setData(0, Qt::AccessibleDescriptionRole,
                 QStringLiteral("duplicates.member.") +
@@ -317,14 +318,15 @@ void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job)
     const auto rows = memberPathRowsByPath(memberPathRows(paths).rows);
     const auto rowText = [&rows](const std::string& path) {
       const auto row = rows.find(path);
-      return row == rows.end() ? QString::fromStdString(path)
-                               : QString::fromStdString(row->second.filename + "\n" + row->second.directoryRemainder);
+      return row == rows.end() ? QString::fromStdString(displayedName(path))
+                               : QString::fromStdString(displayedName(row->second.filename) + "\n" +
+                                                        displayedName(row->second.directoryRemainder));
     };
     for (const DuplicateMemberObjectGroup& member : members) {
       if (member.paths.size() < 2) {
         const std::string path = member.paths.empty() ? std::string() : member.paths.front();
         std::string details = "Allocated " + duplicateSizeText(member.allocatedBytes);
-        std::string accessible = path + ", allocated " + duplicateSizeText(member.allocatedBytes);
+        std::string accessible = displayedName(path) + ", allocated " + duplicateSizeText(member.allocatedBytes);
         if (static_cast<std::int64_t>(member.paths.size()) < member.diskLinkCount) {
           details += " \u00B7 " + linkedPathSummary(member);
           accessible += ", " + linkedPathSummary(member);
@@ -336,7 +338,7 @@ void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job)
       }
       auto* object = new QTreeWidgetItem();
       object->setText(0, QString::fromStdString(sharedObjectCaption(member)));
-      object->setData(1, kDupPathRole, QString::fromStdString(member.id));
+      object->setData(1, kDupPathRole, QByteArray::fromStdString(member.id));
       object->setData(0, Qt::AccessibleDescriptionRole,
                       QStringLiteral("duplicates.member-group.") +
                           QString::fromStdString(accessibilityIdentifierToken(lastPathComponent(member.id))));
@@ -344,7 +346,7 @@ void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job)
       members_->addTopLevelItem(object);
       for (std::size_t index = 0; index < member.paths.size(); ++index) {
         const std::string& path = member.paths[index];
-        QTreeWidgetItem* item = makePathItem(path, path + ", " + linkedPathPosition(index, member));
+        QTreeWidgetItem* item = makePathItem(path, displayedName(path) + ", " + linkedPathPosition(index, member));
         item->setText(0, rowText(path));
         item->setIcon(0, SymbolIcons::icon("link"));
         object->addChild(item);
@@ -358,10 +360,10 @@ void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job)
   tint.setAlphaF(0.12F);
   QTreeWidgetItem* current = nullptr;
   for (QTreeWidgetItemIterator it(members_); *it != nullptr; ++it) {
-    if (const QString memberID = (*it)->data(1, kDupPathRole).toString(); !memberID.isEmpty()) {
-      (*it)->setExpanded(model_->isObjectGroupExpanded(memberID.toStdString()));
+    if (const std::string memberID = (*it)->data(1, kDupPathRole).toByteArray().toStdString(); !memberID.empty()) {
+      (*it)->setExpanded(model_->isObjectGroupExpanded(memberID));
     }
-    const std::string path = (*it)->data(0, kDupPathRole).toString().toStdString();
+    const std::string path = (*it)->data(0, kDupPathRole).toByteArray().toStdString();
     (*it)->setBackground(0, siblings.contains(path) ? QBrush(tint) : QBrush());
     if (!path.empty() && model_->selectedPath() == path) {
       current = *it;

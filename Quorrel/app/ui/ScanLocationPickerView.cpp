@@ -12,6 +12,7 @@
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -53,16 +54,8 @@ QFont pickerScaledFont(const QFont& base, double factor, QFont::Weight weight) {
   return font;
 }
 
-// Control characters would break a row's line; they show as the replacement mark instead.
-QString pickerDisplayText(const std::string& text) {
-  QString shown = QString::fromStdString(text);
-  for (QChar& character : shown) {
-    if (character.category() == QChar::Other_Control) {
-      character = QChar(0xFFFD);
-    }
-  }
-  return shown;
-}
+// A volume's name or path, which its maker chose: through the one display helper.
+QString pickerDisplayText(const std::string& text) { return QString::fromStdString(displayedName(text)); }
 
 // The prominent folder button: an icon, the title over its detail, and a chevron.
 QPushButton* makeFolderButton(QWidget* parent) {
@@ -284,7 +277,7 @@ QWidget* ScanLocationPickerView::makeSection(const QString& title, const char* s
   const QString hint = model_->requiresAuthorizationConfirmation() ? kAuthorizedRowHint : kRowHint;
   for (const ScanLocationPickerItem& item : items) {
     auto* entry = new QListWidgetItem(list);
-    entry->setData(kPickerUrlRole, QString::fromStdString(item.url));
+    entry->setData(kPickerUrlRole, QByteArray::fromStdString(item.url));
     entry->setSizeHint(QSize(0, rowHeight));
     const QString name = pickerDisplayText(item.name);
     const QString path = pickerDisplayText(item.url);
@@ -296,11 +289,11 @@ QWidget* ScanLocationPickerView::makeSection(const QString& title, const char* s
   connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
     const QList<QListWidgetItem*> selected = list->selectedItems();
     if (!selected.isEmpty()) {
-      model_->setSelection(selected.front()->data(kPickerUrlRole).toString().toStdString());
+      model_->setSelection(selected.front()->data(kPickerUrlRole).toByteArray().toStdString());
     }
   });
   connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    model_->chooseLocation(item->data(kPickerUrlRole).toString().toStdString());
+    model_->chooseLocation(item->data(kPickerUrlRole).toByteArray().toStdString());
   });
   connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
     QListWidgetItem* item = list->itemAt(at);
@@ -308,7 +301,7 @@ QWidget* ScanLocationPickerView::makeSection(const QString& title, const char* s
       return;
     }
     QMenu menu(list);
-    const std::string url = item->data(kPickerUrlRole).toString().toStdString();
+    const std::string url = item->data(kPickerUrlRole).toByteArray().toStdString();
     menu.addAction(QStringLiteral("Start Scan"), list, [this, url] { model_->chooseLocation(url); });
     menu.exec(list->viewport()->mapToGlobal(at));
   });
@@ -336,7 +329,7 @@ void ScanLocationPickerView::syncSelection() {
     const QSignalBlocker quiet(list);
     for (int row = 0; row < list->count(); ++row) {
       QListWidgetItem* item = list->item(row);
-      item->setSelected(selected && item->data(kPickerUrlRole).toString().toStdString() == *selected);
+      item->setSelected(selected && item->data(kPickerUrlRole).toByteArray().toStdString() == *selected);
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowFrame.h"
 #include "platform/text/LocalizedDateTime.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -25,7 +26,7 @@ constexpr int kPlaceholderMinimumWidth = 1100;
 constexpr int kPlaceholderMinimumHeight = 660;
 
 QString placeholderTitle(const std::string& rootPath) {
-  return QStringLiteral("Quorrel \u2014 ") + QString::fromStdString(rootPath);
+  return QStringLiteral("Quorrel \u2014 ") + QString::fromStdString(displayedName(rootPath));
 }
 
 // The content, on which Return (passed on by whatever has the focus) presses Start Scan.

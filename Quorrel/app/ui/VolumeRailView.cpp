@@ -17,6 +17,7 @@
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -30,7 +31,7 @@ class VolumeRailEntryButton final : public QAbstractButton {
       : QAbstractButton(parent), entry_(std::move(entry)), icon_(std::move(icon)) {
     setObjectName(QStringLiteral("volume-rail.entry"));
     setToolTip(QString::fromStdString(entry_.helpText()));
-    setAccessibleName(QString::fromStdString(entry_.volume.name));
+    setAccessibleName(QString::fromStdString(displayedName(entry_.volume.name)));
     setAccessibleDescription(QString::fromStdString(entry_.accessibilityHintText()));
     setFixedSize(56, 48);
     setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Quorrel/browsers/FileTreeRowTexts.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -48,13 +49,13 @@ QVariant FileTreeRowItemModel::data(const QModelIndex& index, int role) const {
   }
   switch (role) {
     case Qt::DisplayRole:
-      return QString::fromStdString(std::string(shown->node.name()));
+      return QString::fromStdString(displayedName(shown->node.name()));
     case Qt::ToolTipRole:
       return QString::fromStdString(fileTreeRowHelpText(*shown));
     case Qt::AccessibleTextRole:
       return QString::fromStdString(fileTreeRowAccessibilityLabel(*shown));
     case pathRole:
-      return QString::fromStdString(shown->path);
+      return QByteArray::fromStdString(shown->path);
     default:
       return {};
   }

@@ -13,7 +13,7 @@ namespace quorrel {
 // paths in the same order only repaints, so the view keeps its place.
 class FileTreeRowItemModel final : public QAbstractListModel {
  public:
-  static constexpr int pathRole = Qt::UserRole + 1;
+  static constexpr int pathRole = Qt::UserRole + 1;  // the exact bytes, as a QByteArray
 
   explicit FileTreeRowItemModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 

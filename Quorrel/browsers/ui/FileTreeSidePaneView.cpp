@@ -28,6 +28,7 @@
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -434,7 +435,7 @@ void FileTreeSidePaneView::refresh() {
   const bool reduceMotion = hooks_.reduceMotion && hooks_.reduceMotion();
   logic_->setSettings(FileTreeListSettings::read(*services_.settings));
   logic_->update(std::move(inputs), PathChainAnimationSettings::read(*services_.settings, reduceMotion));
-  setAccessibleName(QStringLiteral("File tree for ") + QString::fromStdString(logic_->inputs().parentPath));
+  setAccessibleName(QStringLiteral("File tree for ") + QString::fromStdString(displayedName(logic_->inputs().parentPath)));
 
   const auto notice = logic_->selectionScopeNotice();
   const bool detailsShown =
@@ -449,14 +450,16 @@ void FileTreeSidePaneView::refresh() {
     const auto parentTarget = logic_->parentDirectoryEntryPath();
     parentEntry_->setVisible(parentTarget.has_value());
     if (parentTarget) {
-      parentEntry_->setToolTip(QStringLiteral("Go up to ") + QString::fromStdString(*parentTarget));
-      parentEntry_->setAccessibleDescription(QStringLiteral("Open ") + QString::fromStdString(*parentTarget));
+      parentEntry_->setToolTip(QStringLiteral("Go up to ") + QString::fromStdString(displayedName(*parentTarget)));
+      parentEntry_->setAccessibleDescription(QStringLiteral("Open ") +
+                                             QString::fromStdString(displayedName(*parentTarget)));
       parentEntry_->setFixedHeight(static_cast<int>(logic_->settings().rowHeight()));
       QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
       font.setPixelSize(qRound(logic_->settings().rowFontSize()));
       parentEntry_->setFont(font);
     }
-    list_->setAccessibleName(QStringLiteral("Files in ") + QString::fromStdString(logic_->inputs().parentPath));
+    list_->setAccessibleName(QStringLiteral("Files in ") +
+                             QString::fromStdString(displayedName(logic_->inputs().parentPath)));
     modelStorageBadge_->setVisible(LocalModelArtifactClassifier::providerHint(
                                        LocalModelArtifactClassifier::lowercasedPathComponents(logic_->inputs().parentPath))
                                        .has_value());
@@ -497,7 +500,7 @@ void FileTreeSidePaneView::showLanes() {
   const int width = static_cast<int>(
       logic_->settings().laneWidth(lanesArea_->viewport()->width() - static_cast<int>(columns.size()))) - 1;
   const bool samePaths = lanes_.size() == columns.size() &&
-                         std::ranges::equal(lanes_, columns, {}, [](QListView* lane) { return lane->property("lanePath").toString().toStdString(); },
+                         std::ranges::equal(lanes_, columns, {}, [](QListView* lane) { return lane->property("lanePath").toByteArray().toStdString(); },
                                             &BottomBrowserColumn::path);
   if (!samePaths) {
     while (QLayoutItem* item = lanesLayout_->takeAt(0)) {
@@ -512,7 +515,7 @@ void FileTreeSidePaneView::showLanes() {
       stack->setSpacing(0);
       auto* header = new QWidget(lane);
       header->setFixedHeight(44);
-      header->setToolTip(QString::fromStdString(column.path));
+      header->setToolTip(QString::fromStdString(displayedName(column.path)));
       fillFileTreeStrip(header, 0.45);
       auto* headerColumn = new QVBoxLayout(header);
       headerColumn->setContentsMargins(10, 4, 10, 4);
@@ -535,8 +538,8 @@ void FileTreeSidePaneView::showLanes() {
           entry->setIcon(SymbolIcons::icon("folder"));
           entry->setText(QStringLiteral("..  Parent folder"));
           entry->setAccessibleName(QStringLiteral("Parent directory"));
-          entry->setToolTip(QStringLiteral("Go up to ") + QString::fromStdString(*target));
-          entry->setAccessibleDescription(QStringLiteral("Open ") + QString::fromStdString(*target));
+          entry->setToolTip(QStringLiteral("Go up to ") + QString::fromStdString(displayedName(*target)));
+          entry->setAccessibleDescription(QStringLiteral("Open ") + QString::fromStdString(displayedName(*target)));
           entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
           entry->setFixedHeight(static_cast<int>(logic_->settings().rowHeight()));
           QObject::connect(entry, &QToolButton::clicked, this, [this, target = *target] { model_.navigateFileBrowser(target); });
@@ -544,7 +547,7 @@ void FileTreeSidePaneView::showLanes() {
         }
       }
       QListView* list = makeList(lane, true);
-      list->setProperty("lanePath", QString::fromStdString(column.path));
+      list->setProperty("lanePath", QByteArray::fromStdString(column.path));
       stack->addWidget(list, 1);
       lanesLayout_->addWidget(lane);
       lanesLayout_->addWidget(fileTreeDivider(lanesStrip_, Qt::Vertical));
@@ -639,7 +642,7 @@ bool FileTreeSidePaneView::eventFilter(QObject* watched, QEvent* event) {
       }
       list->setFocus(Qt::MouseFocusReason);
       const QModelIndex index = list->indexAt(press->position().toPoint());
-      if (const auto path = index.data(FileTreeRowItemModel::pathRole).toString().toStdString(); index.isValid()) {
+      if (const auto path = index.data(FileTreeRowItemModel::pathRole).toByteArray().toStdString(); index.isValid()) {
         if (placement_ == FileTreeSidePanePlacement::side) {
           logic_->selectInSideList(path);
         } else {
@@ -653,7 +656,7 @@ bool FileTreeSidePaneView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       const QModelIndex index = list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
       if (index.isValid()) {
-        logic_->openRow(index.data(FileTreeRowItemModel::pathRole).toString().toStdString());
+        logic_->openRow(index.data(FileTreeRowItemModel::pathRole).toByteArray().toStdString());
       }
       return true;
     }
@@ -684,7 +687,7 @@ QMenu* FileTreeSidePaneView::makeContextMenu(QListView* list, const QPoint& poin
     return new QMenu(this);  // the table and the lanes offer the menu on rows only
   }
   NodeContextMenu::Owner owner;
-  owner.target = index.isValid() ? index.data(FileTreeRowItemModel::pathRole).toString().toStdString()
+  owner.target = index.isValid() ? index.data(FileTreeRowItemModel::pathRole).toByteArray().toStdString()
                                  : logic_->inputs().parentPath;
   if (const std::optional<IndexNodeView> node = model_.node(owner.target)) {
     owner.kind = node->kind();

@@ -13,6 +13,7 @@
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "platform/fs/FilePath.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -125,7 +126,7 @@ ViewerAuxiliaryWindows::Factory ItemInspectorWindowController::factory(Executor&
 
 std::string ItemInspectorWindowController::windowTitle(std::string_view rootPath) {
   const std::string name = rootPath == "/" ? std::string("/") : std::string(lastPathComponent(rootPath));
-  return "Inspector \u2014 " + name;
+  return "Inspector \u2014 " + displayedName(name);
 }
 
 void ItemInspectorWindowController::present(const std::optional<std::string>&) {

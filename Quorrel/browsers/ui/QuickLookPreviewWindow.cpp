@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -52,7 +53,7 @@ std::optional<QString> quickLookTextHead(int descriptor) {
 }
 
 QString quickLookFactsText(const QuickLookPreviewContent& content) {
-  QString facts = QString::fromStdString(std::filesystem::path(content.path).filename().string());
+  QString facts = QString::fromStdString(displayedName(std::filesystem::path(content.path).filename().string()));
   facts += content.isDirectory ? QStringLiteral("\nFolder") : QStringLiteral("\nFile");
   if (content.logicalSize && !content.isDirectory) {
     facts += QStringLiteral("\n") + QString::fromStdString(formatFileByteCount(*content.logicalSize));
@@ -140,7 +141,7 @@ bool QuickLookPreviewWindow::showPanel(const std::string& path) {
   if (!window_) {
     makeWindow();
   }
-  window_->setWindowTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
+  window_->setWindowTitle(QString::fromStdString(displayedName(std::filesystem::path(path).filename().string())));
   picture_->clear();
   picture_->hide();
   text_->setText(QString());
@@ -220,7 +221,7 @@ void QuickLookPreviewWindow::alertFailure(QuickLookFailure failure) {
 void QuickLookPreviewWindow::confirmDownload(const std::string& path, std::function<void(bool)> answer) {
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Preview may download this item"),
                               QStringLiteral("Preview may download this item"));
-  const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
+  const QString name = QString::fromStdString(displayedName(std::filesystem::path(path).filename().string()));
   box->setInformativeText(QStringLiteral("Quick Look may ask the file provider to download \u2018") + name +
                           QStringLiteral("\u2019. Continue only if you want to allow that download."));
   QPushButton* allow = box->addButton(QStringLiteral("Preview and Allow Download"), QMessageBox::AcceptRole);

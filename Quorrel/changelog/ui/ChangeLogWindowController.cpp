@@ -7,6 +7,7 @@
 #include "Quorrel/changelog/ui/ChangeLogView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ResponderTakesListKeys.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -17,7 +18,7 @@ ChangeLogWindowController::ChangeLogWindowController(ViewerViewModel& model, con
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setObjectName(QStringLiteral("changes.window"));
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
-  window_->setWindowTitle(QStringLiteral("Changes \u2014 ") + QString::fromStdString(rootPath));
+  window_->setWindowTitle(QStringLiteral("Changes \u2014 ") + QString::fromStdString(displayedName(rootPath)));
   view_ = new ChangeLogView(model_,
                             {.select = std::move(onSelect),
                              .selectionChanged =

@@ -11,6 +11,7 @@
 #include "Quorrel/coverageviews/ui/CompletenessChipStyle.h"
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -310,12 +311,12 @@ void ScanCoverageView::buildBoundaryList() {
     const QColor orange = coverageSeverityColor(ScanCoverageSeverity::attention);
     for (const auto& location : state_.filesystemBoundaryLocations) {
       auto* row = new QWidget(list);
-      row->setAccessibleName(QStringLiteral("Filesystem boundary ") + completenessText(location.path) +
+      row->setAccessibleName(QStringLiteral("Filesystem boundary ") + completenessText(displayedName(location.path)) +
                              QStringLiteral(". ") + completenessText(location.detail));
       auto* lines = new QVBoxLayout(row);
       lines->setContentsMargins(11, 9, 11, 9);
       lines->setSpacing(5);
-      auto* path = coverageLabel(completenessText(location.path), row, 0.85);
+      auto* path = coverageLabel(completenessText(displayedName(location.path)), row, 0.85);
       path->setFont(QFont(QStringLiteral("monospace"), path->font().pointSize()));
       path->setTextInteractionFlags(Qt::TextSelectableByMouse);
       lines->addWidget(path);

@@ -1,6 +1,7 @@
 #include "Quorrel/coverageviews/ui/UnreadableItemsTableModel.h"
 
 #include "platform/fs/FilePath.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -27,18 +28,18 @@ QVariant UnreadableItemsTableModel::data(const QModelIndex& index, int role) con
   }
   const UnreadableItemsSnapshot::Row& row = rows_[static_cast<std::size_t>(index.row())];
   const std::string_view name = lastPathComponent(row.path);
-  const QString folder = QString::fromStdString(std::string(deletingLastPathComponent(row.path)));
+  const QString folder = QString::fromStdString(displayedName(deletingLastPathComponent(row.path)));
   switch (role) {
-    case pathRole: return QString::fromStdString(row.path);
+    case pathRole: return QByteArray::fromStdString(row.path);
     case expectedRestrictionRole: return row.isExpectedSystemRestriction;
     case Qt::DisplayRole:
       switch (index.column()) {
-        case 0: return QString::fromStdString(name.empty() ? row.path : std::string(name));
+        case 0: return QString::fromStdString(displayedName(name.empty() ? std::string_view(row.path) : name));
         case 1: return folder;
         default: return QString::fromStdString(row.reasonLabel);
       }
     case Qt::ToolTipRole:
-      return index.column() == 0 ? QString::fromStdString(row.path) : index.column() == 1 ? folder : QVariant();
+      return index.column() == 0 ? QString::fromStdString(displayedName(row.path)) : index.column() == 1 ? folder : QVariant();
     default: return {};
   }
 }

@@ -11,7 +11,7 @@ namespace quorrel {
 // The Unreadable Items table: Name, Location and Reason of each visible row, in snapshot order.
 class UnreadableItemsTableModel final : public QAbstractTableModel {
  public:
-  static constexpr int pathRole = Qt::UserRole + 1;
+  static constexpr int pathRole = Qt::UserRole + 1;  // the exact bytes, as a QByteArray
   static constexpr int expectedRestrictionRole = Qt::UserRole + 2;
 
   using QAbstractTableModel::QAbstractTableModel;

@@ -17,6 +17,7 @@
 #include "Quorrel/coverageviews/ui/UnreadableItemsTableModel.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -81,7 +82,7 @@ UnreadableItemsWindow::UnreadableItemsWindow(UnreadableItemsSnapshot snapshot, c
       settings_(std::move(settings)) {
   setObjectName(QStringLiteral("unreadable-items.window-content"));
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setWindowTitle(QStringLiteral("Unreadable Items \u2014 ") + QString::fromStdString(volumeName_));
+  setWindowTitle(QStringLiteral("Unreadable Items \u2014 ") + QString::fromStdString(displayedName(volumeName_)));
 
   rows_ = new UnreadableItemsTableModel(this);
   table_ = new QTableView(this);
@@ -241,7 +242,7 @@ void UnreadableItemsWindow::tableSelectionChanged() {
   }
   std::set<std::string> paths;
   for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
-    paths.insert(index.data(UnreadableItemsTableModel::pathRole).toString().toStdString());
+    paths.insert(index.data(UnreadableItemsTableModel::pathRole).toByteArray().toStdString());
   }
   model_.setSelection(std::move(paths));
   refresh();
@@ -253,7 +254,7 @@ void UnreadableItemsWindow::showContextMenu(const QPoint& position) {
     return;
   }
   // The menu acts on the selection when opened on a selected row, else on the row itself.
-  const std::string clickedPath = clicked.data(UnreadableItemsTableModel::pathRole).toString().toStdString();
+  const std::string clickedPath = clicked.data(UnreadableItemsTableModel::pathRole).toByteArray().toStdString();
   const std::set<std::string> chosen =
       model_.selection().contains(clickedPath) ? model_.selection() : std::set<std::string>{clickedPath};
   const std::vector<std::string> paths = model_.urls(chosen);

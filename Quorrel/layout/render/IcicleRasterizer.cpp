@@ -8,6 +8,7 @@
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/render/LayoutRaster.h"
 #include "Quorrel/layout/render/RectFiller.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -55,7 +56,7 @@ QFont IcicleRasterizer::labelFont() {
 }
 
 QString IcicleRasterizer::labelText(std::string_view name, const QFontMetricsF& metrics, double width) {
-  const QString full = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  const QString full = QString::fromStdString(displayedName(name));
   if (metrics.horizontalAdvance(full) <= width) {
     return full;
   }

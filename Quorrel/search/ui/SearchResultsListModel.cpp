@@ -5,6 +5,7 @@
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -57,15 +58,17 @@ QVariant SearchResultsListModel::data(const QModelIndex& index, int role) const 
   }
   switch (role) {
     case Qt::DisplayRole:
-      return resultText(found->name);
+      return resultText(displayedName(found->name));
     case pathRole:
-      return resultText(found->path);
+      return QByteArray::fromStdString(found->path);
+    case displayedPathRole:
+      return resultText(displayedName(found->path));
     case sizeTextRole:
       return resultText(formatFileByteCount(found->sizeBytes));
     case Qt::DecorationRole:
       return SymbolIcons::icon(resultKindSymbol(found->nodeKind));
     case Qt::AccessibleTextRole:
-      return resultText(found->name) + QStringLiteral(", ") + resultText(formatFileByteCount(found->sizeBytes));
+      return resultText(displayedName(found->name)) + QStringLiteral(", ") + resultText(formatFileByteCount(found->sizeBytes));
     case Qt::AccessibleDescriptionRole:
       return QStringLiteral("Use Return to commit this item in the file browser");
     default:
@@ -132,7 +135,7 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   painter->setFont(small);
   painter->setPen(secondary);
   painter->drawText(pathBox, Qt::AlignLeft | Qt::AlignVCenter,
-                    smallMetrics.elidedText(index.data(SearchResultsListModel::pathRole).toString(), Qt::ElideMiddle,
+                    smallMetrics.elidedText(index.data(SearchResultsListModel::displayedPathRole).toString(), Qt::ElideMiddle,
                                             textWidth));
   painter->restore();
 }

@@ -11,7 +11,8 @@ namespace quorrel {
 // is drawn, so listing 100,000 matches costs nothing up front. reset() takes a new result.
 class SearchResultsListModel final : public QAbstractListModel {
  public:
-  enum Role { pathRole = Qt::UserRole, sizeTextRole };
+  // pathRole holds the exact bytes (a QByteArray); the others are display text.
+  enum Role { pathRole = Qt::UserRole, sizeTextRole, displayedPathRole };
 
   SearchResultsListModel(SearchFilterViewer& viewer, QObject* parent);
 

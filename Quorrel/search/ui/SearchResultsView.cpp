@@ -152,8 +152,8 @@ QWidget* SearchResultsView::makeListPage() {
   list_->installEventFilter(this);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
   connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
-    const QString path = index.data(SearchResultsListModel::pathRole).toString();
-    pane_.commitSelection({path.toStdString()}, shownMatches());
+    const std::string path = index.data(SearchResultsListModel::pathRole).toByteArray().toStdString();
+    pane_.commitSelection({path}, shownMatches());
   });
   connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& position) { showMenu(position); });
   column->addWidget(list_, 1);
@@ -228,7 +228,7 @@ void SearchResultsView::selectionChanged() {
   if (rows.isEmpty()) {
     pane_.setSelection(std::nullopt);
   } else {
-    pane_.setSelection(rows.first().data(SearchResultsListModel::pathRole).toString().toStdString());
+    pane_.setSelection(rows.first().data(SearchResultsListModel::pathRole).toByteArray().toStdString());
   }
 }
 
@@ -237,7 +237,7 @@ void SearchResultsView::showMenu(const QPoint& position) {
   if (!index.isValid() || !makeItemMenu_) {
     return;
   }
-  QMenu* menu = makeItemMenu_(index.data(SearchResultsListModel::pathRole).toString().toStdString(), this);
+  QMenu* menu = makeItemMenu_(index.data(SearchResultsListModel::pathRole).toByteArray().toStdString(), this);
   if (menu) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(list_->viewport()->mapToGlobal(position));

@@ -15,6 +15,7 @@
 #include "Quorrel/storage/StorageDashboardContent.h"
 #include "Quorrel/storage/ui/StorageAccountingGuideDialog.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -30,7 +31,7 @@ StorageDashboardWindow::StorageDashboardWindow(std::shared_ptr<StorageDashboardV
                                                StorageDashboardEnvironment environment)
     : viewModel_(std::move(viewModel)), openHelp_(environment.openHelp) {
   setObjectName(QStringLiteral("storageDashboardWindow"));
-  setWindowTitle(QStringLiteral("Storage \u2014 ") + QString::fromStdString(viewModel_->rootPath()));
+  setWindowTitle(QStringLiteral("Storage \u2014 ") + QString::fromStdString(displayedName(viewModel_->rootPath())));
   setAccessibleName(QStringLiteral("Storage accounting dashboard"));
   const std::weak_ptr<StorageDashboardViewModel> model = viewModel_;
   if (!environment.evidence.rescan) {

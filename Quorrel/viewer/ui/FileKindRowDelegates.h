@@ -10,7 +10,7 @@ enum FileKindRowRole {
   fileKindBytesRole,                     // QString: the byte text
   fileKindDetailRole,                    // QString: "25.0% · 3 files", or a file's path
   fileKindIdentifierRole,                // QString: the row's accessibility identifier
-  fileKindPathRole,                      // QString: a file row's path
+  fileKindPathRole,                      // QByteArray: a file row's path, its exact bytes
   fileKindCategoryRole,                  // int: a summary row's FileKindCategory
 };
 

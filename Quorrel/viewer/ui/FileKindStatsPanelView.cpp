@@ -24,6 +24,7 @@
 #include "Quorrel/viewer/ui/FileKindRowDelegates.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -229,12 +230,12 @@ QWidget* FileKindStatsPanelView::buildConstituents() {
   connect(constituentList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { constituentSelectionChanged(); });
   connect(constituentList_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
-    state_.openRow(index.data(fileKindPathRole).toString().toStdString());
+    state_.openRow(index.data(fileKindPathRole).toByteArray().toStdString());
   });
   connect(constituentList_, &QListView::customContextMenuRequested, this, [this](const QPoint& point) {
     const QModelIndex index = constituentList_->indexAt(point);
     if (index.isValid()) {
-      actions_.showContextMenu(index.data(fileKindPathRole).toString().toStdString(),
+      actions_.showContextMenu(index.data(fileKindPathRole).toByteArray().toStdString(),
                                constituentList_->viewport()->mapToGlobal(point), this);
     }
   });
@@ -480,13 +481,13 @@ void FileKindStatsPanelView::refreshConstituentRows() {
     for (std::size_t index = shownRows_.size(); index < rows.size(); ++index) {
       const InvestigationMatch& row = rows[index];
       auto* item = new QStandardItem(kindNodeSymbol(row.nodeKind, ViewerWindowColors::secondaryForeground(palette())),
-                                     kindsText(row.name));
-      item->setData(kindsText(row.path), fileKindPathRole);
-      item->setData(kindsText(row.path), fileKindDetailRole);
+                                     kindsText(displayedName(row.name)));
+      item->setData(QByteArray::fromStdString(row.path), fileKindPathRole);
+      item->setData(kindsText(displayedName(row.path)), fileKindDetailRole);
       item->setData(kindsText(FileKindStatsPanel::byteText(row.sizeBytes)), fileKindBytesRole);
       item->setData(QStringLiteral("file-kinds.constituent.") + kindsText(FileKindStatsPanel::fileIdentifier(row.path)),
                     fileKindIdentifierRole);
-      item->setData(kindsText(row.name + ", " + FileKindStatsPanel::byteText(row.sizeBytes)), Qt::AccessibleTextRole);
+      item->setData(kindsText(displayedName(row.name) + ", " + FileKindStatsPanel::byteText(row.sizeBytes)), Qt::AccessibleTextRole);
       item->setData(QStringLiteral("Selects this file and shows it in the file browser"), Qt::AccessibleDescriptionRole);
       item->setEditable(false);
       constituentRows_->appendRow(item);
@@ -525,7 +526,7 @@ void FileKindStatsPanelView::constituentSelectionChanged() {
   const QModelIndexList selected = constituentList_->selectionModel()->selectedIndexes();
   state_.listSelectionChanged(selected.isEmpty()
                                   ? std::nullopt
-                                  : std::optional(selected.front().data(fileKindPathRole).toString().toStdString()));
+                                  : std::optional(selected.front().data(fileKindPathRole).toByteArray().toStdString()));
 }
 
 void FileKindStatsPanelView::showSortMenu() {

@@ -42,10 +42,10 @@ class BreadcrumbButton final : public QAbstractButton {
   BreadcrumbButton(BreadcrumbCrumb crumb, QWidget* parent) : QAbstractButton(parent), crumb_(std::move(crumb)) {
     setObjectName(crumb_.isCurrent() ? QStringLiteral("viewer.navigation-path-bar.current")
                                      : QStringLiteral("viewer.navigation-path-bar.crumb"));
-    setText(pathBarFileName(crumb_.segment.label));
-    setToolTip(pathBarFileName(crumb_.help));
-    setAccessibleName(pathBarFileName(crumb_.accessibilityLabel));
-    setAccessibleDescription(pathBarFileName(crumb_.accessibilityHint));
+    setText(pathBarText(crumb_.segment.label));
+    setToolTip(pathBarText(crumb_.help));
+    setAccessibleName(pathBarText(crumb_.accessibilityLabel));
+    setAccessibleDescription(pathBarText(crumb_.accessibilityHint));
     setFont(pathBarMonospaced(font()));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);

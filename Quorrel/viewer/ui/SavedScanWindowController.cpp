@@ -7,6 +7,7 @@
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerToolbarView.h"
 #include "platform/dispatch/ComputeExecutor.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -21,7 +22,7 @@ ViewerAuxiliaryWindows::Factories savedScanAuxiliaryWindows(const ViewerAuxiliar
 }  // namespace
 
 QString SavedScanWindowController::title(const std::string& sourceLabel) {
-  return QStringLiteral("Quorrel Saved Scan — ") + QString::fromStdString(sourceLabel);
+  return QStringLiteral("Quorrel Saved Scan — ") + QString::fromStdString(displayedName(sourceLabel));
 }
 
 SavedScanWindowController::SavedScanWindowController(Services services, PreparedSavedScanImport prepared)

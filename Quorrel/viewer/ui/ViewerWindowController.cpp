@@ -31,12 +31,13 @@
 #include "Quorrel/viewerwindow/ui/ResponderTakesListKeys.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowFrame.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
 
 QString viewerWindowTitle(const std::string& rootPath) {
-  return QStringLiteral("Quorrel — ") + QString::fromStdString(rootPath);
+  return QStringLiteral("Quorrel — ") + QString::fromStdString(displayedName(rootPath));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "Quorrel/visualizations/TreemapTileHitTest.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -26,7 +26,7 @@ std::optional<DeltaTreemapTilePresentation> TreemapOverlays::hoveredGrowthTile(
   if (leaf == nullptr || leaf->deltaTreemapFact == nullptr) {
     return std::nullopt;
   }
-  return DeltaTreemapTilePresentation::of(lossyUTF8(leaf->name.view()), *leaf->deltaTreemapFact, ready->baselineDate);
+  return DeltaTreemapTilePresentation::of(displayedName(leaf->name.view()), *leaf->deltaTreemapFact, ready->baselineDate);
 }
 
 }  // namespace quorrel

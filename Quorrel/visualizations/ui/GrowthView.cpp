@@ -22,6 +22,7 @@
 #include "Quorrel/viewermodel/ViewerPaths.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -64,7 +65,7 @@ class GrowthListModel final : public QAbstractListModel {
       return aggregateText(GrowthViewState::rowTooltip(entry, look_.parentPath));
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-      return aggregateText(entry.name + ", " + GrowthViewState::signedByteDelta(entry.delta));
+      return aggregateText(displayedName(entry.name) + ", " + GrowthViewState::signedByteDelta(entry.delta));
     }
     return {};
   }
@@ -146,7 +147,7 @@ class GrowthRowDelegate final : public QStyledItemDelegate {
     if (badge) {
       badgeWidth = QFontMetrics(small).horizontalAdvance(aggregateText(*badge)) + 8 + 6;
     }
-    const QString name = QFontMetrics(nameFont).elidedText(aggregateText(entry.name), Qt::ElideMiddle,
+    const QString name = QFontMetrics(nameFont).elidedText(aggregateText(displayedName(entry.name)), Qt::ElideMiddle,
                                                            std::max(0, textRight - content.left() - badgeWidth));
     painter->setFont(nameFont);
     painter->setPen(palette.color(QPalette::Text));

@@ -14,6 +14,7 @@
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -133,7 +134,7 @@ void HeatmapCanvas::paintEvent(QPaintEvent*) {
     painter.setPen(shown(text));
     const QRectF titleBox = header.adjusted(8, 0, -8, 0);
     painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(aggregateText(row.title), Qt::ElideMiddle, static_cast<int>(titleBox.width())));
+                     fontMetrics().elidedText(aggregateText(displayedName(row.title)), Qt::ElideMiddle, static_cast<int>(titleBox.width())));
     for (std::size_t index = 0; index < model.columns.size() && index < row.cells.size(); ++index) {
       const HeatmapColumnModel& column = model.columns[index];
       const QRectF box = owner_->cellRect(visibleIndex, index + 1);
@@ -312,7 +313,7 @@ QString HeatmapWidget::tooltipAt(QPointF at) const {
   }
   const HeatmapRowModel& row = model.rows[visible_[found->first]];
   if (found->second == 0) {
-    return aggregateText(row.path.value_or(row.title));
+    return aggregateText(displayedName(row.path.value_or(row.title)));
   }
   const std::size_t column = found->second - 1;
   return aggregateText(HeatmapViewState::cellText(row, model.columns[column], column < row.cells.size() ? row.cells[column] : 0));

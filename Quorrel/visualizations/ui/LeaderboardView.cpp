@@ -17,6 +17,7 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -54,10 +55,10 @@ class LeaderboardListModel final : public QAbstractListModel {
     }
     const LeaderboardRowModel& row = rows_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-      return aggregateText("#" + std::to_string(row.rank) + " " + row.name + ", " + formatFileByteCount(row.sizeBytes));
+      return aggregateText("#" + std::to_string(row.rank) + " " + displayedName(row.name) + ", " + formatFileByteCount(row.sizeBytes));
     }
     if (role == Qt::ToolTipRole) {
-      return aggregateText(row.path);
+      return aggregateText(displayedName(row.path));
     }
     return {};
   }
@@ -165,7 +166,7 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
     int x = paintRank(painter, area, row, palette);
     x = paintBadge(painter, {x, area.center().y()}, category, look.theme, body) + 10;
     const int right = area.right() - 100 - 10 - 88 - 12;
-    const QString name = aggregateText(row.name);
+    const QString name = aggregateText(displayedName(row.name));
     painter.setFont(body);
     const int nameWidth = std::min(painter.fontMetrics().horizontalAdvance(name) + 2, std::max(0, (right - x) * 3 / 5));
     paintElided(painter, QRect(x, area.top(), nameWidth, area.height()), name, body, palette.color(QPalette::Text));
@@ -205,7 +206,8 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
     const int afterBadge = paintBadge(painter, {x, content.top() + half / 2 + 3}, category, look.theme, body) + 8;
     QFont medium = body;
     medium.setWeight(QFont::Medium);
-    paintElided(painter, QRect(afterBadge, content.top() + 3, std::max(0, right - afterBadge), half), aggregateText(row.name),
+    paintElided(painter, QRect(afterBadge, content.top() + 3, std::max(0, right - afterBadge), half),
+                aggregateText(displayedName(row.name)),
                 medium, palette.color(QPalette::Text));
     paintElided(painter, QRect(x, content.top() + half, std::max(0, right - x), half - 3),
                 aggregateText(LeaderboardViewState::folderLine(row)), leaderboardScaled(body, 0.85), secondary);

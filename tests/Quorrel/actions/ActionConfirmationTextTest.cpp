@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace quorrel {
 namespace {
 
@@ -39,8 +42,16 @@ TEST(ActionConfirmationText, EachDialogReadsItsTextsWithTheReclaimWording) {
     ActionRequest request{c.kind, "/tmp/Old Photos", std::nullopt, c.estimate};
     EXPECT_EQ(ActionConfirmationText::of({Uuid::random(), request, c.stage}), c.text) << c.text.title;
   }
-  ActionRequest odd{ActionRequestKind::moveToTrash, "/tmp/caf\xE9", std::nullopt, notKnown};
-  EXPECT_EQ(ActionConfirmationText::of({Uuid::random(), odd, Stage::first}).title, "Move \"caf\uFFFD\" to the Trash?");
+  // Names show their own bytes and controls as escapes, so none can pass for another.
+  const std::pair<std::string, std::string> odd[] = {
+      {"/tmp/caf\xE9", "Move \"caf\\x{E9}\" to the Trash?"},
+      {"/tmp/bidi\u202Etxt.exe", "Move \"bidi\\u{202E}txt.exe\" to the Trash?"},
+      {"/tmp/cr\rOVERWRITTEN", "Move \"cr\\rOVERWRITTEN\" to the Trash?"},
+  };
+  for (const auto& [target, title] : odd) {
+    ActionRequest request{ActionRequestKind::moveToTrash, target, std::nullopt, notKnown};
+    EXPECT_EQ(ActionConfirmationText::of({Uuid::random(), request, Stage::first}).title, title);
+  }
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(ActionErrorTest, WordsEveryCaseForPeople) {
 
 TEST(ActionErrorTest, ShowsNamesThatAreNotUTF8InTheirDisplayForm) {
   EXPECT_EQ(ActionError::targetChanged("/Data/bad\xFFname").errorDescription(),
-            "bad\uFFFDname changed after you confirmed it. Nothing was deleted; review it again and retry.");
+            "bad\\x{FF}name changed after you confirmed it. Nothing was deleted; review it again and retry.");
 }
 
 TEST(ActionErrorTest, OnlyTheRollbackCasesHaveARecoveryLocation) {

@@ -43,7 +43,7 @@ TEST(DeltaTreemapLeavesTest, CaptionOnlyForATileWithAFactUnderItsShownName) {
                               DeltaTreemapChange::known(GrowthNode::Status::unchanged)});
   const auto caption = deltaTreemapTilePresentation(leaf, date);
   ASSERT_TRUE(caption);
-  EXPECT_EQ(caption->title, "caf\xEF\xBF\xBD") << "a name that is not UTF-8 is shown with U+FFFD";
+  EXPECT_EQ(caption->title, "caf\\x{E9}") << "a name that is not UTF-8 shows its bytes as escapes";
   EXPECT_EQ(caption->status, "Unchanged since starting scan");
 }
 

@@ -314,7 +314,7 @@ TEST_F(ViewerFileActionsTest, BadTargetsAreRefusedByTheServiceAndAClosedWindowHe
     std::string toast;
   };
   const Case cases[] = {
-      {"__quorrel_free_space__\u2400", "File no longer exists: __quorrel_free_space__\u2400"},
+      {"__quorrel_free_space__\u2400", "File no longer exists: \u2068__quorrel_free_space__\u2400\u2069"},
       {scratch / "data", "Refusing destructive action: " + (scratch / "data") + " resolves outside the volume root " +
                              root + "."},
       {root, "Refusing destructive action on the scan root itself. Choose an item inside the scan instead."},
@@ -340,12 +340,12 @@ TEST_F(ViewerFileActionsTest, BadTargetsAreRefusedByTheServiceAndAClosedWindowHe
   model.reset();
 }
 
-TEST_F(ViewerFileActionsTest, ANameThatIsNotUTF8IsShownLossyAndActedOnByItsBytes) {
+TEST_F(ViewerFileActionsTest, ANameThatIsNotUTF8IsShownEscapedAndActedOnByItsBytes) {
   const std::string odd = root + "/caf\xE9";
   writeFile(odd, "bytes");
   model->requestAction(request(ActionRequestKind::moveToTrash, odd));
   model->confirmPendingAction(awaitConfirmation());
-  EXPECT_EQ(toastText(), "Moving caf\uFFFD to Trash\u2026");
+  EXPECT_EQ(toastText(), "Moving caf\\x{E9} to Trash\u2026");
   settle();
   EXPECT_FALSE(fileExists(odd));
   EXPECT_EQ((*model->currentTrashHandle)->originalPath, odd);

@@ -70,7 +70,7 @@ class DuplicateAnalysisWindowTest : public ::testing::Test {
 TEST_F(DuplicateAnalysisWindowTest, AFreshWindowIntroducesTheSearch) {
   const auto controller = makeWindow();
   QWidget* window = controller->window();
-  EXPECT_EQ(window->windowTitle(), QStringLiteral("Verified Duplicates \u2014 /data/Fotos été"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Verified Duplicates \u2014 \u2068/data/Fotos été\u2069"));
   EXPECT_EQ(window->minimumSize(), QSize(780, 560));
   EXPECT_EQ(window->size(), QSize(1040, 720));
   controller->bringToFront();

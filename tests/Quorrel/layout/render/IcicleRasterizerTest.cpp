@@ -64,7 +64,7 @@ TEST(IcicleRasterizerTest, LabelsGoOnLargeNamedBoxesAndEndInAnEllipsis) {
   EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
   EXPECT_LE(metrics.horizontalAdvance(cut), 72);
   EXPECT_EQ(IcicleRasterizer::labelText("short", metrics, 72), "short");
-  EXPECT_EQ(IcicleRasterizer::labelText("r\xC3\xA9sum\xC3\xA9", metrics, 72), QString::fromUtf8("r\xC3\xA9sum\xC3\xA9"));
+  EXPECT_EQ(IcicleRasterizer::labelText("r\xC3\xA9sum\xC3\xA9", metrics, 72), QString::fromUtf8("\u2068r\xC3\xA9sum\xC3\xA9\u2069"));
   const QString nothingFits = IcicleRasterizer::labelText("wide", metrics, 0.5);
   EXPECT_FALSE(nothingFits.isEmpty());
 }
