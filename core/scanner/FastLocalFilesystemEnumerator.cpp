@@ -106,10 +106,12 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
   handover_->walkersPosted(permits.size());
   // A walker's descriptors close when run returns, before its permit goes back.
   for (BlockingWorkExecutor::Permit& permit : permits) {
-    executor.post(std::move(permit), [handover = handover_, walk = walk_](BlockingWorkExecutor::Permit held) {
+    executor.post(std::move(permit), [handover = handover_, walk = walk_,
+                                      tally = walkersTally_](BlockingWorkExecutor::Permit held) {
       {
         const ThreadCacheSuspension uncached;  // a cache would hold blocks taken ahead through the scan
         const BatchScheduling batch;  // walkers and the producer wake one another at every page
+        const ThreadCPUTally::Scope counted(tally.get());
         walk->run(*handover);
       }
       held.release();

@@ -11,6 +11,7 @@
 #include "core/scanner/WalkedStep.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/DelayedTask.h"
+#include "platform/load/ThreadCPUTally.h"
 
 namespace quorrel {
 
@@ -67,6 +68,9 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   FastLocalFilesystemEnumerator(const FastLocalFilesystemEnumerator&) = delete;
   FastLocalFilesystemEnumerator& operator=(const FastLocalFilesystemEnumerator&) = delete;
 
+  // Before the first next(): the walkers' processor time counts in `tally` (none: nowhere).
+  void countWalkersIn(std::shared_ptr<ThreadCPUTally> tally) { walkersTally_ = std::move(tally); }
+
   // Starts the walk on the first call: workerBudgetExhausted when no permit is free
   // (the walk can be asked for again later). `stop` cancels the walk.
   OrderedFilesystemEnumerationStep next(const std::stop_token& stop) override;
@@ -109,6 +113,7 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   std::stop_source noWait_;
   DelayedTask timer_;
   bool finished_ = false;
+  std::shared_ptr<ThreadCPUTally> walkersTally_;
 };
 
 }  // namespace quorrel

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <utility>
 
 #include "platform/dispatch/Clock.h"
+#include "platform/load/ThreadCPUTally.h"
 
 namespace quorrel {
 
@@ -18,13 +20,20 @@ class RecoveryScanThrottle {
   // callers ignore what it throws.
   using Sleeper = std::function<void(Clock::Duration delay, std::stop_token stop)>;
 
-  explicit RecoveryScanThrottle(Sleeper pauseCaller) : sleeper(std::move(pauseCaller)) {}
+  // `sharedTally`, when given, is another throttle's `pacedWork`: one that stands in for it counts there.
+  explicit RecoveryScanThrottle(Sleeper pauseCaller, std::shared_ptr<ThreadCPUTally> sharedTally = nullptr)
+      : sleeper(std::move(pauseCaller)),
+        pacedWork(sharedTally ? std::move(sharedTally) : std::make_shared<ThreadCPUTally>()) {}
   virtual ~RecoveryScanThrottle() = default;
 
   // The pause to take before the next batch; zero for none. Never fails.
   virtual Clock::Duration nextDelay() = 0;
 
   const Sleeper sleeper;
+  // The processor time of the paced scans' own threads (walkers, producer, consumer), counted
+  // there: the throttle yields to the rest of the machine's and the app's work, not to the work
+  // it paces, which on several walkers alone keeps more than a core busy.
+  const std::shared_ptr<ThreadCPUTally> pacedWork;
 };
 
 }  // namespace quorrel

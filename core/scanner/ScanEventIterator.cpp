@@ -18,6 +18,13 @@ bool isPaced(const ScanEvent& event) {
          std::holds_alternative<std::vector<ScanDirectoryCompletion>>(event);
 }
 
+// The consumer's work on a paced stream's event is the paced scan's own.
+void handOverPacedEvent(const RecoveryScanThrottle* throttle, ScanEventIterator::EventHandler& handler,
+              std::optional<ScanEvent> event) {
+  const ThreadCPUTally::Scope counted(throttle ? throttle->pacedWork.get() : nullptr);
+  handler(std::move(event));
+}
+
 }  // namespace
 
 ScanEventIterator::ScanEventIterator(std::shared_ptr<BoundedScanEventBuffer> buffer,
@@ -56,7 +63,7 @@ void ScanEventIterator::nextAsync(Executor& executor, EventHandler handler) {
                                 handler = std::move(handler)](std::optional<ScanEvent> event) mutable {
     const Clock::Duration delay = event && throttle && isPaced(*event) ? throttle->nextDelay() : Clock::Duration{};
     if (delay <= Clock::Duration::zero()) {
-      handler(lifetime->lifetime().isCancelled() ? std::nullopt : std::move(event));
+      handOverPacedEvent(throttle.get(), handler, lifetime->lifetime().isCancelled() ? std::nullopt : std::move(event));
       return;
     }
     // Only a pause blocks a thread, and only while the machine is busy enough to call for one.
@@ -70,8 +77,8 @@ void ScanEventIterator::nextAsync(Executor& executor, EventHandler handler) {
         } catch (...) {  // a failed pause is no reason to stop reading
         }
       }
-      executor.post([lifetime, event = std::move(event), handler = std::move(handler)]() mutable {
-        handler(lifetime->lifetime().isCancelled() ? std::nullopt : std::move(event));
+      executor.post([throttle, lifetime, event = std::move(event), handler = std::move(handler)]() mutable {
+        handOverPacedEvent(throttle.get(), handler, lifetime->lifetime().isCancelled() ? std::nullopt : std::move(event));
       });
     });
   });

@@ -59,8 +59,12 @@ std::expected<std::shared_ptr<FilesystemEnumerating>, ScanTerminalResult> openDe
       if (!opened.value()) {
         return std::unexpected(walkChoiceFailure("could not open the scan root for bounded traversal"));
       }
-      return std::make_shared<FastLocalFilesystemEnumerator>(std::move(opened).value(), configuration.clock(),
-                                                             kWalkReadTimeoutSeconds);
+    {
+      auto enumerator = std::make_shared<FastLocalFilesystemEnumerator>(std::move(opened).value(), configuration.clock(),
+                                                                        kWalkReadTimeoutSeconds);
+      enumerator->countWalkersIn(configuration.pacedWork());
+      return enumerator;
+    }
     case ScanIOOutcome::timedOut: return std::unexpected(walkChoiceFailure("timed out while opening the scan root"));
     case ScanIOOutcome::cancelled:
       return std::unexpected(ScanTerminalResult{ScanCompletion::cancelled(), ScanFailureCategory::cancelled});

@@ -58,7 +58,7 @@ ScanEventStream Scanner::events(bool recordingBufferMetrics) const {
                          .lifetime = std::move(lifetime),
                          .metricsStore = std::move(metricsStore),
                          .terminalResultStore = std::move(terminalResultStore),
-                         .recoveryThrottle = nullptr};
+                         .recoveryThrottle = recoveryThrottle};
 }
 
 std::vector<std::string> Scanner::resolvePriorityPaths(const std::vector<std::string>& priorityPaths,

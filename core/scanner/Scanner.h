@@ -15,6 +15,7 @@
 #include "core/scanner/ExclusionRules.h"
 #include "core/scanner/FilesystemEnumerating.h"
 #include "core/scanner/FolderListingHook.h"
+#include "core/scanner/RecoveryScanThrottle.h"
 #include "core/scanner/ScanEventStream.h"
 #include "core/scanner/ScanIOControl.h"
 #include "platform/dispatch/Clock.h"
@@ -54,6 +55,8 @@ class Scanner {
   const std::vector<std::string>& priorityPaths() const { return priorityPaths_; }
   std::uint64_t metadataObservationGeneration() const { return metadataObservationGeneration_; }
   const FilesystemMetadataCapturePolicy& metadataCapturePolicy() const { return metadataCapturePolicy_; }
+  // The tally of the recovery throttle's paced work, when the scan has a throttle.
+  std::shared_ptr<ThreadCPUTally> pacedWork() const { return recoveryThrottle ? recoveryThrottle->pacedWork : nullptr; }
   std::int64_t metadataItemOffset() const { return metadataItemOffset_; }
   Clock& clock() const { return *clock_; }
 
@@ -67,6 +70,9 @@ class Scanner {
   // tells it (but a test's enumerator); it runs on the walk's threads, several at once, and must
   // not wait on the owner.
   FolderListingHook folderWillBeListed;
+  // Set by the owner before events() for a background scan: paces the stream's consumer (the
+  // stream carries it), and its tally counts the processor time of the scan's own threads.
+  std::shared_ptr<RecoveryScanThrottle> recoveryThrottle;
 
   // Test hooks; all unset in normal use. They run on the producer thread, except the device
   // hook, which the fast local walk also asks on its own thread.

@@ -108,6 +108,8 @@ ScannerProducer::ScannerProducer(Scanner configuration, std::shared_ptr<BoundedS
 void ScannerProducer::run(std::stop_token stop) {
   {
     const BatchScheduling batch;  // it takes a page from the walkers thousands of times a second
+    const std::shared_ptr<ThreadCPUTally> pacedWork = configuration_.pacedWork();
+    const ThreadCPUTally::Scope paced(pacedWork.get());
     produce(stop);
   }
   if (configuration_.producerDidFinishForTesting) {

@@ -1,6 +1,7 @@
 #include "platform/load/SystemLoadReadings.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -119,6 +120,14 @@ std::optional<HostCPUTicks> SystemLoadReadings::hostCPUTicks(const std::string& 
                       .system = cut(values[2] + values[5] + values[6]),
                       .idle = cut(values[3] + values[4]),
                       .nice = cut(values[1])};
+}
+
+double SystemLoadReadings::hostTicksPerSecond() {
+  static const double ticks = [] {
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    return perSecond > 0 ? static_cast<double>(perSecond) : 100.0;  // the kernel's USER_HZ everywhere
+  }();
+  return ticks;
 }
 
 ThermalState SystemLoadReadings::thermalState(const std::string& thermalClassPath) {

@@ -30,6 +30,8 @@ class SystemLoadReadings {
 
   // The aggregate "cpu" line of /proc/stat; iowait counts as idle, irq and softirq as system.
   static std::optional<HostCPUTicks> hostCPUTicks(const std::string& procStatPath = "/proc/stat");
+  // The ticks those counters add per second of one processor's time.
+  static double hostTicksPerSecond();
 
   // The hottest thermal zone against its own trip points: passive reached → fair, hot → serious,
   // critical → critical. No readable zones → nominal.

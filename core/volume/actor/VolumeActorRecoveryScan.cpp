@@ -39,8 +39,8 @@ void VolumeActor::runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEve
       configuration_.pipelineDiagnosticsEnabledProvider && configuration_.pipelineDiagnosticsEnabledProvider();
   // A folder the first scan never listed (it ended early) is watched when a recovery lists it.
   letScannerWatchFolders(scanner);
+  scanner.recoveryThrottle = recoveryScanThrottle();
   ScanEventStream stream = scanner.events(recordsMetrics);
-  stream.recoveryThrottle = recoveryScanThrottle();
   std::optional<Uuid> diagnosticsIdentifier;
   if (stream.metricsStore) {
     diagnosticsIdentifier = scanBufferDiagnosticsStore_.begin(kind, stream.metricsStore);

@@ -54,14 +54,17 @@ int thermalLevel(RecoveryScanThermalPressure pressure) {
 }  // namespace
 }  // namespace backoff_detail
 
-RecoveryScanResourceCounters RecoveryScanResourceCounters::current() {
+RecoveryScanResourceCounters RecoveryScanResourceCounters::current(const ThreadCPUTally& pacedScans) {
+  // The paced work first: read after the process's time, it could exceed what that holds of it.
+  const double paced = pacedScans.seconds();
   return {.processCPUSeconds = SystemLoadReadings::processCPUSeconds(),
           .hostCPUTicks = SystemLoadReadings::hostCPUTicks(),
           .thermalPressure = backoff_detail::pressureOf(SystemLoadReadings::thermalState()),
-          .isLowPowerModeEnabled = SystemLoadReadings::isLowPowerModeEnabled()};
+          .isLowPowerModeEnabled = SystemLoadReadings::isLowPowerModeEnabled(),
+          .pacedScanCPUSeconds = paced};
 }
 
-std::optional<double> busyFraction(const HostCPUTicks& now, const HostCPUTicks& previous) {
+std::optional<double> busyFraction(const HostCPUTicks& now, const HostCPUTicks& previous, double ownTicks) {
   // Unsigned 32-bit subtraction is the wrap-around difference.
   const std::uint64_t user = static_cast<std::uint32_t>(now.user - previous.user);
   const std::uint64_t system = static_cast<std::uint32_t>(now.system - previous.system);
@@ -72,7 +75,7 @@ std::optional<double> busyFraction(const HostCPUTicks& now, const HostCPUTicks& 
   if (total == 0) {
     return std::nullopt;
   }
-  return std::clamp(static_cast<double>(busy) / static_cast<double>(total), 0.0, 1.0);
+  return std::clamp((static_cast<double>(busy) - std::max(ownTicks, 0.0)) / static_cast<double>(total), 0.0, 1.0);
 }
 
 int RecoveryScanBackoffPolicy::targetLevel(std::optional<double> processCPU, std::optional<double> hostCPU,

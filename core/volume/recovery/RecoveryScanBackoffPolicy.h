@@ -6,6 +6,7 @@
 
 #include "platform/dispatch/Clock.h"
 #include "platform/load/SystemLoadReadings.h"
+#include "platform/load/ThreadCPUTally.h"
 
 namespace quorrel {
 
@@ -17,14 +18,17 @@ struct RecoveryScanResourceCounters {
   std::optional<HostCPUTicks> hostCPUTicks = std::nullopt;
   RecoveryScanThermalPressure thermalPressure = RecoveryScanThermalPressure::nominal;
   bool isLowPowerModeEnabled = false;
+  // What the paced scans' own threads took of the processor time so far: left out of both loads.
+  double pacedScanCPUSeconds = 0;
 
   // Reads every signal now.
-  static RecoveryScanResourceCounters current();
+  static RecoveryScanResourceCounters current(const ThreadCPUTally& pacedScans);
 };
 
-// The busy share of the host's CPU ticks since `previous`, from 0 to 1; absent when no tick
-// passed. Counters may wrap around 2^32 between the two samples.
-std::optional<double> busyFraction(const HostCPUTicks& now, const HostCPUTicks& previous);
+// The busy share of the host's CPU ticks since `previous`, from 0 to 1, leaving out `ownTicks`
+// of them (work that is not to count as the host's); absent when no tick passed. Counters may
+// wrap around 2^32 between the two samples.
+std::optional<double> busyFraction(const HostCPUTicks& now, const HostCPUTicks& previous, double ownTicks = 0);
 
 // The throttle's memory of pressure: a level from 0 (no pause) to 6 (500 ms per batch) that
 // climbs one step per sample towards the pressure seen, jumps at once for heat or a saturated

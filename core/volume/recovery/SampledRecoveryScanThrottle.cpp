@@ -7,13 +7,18 @@ namespace quorrel {
 namespace sampled_throttle_detail {
 namespace {
 
+double pacedSecondsSince(const RecoveryScanResourceCounters& now, const RecoveryScanResourceCounters& previous) {
+  return std::max(now.pacedScanCPUSeconds - previous.pacedScanCPUSeconds, 0.0);
+}
+
 std::optional<double> processLoad(const RecoveryScanResourceCounters& now,
                                   const std::optional<RecoveryScanResourceCounters>& previous, double elapsedSeconds) {
   if (!previous || !now.processCPUSeconds || !previous->processCPUSeconds || elapsedSeconds <= 0 ||
       *now.processCPUSeconds < *previous->processCPUSeconds) {
     return std::nullopt;
   }
-  return (*now.processCPUSeconds - *previous->processCPUSeconds) / elapsedSeconds;
+  const double others = *now.processCPUSeconds - *previous->processCPUSeconds - pacedSecondsSince(now, *previous);
+  return std::max(others, 0.0) / elapsedSeconds;
 }
 
 std::optional<double> hostLoad(const RecoveryScanResourceCounters& now,
@@ -21,7 +26,8 @@ std::optional<double> hostLoad(const RecoveryScanResourceCounters& now,
   if (!previous || !now.hostCPUTicks || !previous->hostCPUTicks) {
     return std::nullopt;
   }
-  return busyFraction(*now.hostCPUTicks, *previous->hostCPUTicks);
+  return busyFraction(*now.hostCPUTicks, *previous->hostCPUTicks,
+                      pacedSecondsSince(now, *previous) * SystemLoadReadings::hostTicksPerSecond());
 }
 
 }  // namespace
@@ -53,7 +59,7 @@ Clock::Duration SampledRecoveryScanThrottle::nextDelay() {
   if (state_.lastObservationAt && now - *state_.lastObservationAt < sampleInterval_) {
     return RecoveryScanBackoffPolicy::delays[static_cast<std::size_t>(state_.policy.level)];
   }
-  const RecoveryScanResourceCounters counters = resourceReader_();
+  const RecoveryScanResourceCounters counters = resourceReader_(*pacedWork);
   const double elapsed =
       state_.lastObservationAt ? std::chrono::duration<double>(now - *state_.lastObservationAt).count() : 0.0;
   const std::optional<double> processCPU = sampled_throttle_detail::processLoad(counters, state_.lastCounters, elapsed);

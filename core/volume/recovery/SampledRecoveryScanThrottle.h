@@ -14,9 +14,15 @@ namespace quorrel {
 // `sampleInterval` and answers with the backoff policy's delay. One instance serves every volume
 // and both kinds of recovery, so pressure learned by one recovery carries over to the next;
 // a pause of `idleResetInterval` between requests forgets it.
+//
+// Both loads leave out the processor time of the scans it paces (`pacedWork`): the thresholds
+// judge the rest of the app's work and the rest of the machine's. A recovery walks on several
+// threads, so counted in, its own walk alone would hold it at a 250 ms pause per batch on an
+// idle machine, and at 500 ms wherever its walkers fill every core.
 class SampledRecoveryScanThrottle final : public RecoveryScanThrottle {
  public:
-  using ResourceReader = std::function<RecoveryScanResourceCounters()>;
+  // Takes one sample; given the tally of the paced scans' own work.
+  using ResourceReader = std::function<RecoveryScanResourceCounters(const ThreadCPUTally& pacedWork)>;
 
   // Negative intervals count as zero.
   SampledRecoveryScanThrottle(Clock::Duration sampleInterval, Clock::Duration idleResetInterval, const Clock& clock,

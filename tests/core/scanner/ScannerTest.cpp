@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/scanner/FileSizePolicy.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 #include "tests/core/scanner/ChildProcess.h"
 #include "tests/core/scanner/ScannerTestSupport.h"
@@ -543,6 +544,65 @@ TEST(ScannerTest, AStreamCancelledBeforeTheWalkStoresCancelledAndEveryHookRuns) 
   EXPECT_EQ(results->storedResult(),
             (ScanTerminalResult{ScanCompletion::cancelled(), ScanFailureCategory::cancelled}));
   EXPECT_EQ(finishedCalls.load(), 1);
+}
+
+// Its own thread's processor time, burnt until it grew by `seconds`.
+void burnThreadTime(double seconds) {
+  const auto threadSeconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  };
+  const double start = threadSeconds();
+  volatile std::uint64_t sink = 0;
+  while (threadSeconds() - start < seconds) {
+    sink = sink + 1;
+  }
+}
+
+class NeverPausingScanThrottle final : public RecoveryScanThrottle {
+ public:
+  NeverPausingScanThrottle() : RecoveryScanThrottle([](Clock::Duration, std::stop_token) {}) {}
+  Clock::Duration nextDelay() override { return Clock::Duration::zero(); }
+};
+
+// What the throttle must leave out of the loads it weighs: the walkers' time (a folder's listing
+// hook runs on them), the producer's and the consumer's, each here made to take 30 ms.
+TEST(ScannerTest, APacedScanCountsItsOwnThreadsTimeInItsThrottlesTally) {
+  TemporaryDirectory root;
+  for (const char* folder : {"a", "b", "c"}) {
+    ASSERT_EQ(mkdir((root / folder).c_str(), 0755), 0);
+  }
+  Scanner scanner(root.path(), {}, {}, 1, FilesystemMetadataCapturePolicy::disabled(), 0);
+  auto throttle = std::make_shared<NeverPausingScanThrottle>();
+  scanner.recoveryThrottle = throttle;
+  std::atomic<bool> walkerBurnt{false};
+  scanner.folderWillBeListed = [&](std::string_view, int) {
+    if (!walkerBurnt.exchange(true)) {
+      burnThreadTime(0.03);
+    }
+  };
+  scanner.enumerationDidStartForTesting = [] { burnThreadTime(0.03); };
+  ScanEventStream stream = scanner.events(false);
+  ASSERT_EQ(stream.recoveryThrottle, throttle);
+  ScanEventIterator iterator = stream.makeIterator();
+  MainQueue consumer;
+  bool ended = false;
+  bool consumerBurnt = false;
+  std::function<void(std::optional<ScanEvent>)> handle = [&](std::optional<ScanEvent> event) {
+    if (!event || std::holds_alternative<ScanCompletion>(*event)) {
+      ended = true;
+      return;
+    }
+    if (!std::exchange(consumerBurnt, true)) {
+      burnThreadTime(0.03);
+    }
+    iterator.nextAsync(consumer, handle);
+  };
+  iterator.nextAsync(consumer, handle);
+  ASSERT_TRUE(consumer.drainUntil([&] { return ended; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(walkerBurnt);
+  EXPECT_GE(throttle->pacedWork->seconds(), 0.089);
 }
 
 }  // namespace

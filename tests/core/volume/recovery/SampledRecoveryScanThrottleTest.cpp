@@ -19,7 +19,7 @@ struct ThrottleRig {
   std::deque<RecoveryScanResourceCounters> samples;
   int sampleCount = 0;
   SampledRecoveryScanThrottle throttle{milliseconds(250), std::chrono::seconds(5), clock,
-                                       [this] {
+                                       [this](const ThreadCPUTally&) {
                                          ++sampleCount;
                                          RecoveryScanResourceCounters next = samples.front();
                                          if (samples.size() > 1) {
@@ -49,14 +49,26 @@ std::deque<RecoveryScanResourceCounters> processLoadSamples(double load, int cou
   return samples;
 }
 
-// Host ticks whose busy share between two samples is `busy` (per 100 ticks).
-std::deque<RecoveryScanResourceCounters> hostLoadSamples(std::vector<int> busyPerHundred, HostCPUTicks start) {
+// The same, of which the paced scans took `pacedLoad` CPU seconds per second.
+std::deque<RecoveryScanResourceCounters> processLoadSamples(double load, double pacedLoad, int count) {
+  std::deque<RecoveryScanResourceCounters> samples = processLoadSamples(load, count);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i].pacedScanCPUSeconds = pacedLoad * 0.25 * static_cast<double>(i);
+  }
+  return samples;
+}
+
+// Host ticks whose busy share between two samples is `busy` (per 100 ticks), of which the paced
+// scans took `pacedSeconds` of processor time each time.
+std::deque<RecoveryScanResourceCounters> hostLoadSamples(std::vector<int> busyPerHundred, HostCPUTicks start,
+                                                         double pacedSeconds = 0) {
   std::deque<RecoveryScanResourceCounters> samples{{.hostCPUTicks = start}};
   HostCPUTicks ticks = start;
   for (int busy : busyPerHundred) {
     ticks.user += static_cast<std::uint32_t>(busy);
     ticks.idle += static_cast<std::uint32_t>(100 - busy);
-    samples.push_back({.hostCPUTicks = ticks});
+    samples.push_back({.hostCPUTicks = ticks,
+                       .pacedScanCPUSeconds = pacedSeconds * static_cast<double>(samples.size())});
   }
   return samples;
 }
@@ -84,6 +96,17 @@ TEST(SampledRecoveryScanThrottleTest, LevelsFollowTheSignalsOverSamples) {
        hostLoadSamples({99}, {.user = 0xFFFFFFF0U, .system = 0, .idle = 0xFFFFFFFFU, .nice = 0}),
        {0, 500}},
       {"identical tick samples give no host load", {{.hostCPUTicks = kIdleHostStart}}, {0, 0, 0}},
+      // A walk on several threads: its own processor time is no reason to slow it down, the
+      // rest of the app's work is.
+      {"the paced scans' own load is left out", processLoadSamples(3.0, 2.9, 4), {0, 0, 0, 0}},
+      {"the app's other work still counts", processLoadSamples(3.2, 2.0, 5), {0, 5, 15, 40, 40}},
+      // 99 of 100 ticks busy, 90 of them the paced scans' (0.9 s at 100 ticks a second).
+      {"the host's load leaves out the paced scans' ticks",
+       hostLoadSamples({99, 99, 99}, kIdleHostStart, 0.9 * 100 / SystemLoadReadings::hostTicksPerSecond()),
+       {0, 0, 0, 0}},
+      {"the rest of the machine still counts",
+       hostLoadSamples({99, 99}, kIdleHostStart, 0.05 * 100 / SystemLoadReadings::hostTicksPerSecond()),
+       {0, 5, 15}},
       {"process time going backwards gives no load",
        {{.processCPUSeconds = 10.0}, {.processCPUSeconds = 1.0}, {.processCPUSeconds = 1.0}},
        {0, 0, 0}},
