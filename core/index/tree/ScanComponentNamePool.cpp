@@ -1,7 +1,6 @@
 #include "core/index/tree/ScanComponentNamePool.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 namespace quorrel {
@@ -68,7 +67,7 @@ NodeName ScanComponentNamePool::internLong(std::string_view name, std::optional<
 
 ScanComponentNamePool::Place ScanComponentNamePool::locate(std::string_view name, std::size_t hash) noexcept {
   if (seededCanonicalByValue_) {
-    if (const std::string_view seeded = seededCopy(name); !seeded.empty()) {
+    if (const std::string_view seeded = seededCopy(name, hash); !seeded.empty()) {
       return {seeded, nullptr, false};
     }
   }
@@ -169,28 +168,22 @@ void ScanComponentNamePool::countReuse(std::size_t byteCount) noexcept {
   counters_.canonicalReuseEstimatedBytes += NodeName::estimatedHeapBytes(byteCount);
 }
 
-std::string_view ScanComponentNamePool::seededCopy(std::string_view name) const noexcept {
-  if (!seededCanonicalByValue_) {
-    return {};
-  }
-  const auto found = std::lower_bound(seededCanonicalByValue_->begin(), seededCanonicalByValue_->end(), name);
-  return found != seededCanonicalByValue_->end() && *found == name ? *found : std::string_view();
+std::string_view ScanComponentNamePool::seededCopy(std::string_view name, std::size_t hash) const noexcept {
+  return seededCanonicalByValue_ ? seededCanonicalByValue_->find(name, hash) : std::string_view();
 }
 
 void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64_t limit) {
-  std::vector<std::string_view> collected;
-  std::unordered_set<std::string_view> seen;
+  SeededNameSet collected;
   const auto isFull = [&] { return static_cast<std::int64_t>(collected.size()) >= limit; };
   std::vector<IndexNodeView> stack{root};
   while (!stack.empty() && !isFull()) {
     const IndexNodeView node = stack.back();
     stack.pop_back();
     for (const IndexNodeView child : node.children()) {
-      if (NodeName::isHeapBackedLength(child.name().size()) && seen.insert(child.name()).second) {
-        collected.push_back(child.name());
-        if (isFull()) {
-          break;
-        }
+      const std::string_view name = child.name();
+      if (NodeName::isHeapBackedLength(name.size()) && collected.insert(name, ScanComponentNameTable::hashOf(name)) &&
+          isFull()) {
+        break;
       }
       stack.push_back(child);
     }
@@ -198,7 +191,6 @@ void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64
   if (collected.empty()) {
     return;
   }
-  std::sort(collected.begin(), collected.end());
   lastSighting_.reset();  // a name met last may be one of the seeded names now
   seededCanonicalByValue_ = std::move(collected);
   seededTree_ = root;

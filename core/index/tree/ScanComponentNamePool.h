@@ -8,6 +8,7 @@
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/NodeName.h"
 #include "core/index/tree/ScanComponentNameTable.h"
+#include "core/index/tree/SeededNameSet.h"
 
 namespace quorrel {
 
@@ -109,14 +110,14 @@ class ScanComponentNamePool {
   void countObservation(std::size_t byteCount) noexcept;
   // The entry's shared copy of `name`, made on its first answer.
   static NodeName answerFrom(ScanComponentNameTable::Entry& entry, std::string_view name, const NodeName* callerCopy);
-  // The seeded copy of `name`, or the empty view.
-  std::string_view seededCopy(std::string_view name) const noexcept;
+  // The seeded copy of `name` (whose hash is `hash`), or the empty view.
+  std::string_view seededCopy(std::string_view name, std::size_t hash) const noexcept;
   void countReuse(std::size_t byteCount) noexcept;
 
   // Both hold each name once; a candidate's entry counts its sightings.
   ScanComponentNameTable candidates_{kCandidateLimit};
   ScanComponentNameTable canonicalByValue_{kCanonicalLimit};
-  std::optional<std::vector<std::string_view>> seededCanonicalByValue_;  // sorted; bytes of `seededTree_`
+  std::optional<SeededNameSet> seededCanonicalByValue_;  // bytes of `seededTree_`
   std::optional<IndexNode> seededTree_;
   std::optional<LastSighting> lastSighting_;
   Counters counters_;
