@@ -1,19 +1,25 @@
-// Measures a full recovery of an unchanged tree on this machine:
-//   recovery_benchmark [--files N] [--files-per-folder F]
-// A tree of N files (default 100,000) in folders of F files (default 100), grouped ten folders to
-// a parent, is scanned by a watching volume; then the volume is told that events were lost and
-// recovers the whole root. Reported: the initial scan's and the recovery's seconds, their ratio
-// (goal: at most 1.5), and the share of folders the recovery adopted from the previous tree
-// instead of rebuilding them (goal: at least 99 %). It runs twice on the same tree: unpaced, which
-// the goals judge, and paced by the process-wide throttle as in use ("paced" figures), whose
-// pauses follow the machine's load and so what other programs do. Works in a temporary folder
-// under $TMPDIR (or /tmp). Prints one JSON object on its last line.
+// Measures a full recovery of an unchanged tree against its initial scan, as the app runs them:
+//   recovery_benchmark [TREE] [--files N] [--files-per-folder F] [--rounds R]
+// TREE (left as it is) or, without one, a tree of N files (default 100,000) in folders of F files
+// (default 100), grouped ten folders to a parent, made in a temporary folder under $TMPDIR (or
+// /tmp) and removed at the end. Each round (default 5) starts a watching volume with the app's
+// settings (its metadata capture among them), times its initial scan, then tells it that events
+// were lost and times its full recovery of the whole root, paced by the process-wide recovery
+// throttle as in the app; then, for scale, a second recovery that no throttle paces. Reported: the
+// medians of the initial scan's and the recoveries' seconds, the paced recovery's ratio to the
+// initial scan (goal: at most 1.5), and the share of folders the recovery adopted from the
+// previous tree instead of rebuilding them (goal: at least 99 %). The throttle yields to the rest
+// of the machine's work, so beside each figure is how busy the machine was with others' work
+// during the paced recoveries (the share of every core's time, this process's own left out): on a
+// machine others keep busy, the paced recovery waits for them, as it should. Prints one JSON
+// object on its last line.
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +30,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "bench/BenchWorkFolder.h"
 #include "core/volume/actor/VolumeActor.h"
+#include "core/volume/recovery/SampledRecoveryScanThrottle.h"
 #include "platform/fsevents/ScriptedFileEventStreams.h"
+#include "platform/load/SystemLoadReadings.h"
 
 namespace quorrel {
 namespace {
@@ -80,58 +89,159 @@ bool waitUntil(const std::function<bool()>& condition) {
     if (secondsSince(start) > 600) {
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // each look is a call on the actor's queue
   }
   return true;
 }
 
-// Never pauses: for measuring the recovery without the machine's load in it.
-class UnpacedThrottle final : public RecoveryScanThrottle {
+// The app's process-wide throttle, or none once `unpaced` is set: for a recovery beside it that
+// no pause slows, which shows what the pauses cost.
+class SwitchableThrottle final : public RecoveryScanThrottle {
  public:
-  UnpacedThrottle() : RecoveryScanThrottle([](Clock::Duration, std::stop_token) {}) {}
-  Clock::Duration nextDelay() override { return Clock::Duration::zero(); }
+  explicit SwitchableThrottle(std::shared_ptr<bool> unpaced)
+      : RecoveryScanThrottle([](Clock::Duration delay, std::stop_token stop) {
+          SampledRecoveryScanThrottle::shared()->sleeper(delay, std::move(stop));
+        }, SampledRecoveryScanThrottle::shared()->pacedWork),
+        unpaced_(std::move(unpaced)) {}
+  Clock::Duration nextDelay() override {
+    return *unpaced_ ? Clock::Duration::zero() : SampledRecoveryScanThrottle::shared()->nextDelay();
+  }
+
+ private:
+  std::shared_ptr<bool> unpaced_;
 };
 
-nlohmann::json measureRecovery(const std::string& root, int folders, bool unpaced) {
+// The machine's busy and total processor ticks so far, and this process's processor seconds.
+struct MachineTicks {
+  double busy = 0;
+  double total = 0;
+  double ownSeconds = 0;
+
+  static MachineTicks now() {
+    MachineTicks ticks;
+    std::ifstream stat("/proc/stat");
+    std::string label;
+    double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
+    stat >> label >> user >> nice >> system >> idle >> iowait >> irq >> softirq;
+    ticks.busy = user + nice + system + irq + softirq;
+    ticks.total = ticks.busy + idle + iowait;
+    ticks.ownSeconds = SystemLoadReadings::processCPUSeconds().value_or(0);
+    return ticks;
+  }
+
+  // The share of every core's time that other processes kept busy since `earlier`.
+  double othersBusyShareSince(const MachineTicks& earlier) const {
+    const double ticks = total - earlier.total;
+    const double own = (ownSeconds - earlier.ownSeconds) * SystemLoadReadings::hostTicksPerSecond();
+    return ticks > 0 ? std::clamp((busy - earlier.busy - own) / ticks, 0.0, 1.0) : 0;
+  }
+};
+
+struct Round {
+  double scanSeconds = -1;
+  double pacedRecoverySeconds = -1;
+  double unpacedRecoverySeconds = -1;
+  double othersBusyShare = 0;  // during the paced recovery
+  ScanSubtreeAdoptionStatistics adoption;  // of the paced recovery
+};
+
+// A full recovery as the app starts it on a watching volume; minus one second when it did not end
+// as it should.
+double timeRecovery(VolumeActor& actor, std::int64_t expectedCount) {
+  const auto start = SteadyClock::now();
+  actor.simulateWatchEventLoss().get();
+  actor.waitForFullRescan().get();
+  const double seconds = secondsSince(start);
+  const bool recovered =
+      actor.currentFullRescanScheduledCount().get() == expectedCount && actor.scanStatus().get().tier == "live";
+  return recovered ? seconds : -1;
+}
+
+Round measureRound(const std::string& root) {
   auto streams = ScriptedFileEventStreams::make();
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
   configuration.tier = VolumeTier::liveLocal;
   configuration.fileEventStreamFactory = streams->factory();
-  if (unpaced) {
-    configuration.recoveryScanThrottle = std::make_shared<UnpacedThrottle>();
-  }
+  auto unpaced = std::make_shared<bool>(false);
+  auto throttle = std::make_shared<SwitchableThrottle>(unpaced);
+  configuration.recoveryScanThrottle = throttle;
   auto adoption = std::make_shared<ScanSubtreeAdoptionStatistics>();
   VolumeActorTestHooks hooks;
   hooks.fullRecoveryInstalled = [adoption](const ScanSubtreeAdoptionStatistics& statistics) { *adoption = statistics; };
   auto actor = VolumeActor::make(configuration, hooks);
 
+  Round round;
   const auto scanStart = SteadyClock::now();
   actor->start().get();
-  const bool scanned = waitUntil([&] { return actor->scanStatus().get().scanState == "complete"; });
-  const double scanSeconds = secondsSince(scanStart);
-
-  const auto recoveryStart = SteadyClock::now();
-  actor->simulateWatchEventLoss().get();
-  actor->waitForFullRescan().get();
-  const double recoverySeconds = secondsSince(recoveryStart);
-  const VolumeActorScanStatus status = actor->scanStatus().get();
-  const bool recovered = scanned && actor->currentFullRescanScheduledCount().get() == 1 && status.tier == "live";
+  if (waitUntil([&] { return actor->scanStatus().get().scanState == "complete"; })) {
+    round.scanSeconds = secondsSince(scanStart);
+  }
+  const MachineTicks before = MachineTicks::now();
+  round.pacedRecoverySeconds = timeRecovery(*actor, 1);
+  round.othersBusyShare = MachineTicks::now().othersBusyShareSince(before);
+  round.adoption = *adoption;
+  *unpaced = true;
+  round.unpacedRecoverySeconds = timeRecovery(*actor, 2);
   actor->shutdown().get();
+  return round;
+}
 
-  const double adoptedShare = folders > 0 ? static_cast<double>(adoption->directoryHitCount) / folders : 0;
-  const double ratio = scanSeconds > 0 ? recoverySeconds / scanSeconds : -1;
-  return {{"initialScanSeconds", scanned ? scanSeconds : -1},
-          {"recoverySeconds", recovered ? recoverySeconds : -1},
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// The folders below `root`, never following a link.
+std::int64_t countFolders(const std::string& root) {
+  std::int64_t folders = 0;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(root, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->is_directory(error) && !entry->is_symlink(error)) {
+      folders += 1;
+    }
+  }
+  return folders;
+}
+
+nlohmann::json measureRecoveries(const std::string& root, std::int64_t folders, int rounds) {
+  std::vector<Round> measured;
+  for (int index = 0; index < rounds; ++index) {
+    measured.push_back(measureRound(root));
+  }
+  auto figure = [&](double Round::*field) {
+    std::vector<double> values;
+    for (const Round& round : measured) {
+      values.push_back(round.*field);
+    }
+    return values;
+  };
+  const std::vector<double> scans = figure(&Round::scanSeconds);
+  const std::vector<double> paced = figure(&Round::pacedRecoverySeconds);
+  const bool allEnded = std::ranges::none_of(scans, [](double seconds) { return seconds < 0; }) &&
+                        std::ranges::none_of(paced, [](double seconds) { return seconds < 0; });
+  const double scanSeconds = median(scans);
+  const double recoverySeconds = median(paced);
+  const double ratio = allEnded && scanSeconds > 0 ? recoverySeconds / scanSeconds : -1;
+  const ScanSubtreeAdoptionStatistics& adoption = measured.back().adoption;
+  const double adoptedShare = folders > 0 ? static_cast<double>(adoption.directoryHitCount) / static_cast<double>(folders) : 0;
+  const double unpacedSeconds = median(figure(&Round::unpacedRecoverySeconds));
+  return {{"initialScanSeconds", scanSeconds},
+          {"initialScanRounds", scans},
+          {"recoverySeconds", recoverySeconds},
+          {"recoveryRounds", paced},
           {"recoveryToScanRatio", ratio},
           {"recoveryToScanRatioGoal", 1.5},
+          {"unpacedRecoverySeconds", unpacedSeconds},
+          {"unpacedRecoveryToScanRatio", scanSeconds > 0 ? unpacedSeconds / scanSeconds : -1},
+          {"othersBusyShare", median(figure(&Round::othersBusyShare))},
           {"folders", folders},
-          {"adoptedFolders", adoption->directoryHitCount},
+          {"adoptedFolders", adoption.directoryHitCount},
           {"adoptedFolderShare", adoptedShare},
           {"adoptedFolderShareGoal", 0.99},
-          {"adoptedFiles", adoption->hitCount},
-          {"recoveryPaced", !unpaced},
-          {"goalsMet", recovered && ratio <= 1.5 && adoptedShare >= 0.99}};
+          {"adoptedFiles", adoption.hitCount},
+          {"goalsMet", allEnded && ratio <= 1.5 && adoptedShare >= 0.99}};
 }
 
 int intOption(int argc, char** argv, std::string_view name, int fallback) {
@@ -148,22 +258,37 @@ int intOption(int argc, char** argv, std::string_view name, int fallback) {
 
 int main(int argc, char** argv) {
   using namespace quorrel;
-  const std::string work = makeWorkFolder();
+  std::string tree;
+  for (int index = 1; index < argc; ++index) {
+    if (std::string_view(argv[index]).starts_with("--")) {
+      index += 1;
+    } else {
+      tree = argv[index];
+    }
+  }
   const int files = intOption(argc, argv, "--files", 100000);
-  const int folders = writeTree(work, files, intOption(argc, argv, "--files-per-folder", 100));
-  nlohmann::json figures = measureRecovery(work, folders, true);
-  const nlohmann::json paced = measureRecovery(work, folders, false);
-  figures["pacedInitialScanSeconds"] = paced["initialScanSeconds"];
-  figures["pacedRecoverySeconds"] = paced["recoverySeconds"];
-  figures["pacedRecoveryToScanRatio"] = paced["recoveryToScanRatio"];
-  figures["files"] = files;
+  std::string work;
+  std::int64_t folders = 0;
+  if (tree.empty()) {
+    work = makeWorkFolder();
+    folders = writeTree(work, files, intOption(argc, argv, "--files-per-folder", 100));
+  } else {
+    folders = countFolders(tree);
+  }
+  nlohmann::json figures =
+      measureRecoveries(tree.empty() ? work : tree, folders, std::max(intOption(argc, argv, "--rounds", 5), 1));
+  if (tree.empty()) {
+    figures["files"] = files;
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+  } else {
+    figures["tree"] = tree;
+  }
   std::ifstream loadAverage("/proc/loadavg");
   double load = 0;
   loadAverage >> load;
   figures["loadAverage1m"] = load;
   figures["hardwareThreads"] = std::thread::hardware_concurrency();
-  std::error_code ignored;
-  std::filesystem::remove_all(work, ignored);
   std::cout << figures.dump() << std::endl;
   return 0;
 }
