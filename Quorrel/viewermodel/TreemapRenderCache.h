@@ -38,9 +38,11 @@ template <CacheableTreemapRender Render>
 class TreemapRenderCache {
  public:
   static constexpr std::size_t kCapacity = 6;
-  // The picture of a whole million-file tree holds about 80 MiB, mostly its tiles, so the cache
-  // keeps only the newest of those, but several pictures of smaller folders.
-  static constexpr std::uint64_t kDefaultByteBudget = std::uint64_t{64} << 20;
+  // The picture of a whole million-file tree in a large window holds about 100 MiB: some 80 of
+  // tiles and their index, 20 of bitmap. The same tiles in other colours (the other appearance, a
+  // colour mode) share the tiles and add only a bitmap, so the cache keeps such a picture with a
+  // recolouring of it, or several pictures of smaller folders.
+  static constexpr std::uint64_t kDefaultByteBudget = std::uint64_t{128} << 20;
 
   struct Entry {
     TreemapRenderCacheKey key;
