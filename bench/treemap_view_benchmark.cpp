@@ -1,158 +1,311 @@
-// What the treemap view costs once a layout is ready, at the size of a large window:
-//   treemap_view_benchmark TREE
-// TREE is scanned into an index and laid out once at 1440 x 900 points, scale 2 (not timed).
-// Timed: one paint from that cached render as the view makes it for a pointer move, offscreen
-// into a 2880 x 1800 image: choosing and shortening up to 250 labels, a highlight of 20,000 tiles
-// and the outline of one selected folder, then drawing every layer, the back ones (picture,
-// labels, highlight) from the view's layer cache (median and worst of 50; goal: at most 8 ms);
-// the same paint when the back layers change and are drawn again ("paint_layers_ms", median of
-// 50); and one hit test of the tile under a point (mean of 200,000 points; goal: at most
-// 0.1 ms). Prints one JSON line.
+// What the treemap view costs the main queue once its picture is laid out, at a large window:
+//   treemap_view_benchmark TREE [--lengths]
+// TREE is scanned into an index (not timed). With --lengths each file takes its length as its
+// size, as if the generated trees' sparse files were written out, so the picture has the tiles and
+// labels a tree of those sizes has; a real tree such as /usr needs no flag. A viewer model adopts
+// the tree, with the app's default settings, and the app's treemap view shows it offscreen at
+// 1440 x 900 points, scale 2, laid out by the viewer's own requests (not timed). The largest folder
+// frame is selected and a search of every file whose name holds an "x" is highlighted, as the
+// viewer's search gives it (its matches and their folders). Timed, in wall time on the main queue:
+//   - hover_ms: the main queue's turns of the pointer over the picture, each with the paint it asks
+//     for: a move to a new tile, the tooltip shown there after its second of rest (the view's
+//     clock is made to move), a move inside the tile that carries the tooltip along (median, 95th
+//     percentile and worst of 600 turns; goal: the 95th percentile at most 8 ms);
+//   - highlight_ms: a change of the search highlight by one tile, the longest main-queue turn it
+//     takes until the new highlight is drawn: the paint that asks for it, the one that takes the
+//     layers prepared off the main queue, and the paint that draws them (median, 95th percentile
+//     and worst of 30 changes; goal: the 95th percentile at most 8 ms), and beside it
+//     highlight_ready_ms, the wait from the change to the new highlight drawn;
+//   - hit_test_us: one hit test of the tile under a point (mean of 200,000 points; goal: at most
+//     0.1 ms).
+// Prints one JSON line.
 
 #include <sys/stat.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "Quorrel/layout/render/TreemapRender.h"
-#include "Quorrel/visualizations/TreemapHighlights.h"
-#include "Quorrel/visualizations/TreemapLabelLayout.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
+#include "Quorrel/visualizations/TreemapHoverTooltip.h"
 #include "Quorrel/visualizations/TreemapTileHitTest.h"
-#include "Quorrel/visualizations/render/TreemapLayerPainter.h"
-#include "Quorrel/visualizations/render/TreemapQtTextMetrics.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "bench/ScannedTree.h"
+#include "platform/dispatch/ComputeExecutor.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/ManualClock.h"
+#include "platform/dispatch/SystemClock.h"
+#include "platform/fs/FilePath.h"
 
 namespace quorrel {
 namespace {
 
 using Milliseconds = std::chrono::duration<double, std::milli>;
+using BenchClock = std::chrono::steady_clock;
 
-constexpr double kViewWidth = 1440;
-constexpr double kViewHeight = 900;
-constexpr double kViewScale = 2;
+constexpr int kViewWidth = 1440;
+constexpr int kViewHeight = 900;
+constexpr int kHovers = 200;
+constexpr int kHighlightChanges = 30;
 
-// A highlight of every tile, cut at the cap as the view's would be.
-TreemapHighlights::Lit everyTileHighlight(std::span<const TreemapRender::Leaf> leaves) {
-  InvestigationPresentationState keepAll;
-  keepAll.isActive = true;
-  keepAll.mode = InvestigationFilterMode::excludeMatches;
-  return TreemapHighlights::filter(leaves, keepAll, TreemapHighlights::kHighlightLimit);
+struct Spread {
+  double median = 0;
+  double p95 = 0;
+  double worst = 0;
+};
+
+Spread spreadOf(std::vector<double> values) {
+  std::ranges::sort(values);
+  const auto at = [&](double fraction) {
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())))];
+  };
+  return {at(0.5), at(0.95), values.back()};
 }
 
-// The largest folder frame, as a selection the outline resolves through the index.
-std::string largestContainerPath(const TreemapRender& render) {
+// The files whose names hold an "x", as a search of "name contains x" gives its matches.
+void treemapBenchMatches(IndexNodeView node, std::vector<const IndexNodeStorage*>& matches) {
+  for (const IndexNodeView child : node.children()) {
+    if (child.kind() == NodeKind::directory) {
+      treemapBenchMatches(child, matches);
+    } else if (child.name().find('x') != std::string_view::npos) {
+      matches.push_back(&child.storage());
+    }
+  }
+}
+
+// The largest folder frame of the picture, as a selection the outline resolves.
+std::string largestFramePath(const TreemapRender& render) {
   const auto& containers = *render.containers;
   const auto largest = std::ranges::max_element(
       containers, {}, [](const TreemapRender::Container& c) { return c.rect.width * c.rect.height; });
   return largest == containers.end() ? render.key.zoomedPath : largest->path;
 }
 
-// One paint: what the view works out (labels, highlight, selection), then the drawing; the
-// milliseconds of each.
-std::pair<double, double> onePaintMs(const TreemapRender& render, const std::string& selected, QImage& image,
-                                     TreemapLayerPainter::Cache& cache, QPointF pointer,
-                                     const TreemapHighlights::Lit* highlight = nullptr) {
-  const auto start = std::chrono::steady_clock::now();
-  const std::span<const TreemapRender::Leaf> leaves = *render.leaves;
-  const TreemapQtTextMetrics metrics;
-  const TreemapLabelLayout labels(metrics, {10, TreemapFont::Weight::medium}, {10, TreemapFont::Weight::semibold});
-  TreemapLayerPainter::Inputs inputs;
-  inputs.size = QSizeF(kViewWidth, kViewHeight);
-  inputs.drawn = &render;
-  inputs.labels = labels.labels(leaves, render.interactionIndex.get(), 60);
-  inputs.filter = highlight != nullptr ? *highlight : everyTileHighlight(leaves);
-  inputs.selection = TreemapHighlights::selection({selected}, render.interactionIndex.get(), leaves, *render.containers,
-                                                  render.key.zoomedPath, std::pair(kViewWidth, kViewHeight));
-  inputs.capacityTiles = TreemapHighlights::capacityTileRects(leaves);
-  inputs.hover = pointer;
-  const auto worked = std::chrono::steady_clock::now();
-  QPainter painter(&image);
-  TreemapLayerPainter::paint(painter, inputs, cache);
-  painter.end();
-  const auto drawn = std::chrono::steady_clock::now();
-  return {Milliseconds(worked - start).count(), Milliseconds(drawn - worked).count()};
-}
+class TreemapViewBench {
+ public:
+  TreemapViewBench(const std::string& root, IndexNode tree) : root_(root) {
+    ViewerViewModel::Arguments arguments;
+    arguments.rootPath = root;
+    model_ = ViewerViewModel::make(
+        {.mainQueue = queue_, .clock = Clock::system(), .settings = settings_, .notifications = notifications_},
+        std::move(arguments));
+    requests_ = &ViewerRenderRequests::attach(
+        *model_,
+        {.mainQueue = queue_, .workers = ComputeExecutor::shared(), .disposal = ComputeExecutor::shared(),
+         .clock = Clock::system(), .settings = settings_,
+         .currentDate = [] { return Timestamp(std::chrono::system_clock::now()); }, .analyticsController = {},
+         .analyticsActivity = nullptr},
+        std::make_shared<const VisualizationRenderEngine>());
+    std::vector<const IndexNodeStorage*> matches;
+    treemapBenchMatches(tree, matches);
+    matches_ = std::move(matches);
+    tree_ = tree;
+    model_->adoptSnapshot(std::move(tree), 1);
+    // The view's own clock only times its tooltip, which this program shows by moving the clock.
+    view_ = std::make_unique<TreemapWidget>(model_, requests_, settings_,
+                                            TreemapWidget::Environment{tooltipClock_, queue_, notifications_},
+                                            nullptr);
+    view_->setHooks({.investigation = [this] { return search_; }, .showStorageAccountingDetails = {},
+                     .menuEnvironment = {}});
+    view_->resize(kViewWidth, kViewHeight);
+    view_->show();
+  }
 
-int run(const std::string& root) {
+  ~TreemapViewBench() {
+    view_.reset();
+    ComputeExecutor::shared().waitUntilIdle();
+    queue_.drain();
+  }
+
+  // Runs the window's turns until its picture and layers are drawn for what it shows now.
+  bool settle() {
+    for (int turn = 0; turn < 100'000; ++turn) {
+      ComputeExecutor::shared().waitUntilIdle();
+      queue_.drain();
+      view_->requestPicture();
+      QApplication::processEvents();
+      if (view_->placeholderText().isEmpty() && view_->layersCurrent() &&
+          !model_->isVisualizationPipelineActive(VisualizationKind::treemap)) {
+        view_->repaint();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  // The search highlight of the matches from `first` on, a new revision.
+  void highlightMatchesFrom(std::size_t first) {
+    InvestigationPresentationState search;
+    search.isActive = true;
+    search.mode = InvestigationFilterMode::highlightOnly;
+    search.matchedPaths = std::make_shared<const InvestigationPathSet>(InvestigationPathSet::ofNodes(
+        tree_, root_, {matches_.begin() + static_cast<std::ptrdiff_t>(std::min(first, matches_.size())), matches_.end()}));
+    search.revision = ++revision_;
+    search_ = std::move(search);
+  }
+
+  void selectLargestFrame() {
+    model_->selectNode(largestFramePath(*render()), ViewerViewModel::SelectionHistoryPolicy::committed);
+  }
+
+  std::shared_ptr<const TreemapRender> render() const {
+    return ViewerRenderRequests::treemapRenderOf(*model_->treemapRender);
+  }
+
+  // The pointer to `at`, resting there until the tooltip shows, then two points on: each turn's
+  // milliseconds of the main queue's work, its paint included (its waits for the paint's turn
+  // left out).
+  void hover(QPointF at, std::vector<double>& turns) {
+    turns.push_back(moveTo(at));
+    turns.push_back(timed([&] {
+                      tooltipClock_.advance(TreemapHoverTooltip::kDelay);
+                      queue_.drain();
+                    }) +
+                    paintAsked());
+    turns.push_back(moveTo(at + QPointF(2, 0)));
+  }
+
+  // A highlight changed by one tile: the longest main-queue turn until it is drawn, and the wait.
+  std::pair<double, double> changeHighlight(std::size_t first) {
+    highlightMatchesFrom(first);
+    const auto changed = BenchClock::now();
+    view_->update();  // as the window does when the search's presentation changes
+    double longest = paintAsked();
+    while (!view_->layersCurrent()) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      longest = std::max(longest, timed([&] { queue_.drain(); }));
+    }
+    longest = std::max(longest, paintAsked());
+    return {longest, Milliseconds(BenchClock::now() - changed).count()};
+  }
+
+  std::size_t matchCount() const { return matches_.size(); }
+  std::int64_t paints() const { return paints_; }
+
+ private:
+  double moveTo(QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, view_->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    return timed([&] { QApplication::sendEvent(view_.get(), &move); }) + paintAsked();
+  }
+
+  // Runs the window's events until the paint asked for is done, if one was: its milliseconds.
+  double paintAsked() {
+    bool painted = false;
+    double milliseconds = 0;
+    view_->setPaintObserver([&] { painted = true; });
+    for (int turn = 0; turn < 20 && !painted; ++turn) {
+      milliseconds += timed([] { QApplication::sendPostedEvents(); });
+      if (!painted) {
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+      }
+    }
+    view_->setPaintObserver({});
+    paints_ += painted ? 1 : 0;
+    return milliseconds;
+  }
+
+  static double timed(const std::function<void()>& turn) {
+    const auto start = BenchClock::now();
+    turn();
+    return Milliseconds(BenchClock::now() - start).count();
+  }
+
+  std::string root_;
+  IndexNode tree_ = IndexNode("", 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  std::vector<const IndexNodeStorage*> matches_;
+  MainQueue queue_;
+  ManualClock tooltipClock_;
+  NotificationCenter notifications_;
+  std::shared_ptr<UserDefaults> settings_ = UserDefaults::open("treemap-view-benchmark", {});
+  std::shared_ptr<ViewerViewModel> model_;
+  ViewerRenderRequests* requests_ = nullptr;
+  std::unique_ptr<TreemapWidget> view_;
+  InvestigationPresentationState search_;
+  std::uint64_t revision_ = 0;
+  std::int64_t paints_ = 0;
+};
+
+int run(const std::string& root, bool lengths) {
   struct stat rootStat {};
   if (::stat(root.c_str(), &rootStat) != 0) {
     std::cerr << "treemap_view_benchmark: cannot read " << root << "\n";
     return 2;
   }
-  const IndexNode tree = bench::scannedTree(root, rootStat);
-  TreemapLayoutKey key;
-  key.rootPath = root;
-  key.zoomedPath = root;
-  key.pixelWidth = static_cast<std::int64_t>(kViewWidth * kViewScale);
-  key.pixelHeight = static_cast<std::int64_t>(kViewHeight * kViewScale);
-  key.semanticColorMode = SemanticColorMode::fileKind;
-  const TreemapRender render =
-      TreemapRender::render(key, tree, root, {0, 0, kViewWidth, kViewHeight}, ColorMode::dark, kViewScale);
-
-  QImage image(static_cast<int>(kViewWidth * kViewScale), static_cast<int>(kViewHeight * kViewScale),
-               QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(kViewScale);
-  const std::string selected = largestContainerPath(render);
-  TreemapLayerPainter::Cache cache;
-  TreemapLayerPainter::Cache layerCache;
-  TreemapHighlights::Lit redrawn = everyTileHighlight(*render.leaves);
-  onePaintMs(render, selected, image, cache, {0, 0});  // fonts, glyph caches and the layer cache warm
-  std::vector<double> paints;
-  std::vector<double> workOnly;
-  std::vector<double> drawOnly;
-  std::vector<double> layerPaints;
-  for (int run = 0; run < 50; ++run) {
-    const QPointF pointer(run * kViewWidth / 50, run * kViewHeight / 50);
-    const auto [work, draw] = onePaintMs(render, selected, image, cache, pointer);
-    paints.push_back(work + draw);
-    workOnly.push_back(work);
-    drawOnly.push_back(draw);
-    // A highlight that changes by one tile: the back layers are drawn again.
-    redrawn.rects.pop_back();
-    const auto [layerWork, layerDraw] = onePaintMs(render, selected, image, layerCache, pointer, &redrawn);
-    layerPaints.push_back(layerWork + layerDraw);
+  IndexNode scanned = bench::scannedTree(root, rootStat);
+  IndexNode tree = lengths ? bench::withLengthsAsSizes(scanned, root) : scanned;
+  TreemapViewBench bench(root, std::move(tree));
+  bench.highlightMatchesFrom(0);
+  if (!bench.settle()) {
+    std::cerr << "treemap_view_benchmark: the treemap was not drawn\n";
+    return 1;
   }
-  std::ranges::sort(paints);
-  std::ranges::sort(workOnly);
-  std::ranges::sort(drawOnly);
-  std::ranges::sort(layerPaints);
+  bench.selectLargestFrame();
+  bench.settle();
+  const std::shared_ptr<const TreemapRender> render = bench.render();
 
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(0, kViewWidth);
   std::uniform_real_distribution<double> y(0, kViewHeight);
+  std::vector<double> hovers;
+  bench.hover({x(random), y(random)}, hovers);  // the tooltip's fonts warm
+  hovers.clear();
+  const std::int64_t paintsBefore = bench.paints();
+  for (int move = 0; move < kHovers; ++move) {
+    bench.hover({x(random), y(random)}, hovers);
+  }
+  const std::int64_t hoverPaints = bench.paints() - paintsBefore;
+  std::vector<double> highlights;
+  std::vector<double> ready;
+  for (int change = 1; change <= kHighlightChanges; ++change) {
+    const auto [longest, waited] = bench.changeHighlight(static_cast<std::size_t>(change));
+    highlights.push_back(longest);
+    ready.push_back(waited);
+  }
+
   constexpr int kHitTests = 200'000;
   std::vector<std::pair<double, double>> points(kHitTests);
   std::ranges::generate(points, [&] { return std::pair(x(random), y(random)); });
-  const TreemapTileHitTest hits(*render.leaves, render.interactionIndex.get());
+  const TreemapTileHitTest hits(*render->leaves, render->interactionIndex.get());
   std::size_t found = 0;
-  const auto hitStart = std::chrono::steady_clock::now();
+  const auto hitStart = BenchClock::now();
   for (const auto& [px, py] : points) {
     found += hits.lenient(px, py).has_value() ? 1 : 0;
   }
   const double hitMicroseconds =
-      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - hitStart).count() / kHitTests;
+      std::chrono::duration<double, std::micro>(BenchClock::now() - hitStart).count() / kHitTests;
 
+  const Spread hover = spreadOf(hovers);
+  const Spread highlight = spreadOf(highlights);
   const nlohmann::json result{
       {"benchmark", "treemap_view"},
-      {"leaves", render.leaves->size()},
-      {"labels", TreemapLabelLayout::labelledLeaves(*render.leaves, render.interactionIndex.get(), 60).size()},
-      {"highlighted", everyTileHighlight(*render.leaves).rects.size()},
-      {"paint_ms", paints[paints.size() / 2]},
-      {"paint_ms_worst", paints.back()},
-      {"paint_work_ms", workOnly[workOnly.size() / 2]},
-      {"paint_draw_ms", drawOnly[drawOnly.size() / 2]},
-      {"paint_goal_ms", 8},
-      {"paint_layers_ms", layerPaints[layerPaints.size() / 2]},
+      {"tree", root},
+      {"sizes", lengths ? "lengths" : "allocated"},
+      {"leaves", render->leaves->size()},
+      {"labels", TreemapLabelLayout::labelledLeaves(*render->leaves, render->interactionIndex.get(),
+                                                    TreemapLabelLayout::kDefaultMinimumWidth)
+                     .size()},
+      {"search_matches", bench.matchCount()},
+      {"hover_paints", hoverPaints},
+      {"hover_ms", hover.median},
+      {"hover_ms_p95", hover.p95},
+      {"hover_ms_worst", hover.worst},
+      {"hover_goal_ms", 8},
+      {"highlight_ms", highlight.median},
+      {"highlight_ms_p95", highlight.p95},
+      {"highlight_ms_worst", highlight.worst},
+      {"highlight_goal_ms", 8},
+      {"highlight_ready_ms", spreadOf(ready).median},
       {"hit_test_us", hitMicroseconds},
       {"hit_test_goal_us", 100},
       {"hits", found},
@@ -165,11 +318,13 @@ int run(const std::string& root) {
 }  // namespace quorrel
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: treemap_view_benchmark TREE\n";
+  const bool lengths = argc == 3 && std::string_view(argv[2]) == "--lengths";
+  if (argc != 2 && !lengths) {
+    std::cerr << "usage: treemap_view_benchmark TREE [--lengths]\n";
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication application(argc, argv);
-  return quorrel::run(argv[1]);
+  setenv("QT_SCALE_FACTOR", "2", 1);
+  QApplication application(argc, argv);
+  return quorrel::run(quorrel::standardizePath(argv[1]), lengths);
 }

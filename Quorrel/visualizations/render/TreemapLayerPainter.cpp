@@ -55,44 +55,23 @@ void TreemapLayerPainter::paint(QPainter& painter, const Inputs& inputs) {
   paintFrontLayers(painter, inputs);
 }
 
-void TreemapLayerPainter::paint(QPainter& painter, const Inputs& inputs, Cache& cache) {
-  const qreal scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-  const bool hasPicture = inputs.drawn != nullptr && inputs.drawn->bitmap && !inputs.drawn->bitmap->pixels.isNull();
-  const qint64 pictureKey = hasPicture ? inputs.drawn->bitmap->pixels.cacheKey() : 0;
-  if (!cache.holds(inputs, pictureKey, scale)) {
-    const QSize pixels(static_cast<int>(std::ceil(inputs.size.width() * scale)),
-                       static_cast<int>(std::ceil(inputs.size.height() * scale)));
-    if (cache.image_.size() != pixels) {
-      cache.image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    }
-    cache.image_.setDevicePixelRatio(scale);
-    cache.image_.fill(Qt::transparent);
-    QPainter layers(&cache.image_);
-    layers.setRenderHints(painter.renderHints() | QPainter::Antialiasing);
-    paintBackLayers(layers, inputs);
-    layers.end();
-    Inputs back;
-    back.size = inputs.size;
-    back.drawn = inputs.drawn;
-    back.labels = inputs.labels;
-    back.labelFontSize = inputs.labelFontSize;
-    back.category = inputs.category;
-    back.filter = inputs.filter;
-    back.dark = inputs.dark;
-    cache.inputs_ = std::move(back);
-    cache.pictureKey_ = pictureKey;
-    cache.drawCount_ += 1;
-  }
-  painter.drawImage(QPointF(0, 0), cache.image_);
+QImage TreemapLayerPainter::backLayers(const Inputs& inputs, qreal scale, const QColor& background) {
+  // Opaque, so drawing it is a copy rather than a blend of every pixel.
+  QImage image(static_cast<int>(std::ceil(inputs.size.width() * scale)),
+               static_cast<int>(std::ceil(inputs.size.height() * scale)), QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(background);
+  QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  paintFrontLayers(painter, inputs);
+  paintBackLayers(painter, inputs);
+  painter.end();
+  return image;
 }
 
-bool TreemapLayerPainter::Cache::holds(const Inputs& inputs, qint64 pictureKey, qreal scale) const {
-  return inputs_ && pictureKey_ == pictureKey && image_.devicePixelRatio() == scale && inputs_->size == inputs.size &&
-         inputs_->drawn == inputs.drawn && inputs_->dark == inputs.dark &&
-         inputs_->labelFontSize == inputs.labelFontSize && inputs_->labels == inputs.labels &&
-         inputs_->category == inputs.category && inputs_->filter == inputs.filter;
+void TreemapLayerPainter::paintOver(QPainter& painter, const QImage& back, const Inputs& inputs) {
+  painter.drawImage(QPointF(0, 0), back);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintFrontLayers(painter, inputs);
 }
 
 void TreemapLayerPainter::paintBackLayers(QPainter& painter, const Inputs& inputs) {
@@ -224,17 +203,46 @@ void TreemapLayerPainter::paintSelection(QPainter& painter, const Inputs& inputs
   painter.restore();
 }
 
-void TreemapLayerPainter::paintTooltip(QPainter& painter, const Inputs& inputs) {
+QFont TreemapLayerPainter::tooltipFont() {
   QFont font = TreemapQtTextMetrics::font({10, TreemapFont::Weight::regular});
   font.setStyleHint(QFont::Monospace);
   font.setFamily(QStringLiteral("monospace"));
-  const QFontMetricsF metrics(font);
+  return font;
+}
+
+QRectF TreemapLayerPainter::tooltipBox(const Inputs& inputs, QString& text) {
+  const QFontMetricsF metrics(tooltipFont());
   const double maximumWidth = std::min(std::max(inputs.size.width() - 24, 120.0), 460.0);
-  const QString text =
-      metrics.elidedText(treemapQText(*inputs.tooltip), Qt::ElideMiddle, maximumWidth - 16);
+  text = metrics.elidedText(treemapQText(*inputs.tooltip), Qt::ElideMiddle, maximumWidth - 16);
   const QSizeF box(std::min(metrics.horizontalAdvance(text) + 16, maximumWidth), metrics.height() + 10);
   const QPointF centre = tooltipCentre(*inputs.hover, inputs.size);
-  const QRectF rect(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height());
+  return {centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height()};
+}
+
+QRectF TreemapLayerPainter::captionCard(const Inputs& inputs) {
+  const double titleLine = QFontMetricsF(TreemapQtTextMetrics::font(kCaptionTitleFont)).height();
+  const double line = QFontMetricsF(TreemapQtTextMetrics::font(kCaptionBodyFont)).height();
+  const double height = 9 + titleLine + 5 + line + 5 + 3 * line + 2 * 2 + 9;
+  return {kOverlayPadding, inputs.size.height() - kOverlayPadding - height, kCaptionWidth, height};
+}
+
+QRectF TreemapLayerPainter::hoverBounds(const Inputs& inputs) {
+  QRectF bounds;
+  if (inputs.tooltip && inputs.hover) {
+    QString text;
+    bounds = tooltipBox(inputs, text);
+  }
+  if (inputs.growthCaption) {
+    bounds |= captionCard(inputs).adjusted(0, 0, 0, 2);  // its shadow lies 2 points lower
+  }
+  // Antialiased edges reach past the shapes' bounds.
+  return bounds.isEmpty() ? QRectF() : bounds.adjusted(-1, -1, 1, 1);
+}
+
+void TreemapLayerPainter::paintTooltip(QPainter& painter, const Inputs& inputs) {
+  QString text;
+  const QRectF rect = tooltipBox(inputs, text);
+  const QFont font = tooltipFont();
   painter.setPen(Qt::NoPen);
   painter.setBrush(treemapMaterial(inputs.dark));
   painter.drawRoundedRect(rect, 6, 6);
@@ -245,14 +253,13 @@ void TreemapLayerPainter::paintTooltip(QPainter& painter, const Inputs& inputs) 
 
 void TreemapLayerPainter::paintGrowthCaption(QPainter& painter, const Inputs& inputs) {
   const DeltaTreemapTilePresentation& caption = *inputs.growthCaption;
-  const QFont title = TreemapQtTextMetrics::font({11, TreemapFont::Weight::semibold});
+  const QFont title = TreemapQtTextMetrics::font(kCaptionTitleFont);
   const QFont status = TreemapQtTextMetrics::font({10, TreemapFont::Weight::medium});
-  const QFont body = TreemapQtTextMetrics::font({10, TreemapFont::Weight::regular});
+  const QFont body = TreemapQtTextMetrics::font(kCaptionBodyFont);
   const QFont bold = TreemapQtTextMetrics::font({10, TreemapFont::Weight::semibold});
   const double titleLine = QFontMetricsF(title).height();
   const double line = QFontMetricsF(body).height();
-  const double height = 9 + titleLine + 5 + line + 5 + 3 * line + 2 * 2 + 9;
-  const QRectF card(kOverlayPadding, inputs.size.height() - kOverlayPadding - height, kCaptionWidth, height);
+  const QRectF card = captionCard(inputs);
   drawTreemapCard(painter, card, inputs.dark, 0.14, 0.18, 9);
   const QColor text = treemapPrimary(inputs.dark, 0.9);
   double y = card.top() + 9;

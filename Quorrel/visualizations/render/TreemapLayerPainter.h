@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,31 +37,22 @@ struct TreemapLayerPainter {
     bool dark = false;
   };
 
-  // The back layers (picture, labels, highlights and their badge) drawn once into an image and
-  // reused while they stay the same: a highlight of thousands of translucent tiles costs a large
-  // window tens of milliseconds to fill, and the view repaints for every pointer move.
-  class Cache {
-   public:
-    std::int64_t drawCount() const noexcept { return drawCount_; }
-
-   private:
-    friend struct TreemapLayerPainter;
-    bool holds(const Inputs& inputs, qint64 pictureKey, qreal scale) const;
-
-    std::optional<Inputs> inputs_;  // the back layers' inputs only
-    qint64 pictureKey_ = 0;
-    QImage image_;
-    std::int64_t drawCount_ = 0;
-  };
-
   static void paint(QPainter& painter, const Inputs& inputs);
-  // The same picture, with the back layers taken from `cache` when it holds them.
-  static void paint(QPainter& painter, const Inputs& inputs, Cache& cache);
+  // The back layers (picture, labels, highlights and their badge) alone, drawn at `scale` over
+  // `background` into an opaque image: what the view prepares off the main queue, since a
+  // highlight of thousands of translucent tiles takes a large window tens of milliseconds to fill.
+  static QImage backLayers(const Inputs& inputs, qreal scale, const QColor& background);
+  // The same picture as paint(), its back layers taken from `back` (made by backLayers from the
+  // same inputs) and only the front ones drawn.
+  static void paintOver(QPainter& painter, const QImage& back, const Inputs& inputs);
 
   static constexpr double kOverlayPadding = 10;
   static constexpr double kCaptionWidth = 310;
   // The tooltip's centre for the pointer at `pointer` in a view of `size`.
   static QPointF tooltipCentre(QPointF pointer, QSizeF size);
+  // What the layers that follow the pointer (the tooltip, the Growth caption) cover; empty when
+  // neither is drawn. The view repaints only this, before and after a move.
+  static QRectF hoverBounds(const Inputs& inputs);
 
  private:
   static void paintBackLayers(QPainter& painter, const Inputs& inputs);
@@ -69,6 +61,12 @@ struct TreemapLayerPainter {
   static void paintHighlight(QPainter& painter, const Inputs& inputs, const TreemapHighlights::Lit& lit, bool filter);
   static void paintLimitBadge(QPainter& painter, const Inputs& inputs);
   static void paintSelection(QPainter& painter, const Inputs& inputs);
+  static constexpr TreemapFont kCaptionTitleFont{11, TreemapFont::Weight::semibold};
+  static constexpr TreemapFont kCaptionBodyFont{10, TreemapFont::Weight::regular};
+  static QFont tooltipFont();
+  // The tooltip's box, and its text shortened to fit.
+  static QRectF tooltipBox(const Inputs& inputs, QString& text);
+  static QRectF captionCard(const Inputs& inputs);
   static void paintTooltip(QPainter& painter, const Inputs& inputs);
   static void paintGrowthCaption(QPainter& painter, const Inputs& inputs);
 };

@@ -20,6 +20,7 @@
 #include "Quorrel/visualizations/ui/TreemapGrowthStatusCard.h"
 #include "Quorrel/visualizations/ui/VisualizationAccessible.h"
 #include "Quorrel/visualizations/ui/VisualizationContextMenu.h"
+#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 namespace {
@@ -65,8 +66,9 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
                         [this](const std::string& path) {
                           model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
                         }}),
-      tooltip_(environment.clock, environment.mainQueue, [this] { update(); }),
-      legend_(*this, QStringLiteral("viewer.treemap.legend"), SemanticColorLegendOverlay::Placement::topTrailing) {
+      tooltip_(environment.clock, environment.mainQueue, [this] { updateHover(); }),
+      legend_(*this, QStringLiteral("viewer.treemap.legend"), SemanticColorLegendOverlay::Placement::topTrailing),
+      preparation_(ComputeExecutor::shared(), environment.mainQueue, [this] { update(); }) {
   VisualizationAccessible<TreemapWidget>::install();
   new SecondaryClickObserver(this, [this](QPointF at) {
     interaction_.secondaryClick(frame(), treemapPointOf(at));
@@ -84,11 +86,15 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
   setObjectName(QStringLiteral("viewer.treemap.canvas"));
   setMinimumWidth(460);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setAutoFillBackground(true);
+  // Every paint covers the whole view itself: a picture needs no background under it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setBackgroundRole(QPalette::Base);
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
   observeSettings();
+  selectionTokens_.push_back(model_->itemSelection.subscribe([this](const BrowserItemSelection&) { ++selectionRevision_; }));
+  selectionTokens_.push_back(
+      model_->selectedNodePath.subscribe([this](const std::optional<std::string>&) { ++selectionRevision_; }));
 }
 
 TreemapWidget::~TreemapWidget() = default;
@@ -353,36 +359,50 @@ TreemapAccessibilityText TreemapWidget::accessibilityText() const {
   return TreemapAccessibilityText::of(inputs);
 }
 
-TreemapLayerPainter::Inputs TreemapWidget::layerInputs() const {
-  const TreemapRenderChoice choice = renderChoice();
-  const TreemapInteraction::Frame tiles = frame();
+TreemapLayerPreparation::Inputs TreemapWidget::preparationInputs(const TreemapRenderChoice& choice) const {
+  TreemapLayerPreparation::Inputs inputs;
+  inputs.render = choice.matching;
+  inputs.size = QSizeF(width(), height());
+  inputs.scale = devicePixelRatioF();
+  inputs.dark = isDark();
+  inputs.background = palette().color(backgroundRole());
+  inputs.labelFontSize = TreemapLabelLayout::sanitizedFontSize(SettingsStore::read(*settings_, settings::treemapLabelFontSize));
+  inputs.labelMinimumWidth =
+      TreemapLabelLayout::sanitizedMinimumWidth(SettingsStore::read(*settings_, settings::treemapLabelMinimumWidth));
+  inputs.category = *model_->selectedFileKindCategory;
+  if (hooks_.investigation) {
+    if (InvestigationPresentationState search = hooks_.investigation(); search.isActive) {
+      inputs.search = std::move(search);
+    }
+  }
+  return inputs;
+}
+
+TreemapLayerPainter::Inputs TreemapWidget::frontLayerInputs(const TreemapRenderChoice& choice) const {
   TreemapLayerPainter::Inputs inputs;
   inputs.size = QSizeF(width(), height());
   inputs.drawn = choice.drawn.get();
   inputs.dark = isDark();
-  inputs.labelFontSize = TreemapLabelLayout::sanitizedFontSize(SettingsStore::read(*settings_, settings::treemapLabelFontSize));
-  const TreemapQtTextMetrics metrics;
-  const TreemapLabelLayout labels(metrics, {inputs.labelFontSize, TreemapFont::Weight::medium},
-                                  {10, TreemapFont::Weight::semibold});
-  inputs.labels = labels.labels(
-      tiles.leaves, tiles.index,
-      TreemapLabelLayout::sanitizedMinimumWidth(SettingsStore::read(*settings_, settings::treemapLabelMinimumWidth)));
-  if (const auto category = *model_->selectedFileKindCategory) {
-    inputs.category = TreemapHighlights::category(tiles.leaves, *category, TreemapHighlights::kHighlightLimit);
-  }
-  if (hooks_.investigation) {
-    if (const InvestigationPresentationState search = hooks_.investigation(); search.isActive) {
-      inputs.filter = TreemapHighlights::filter(tiles.leaves, search, TreemapHighlights::kHighlightLimit);
+  if (choice.matching) {
+    const TreemapRender* render = choice.matching.get();
+    if (!selectionRects_ || selectionRects_->render != render || selectionRects_->revision != selectionRevision_ ||
+        selectionRects_->size != inputs.size) {
+      const BrowserItemSelection& items = *model_->itemSelection;
+      const std::set<std::string> many = items.paths.size() > 1
+                                             ? std::set<std::string>(items.paths.begin(), items.paths.end())
+                                             : std::set<std::string>{};
+      const std::set<std::string> selected = TreemapHighlights::effectiveSelection(*model_->selectedNodePath, many);
+      SelectionRects rects{render, selectionRevision_, inputs.size, {}, {}};
+      if (!selected.empty()) {
+        rects.selection = TreemapHighlights::selection(selected, render->interactionIndex.get(), *render->leaves,
+                                                       *render->containers, *model_->treemapZoomedPath,
+                                                       std::pair<double, double>(width(), height()));
+        rects.capacityTiles = TreemapHighlights::capacityTileRects(*render->leaves);
+      }
+      selectionRects_ = std::move(rects);
     }
-  }
-  const BrowserItemSelection& items = *model_->itemSelection;
-  const std::set<std::string> many = items.paths.size() > 1 ? std::set<std::string>(items.paths.begin(), items.paths.end())
-                                                            : std::set<std::string>{};
-  const std::set<std::string> selected = TreemapHighlights::effectiveSelection(*model_->selectedNodePath, many);
-  if (!selected.empty() && choice.matching) {
-    inputs.selection = TreemapHighlights::selection(selected, tiles.index, tiles.leaves, tiles.containers,
-                                                    tiles.parentPath, std::pair<double, double>(width(), height()));
-    inputs.capacityTiles = TreemapHighlights::capacityTileRects(tiles.leaves);
+    inputs.selection = selectionRects_->selection;
+    inputs.capacityTiles = selectionRects_->capacityTiles;
   }
   if (interaction_.hoverLocation) {
     inputs.hover = QPointF(interaction_.hoverLocation->x, interaction_.hoverLocation->y);
@@ -394,11 +414,49 @@ TreemapLayerPainter::Inputs TreemapWidget::layerInputs() const {
   return inputs;
 }
 
+bool TreemapWidget::preparedLayersFit(const TreemapLayerPreparation::Layers& layers) const {
+  return layers.inputs.size == QSizeF(width(), height()) && layers.inputs.scale == devicePixelRatioF();
+}
+
+TreemapLayerPainter::Inputs TreemapWidget::layerInputs() const {
+  const TreemapRenderChoice choice = renderChoice();
+  TreemapLayerPainter::Inputs inputs = frontLayerInputs(choice);
+  const TreemapLayerPreparation::Inputs prepared = preparationInputs(choice);
+  inputs.labelFontSize = prepared.labelFontSize;
+  if (const auto& layers = preparation_.layers(); choice.matching && layers && preparedLayersFit(*layers)) {
+    inputs.labels = layers->labels;
+    inputs.category = layers->category;
+    inputs.filter = layers->filter;
+  } else if (!choice.matching) {
+    // Only a fallback picture: no tiles to light, but a highlight still darkens it.
+    if (prepared.category) {
+      inputs.category = TreemapHighlights::Lit{};
+    }
+    if (prepared.search) {
+      inputs.filter = TreemapHighlights::Lit{};
+    }
+  }
+  return inputs;
+}
+
+bool TreemapWidget::layersCurrent() const { return !renderChoice().matching || preparation_.isCurrent(); }
+
 void TreemapWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (renderChoice().drawn) {
-    TreemapLayerPainter::paint(painter, layerInputs(), paintCache_);
+  const TreemapRenderChoice choice = renderChoice();
+  const auto& layers = preparation_.layers();
+  if (choice.matching) {
+    preparation_.request(preparationInputs(choice));
+  }
+  const TreemapLayerPainter::Inputs front = frontLayerInputs(choice);
+  if (choice.matching && layers && preparedLayersFit(*layers)) {
+    // Until newer layers are ready the last ones stand in, so labels never blink out.
+    TreemapLayerPainter::paintOver(painter, layers->image, front);
+  } else if (choice.drawn) {
+    painter.fillRect(rect(), palette().color(backgroundRole()));
+    TreemapLayerPainter::paint(painter, choice.matching ? front : layerInputs());
   } else {
+    painter.fillRect(rect(), palette().color(backgroundRole()));
     painter.setPen(palette().color(QPalette::PlaceholderText));
     QFont font = painter.font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
@@ -406,9 +464,15 @@ void TreemapWidget::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, placeholderText());
   }
   painter.end();
+  hoverPainted_ = TreemapLayerPainter::hoverBounds(front).toAlignedRect();
   if (paintObserver_) {
     paintObserver_();
   }
+}
+
+void TreemapWidget::updateHover() {
+  const QRect now = TreemapLayerPainter::hoverBounds(frontLayerInputs(renderChoice())).toAlignedRect();
+  update(QRegion(hoverPainted_) | now);
 }
 
 void TreemapWidget::resizeEvent(QResizeEvent* event) {
@@ -455,14 +519,14 @@ void TreemapWidget::mouseMoveEvent(QMouseEvent* event) {
   const TreemapInteraction::Point at = treemapPointOf(event->position());
   interaction_.hoverLocation = at;
   tooltip_.schedule(TreemapInteraction::tooltipText(frame(), at));
-  update();
+  updateHover();
 }
 
 void TreemapWidget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   interaction_.hoverLocation.reset();
   tooltip_.schedule(std::nullopt);
-  update();
+  updateHover();
 }
 
 void TreemapWidget::keyPressEvent(QKeyEvent* event) {

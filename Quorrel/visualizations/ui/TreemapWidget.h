@@ -3,10 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Quorrel/analysiswindows/DeltaTreemapStatePresentation.h"
 #include "Quorrel/layout/SemanticColorLegendContent.h"
@@ -19,9 +21,11 @@
 #include "Quorrel/visualizations/TreemapViewState.h"
 #include "Quorrel/visualizations/render/TreemapRenderChoice.h"
 #include "Quorrel/visualizations/render/TreemapLayerPainter.h"
+#include "Quorrel/visualizations/render/TreemapLayerPreparation.h"
 #include "Quorrel/visualizations/ui/SemanticColorLegendOverlay.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/observation/ObservationToken.h"
 
 namespace quorrel {
 
@@ -74,8 +78,11 @@ class TreemapWidget final : public QWidget {
   // The tiles of the moment: empty while only a fallback picture (or none) is drawn.
   TreemapInteraction::Frame frame() const;
   TreemapAccessibilityText accessibilityText() const;
-  // What the passive layers draw now.
+  // What the passive layers draw now: the labels and highlights as last prepared.
   TreemapLayerPainter::Inputs layerInputs() const;
+  // Whether the labels and highlights drawn are those of the picture and state of the moment
+  // (they are prepared off the main queue, so they may follow a change a little later).
+  bool layersCurrent() const;
   // The legend's horizon control, as the legend calls it.
   void setAgeHorizon(Timestamp date);
 
@@ -100,12 +107,20 @@ class TreemapWidget final : public QWidget {
   bool isDark() const;
   // Why the zoomed folder has no picture (nothing in it, or nothing taking space), if so.
   std::optional<QString> nothingToDrawText() const;
+  TreemapLayerPreparation::Inputs preparationInputs(const TreemapRenderChoice& choice) const;
+  // The selection, the capacity tiles under it and what follows the pointer; the selection's
+  // rectangles are worked out once for each picture and selection.
+  TreemapLayerPainter::Inputs frontLayerInputs(const TreemapRenderChoice& choice) const;
+  // Whether prepared layers can stand for the picture now: the same size and scale.
+  bool preparedLayersFit(const TreemapLayerPreparation::Layers& layers) const;
   void request(std::optional<TreemapRequestPriority> priority);
   void handle(TreemapTrigger trigger);
   void observeSettings();
   void syncFocus();
   NodeContextMenu contextMenu() const;
   void updateOverlays();
+  // Repaints what the tooltip and the Growth caption covered and cover now.
+  void updateHover();
   void updateLegend();
   void updateGrowthCard();
   void updateExplainControl();
@@ -125,7 +140,19 @@ class TreemapWidget final : public QWidget {
   QPointer<TreemapGrowthStatusCard> growthCard_;
   std::optional<DeltaTreemapStatePresentation> growthCardPresentation_;
   TreemapExplainControl* explain_ = nullptr;
-  TreemapLayerPainter::Cache paintCache_;
+  TreemapLayerPreparation preparation_;
+  // Counts the changes of the selection, whose sets are too large to compare at every paint.
+  std::uint64_t selectionRevision_ = 0;
+  std::vector<ObservationToken> selectionTokens_;
+  struct SelectionRects {
+    const TreemapRender* render = nullptr;
+    std::uint64_t revision = 0;
+    QSizeF size;
+    std::vector<LayoutRect> selection;
+    std::vector<LayoutRect> capacityTiles;
+  };
+  mutable std::optional<SelectionRects> selectionRects_;
+  QRect hoverPainted_;  // what the last paint's tooltip and caption covered
   std::function<void()> paintObserver_;
 };
 

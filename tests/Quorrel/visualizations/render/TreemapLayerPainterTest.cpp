@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <functional>
-
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 #include "Quorrel/visualizations/TreemapInteraction.h"
 #include "Quorrel/visualizations/render/TreemapQtTextMetrics.h"
@@ -134,57 +132,53 @@ TEST_F(PainterFixture, ACategoryDarkensTheWholeMapAndLightsItsTiles) {
   EXPECT_GT(image.pixelColor(centre(movie.rect)).lightness(), dark.pixelColor(centre(movie.rect)).lightness());
 }
 
-// Repaints for the pointer reuse the back layers; any change to them draws them again, and what
-// the cache gives is what a paint without it draws.
-TEST_F(PainterFixture, TheCacheRedrawsTheBackLayersOnlyWhenTheyChange) {
+// The view draws its back layers from an image prepared off the main queue, and only the front
+// ones over it: the picture must be the one drawn directly, at either scale, and the pointer's
+// layers must cover no more than their bounds say.
+TEST_F(PainterFixture, PreparedBackLayersDrawTheSamePictureAsADirectPaint) {
   const TreemapLabelLayout layout(metrics, {10, TreemapFont::Weight::medium}, {10, TreemapFont::Weight::semibold});
   TreemapLayerPainter::Inputs shown = inputs();
   shown.labels = layout.labels(*render.leaves, render.interactionIndex.get(), 60);
   shown.filter = TreemapHighlights::category(*render.leaves, FileKindCategory::video, 20'000);
-  TreemapLayerPainter::Cache cache;
+  shown.hover = QPointF(100, 100);
+  shown.tooltip = "movie.mp4";
+  shown.selection = {leaf("/r/movie.mp4").rect};
   for (const qreal scale : {1.0, 2.0}) {
-    QImage cached(static_cast<int>(600 * scale), static_cast<int>(400 * scale), QImage::Format_ARGB32_Premultiplied);
-    cached.setDevicePixelRatio(scale);
-    QImage direct = cached;
-    const auto paint = [&](const TreemapLayerPainter::Inputs& in) {
-      cached.fill(Qt::black);
-      direct.fill(Qt::black);
-      QPainter viaCache(&cached);
-      TreemapLayerPainter::paint(viaCache, in, cache);
-      viaCache.end();
-      QPainter plain(&direct);
-      TreemapLayerPainter::paint(plain, in);
-      plain.end();
-      EXPECT_EQ(cached, direct) << "scale " << scale;
-      return cache.drawCount();
-    };
-    const std::int64_t first = paint(shown);
-    auto pointer = shown;
-    pointer.hover = QPointF(100, 100);
-    pointer.tooltip = "movie.mp4";
-    pointer.selection = {leaf("/r/movie.mp4").rect};
-    EXPECT_EQ(paint(pointer), first) << "the pointer and the selection are drawn over the cached layers";
+    QImage prepared(static_cast<int>(600 * scale), static_cast<int>(400 * scale), QImage::Format_ARGB32_Premultiplied);
+    prepared.setDevicePixelRatio(scale);
+    QImage direct = prepared;
+    direct.fill(Qt::black);
+    QPainter over(&prepared);
+    TreemapLayerPainter::paintOver(over, TreemapLayerPainter::backLayers(shown, scale, Qt::black), shown);
+    over.end();
+    QPainter plain(&direct);
+    TreemapLayerPainter::paint(plain, shown);
+    plain.end();
+    EXPECT_EQ(prepared, direct) << "scale " << scale;
 
-    struct Change {
-      const char* what;
-      std::function<void(TreemapLayerPainter::Inputs&)> apply;
-    };
-    const Change changes[] = {
-        {"size", [](auto& in) { in.size = QSizeF(500, 400); }},
-        {"dark", [](auto& in) { in.dark = !in.dark; }},
-        {"labels", [](auto& in) { in.labels.pop_back(); }},
-        {"label size", [](auto& in) { in.labelFontSize = 12; }},
-        {"category", [](auto& in) { in.category = TreemapHighlights::Lit{}; }},
-        {"filter", [](auto& in) { in.filter.reset(); }},
-        {"picture", [](auto& in) { in.drawn = nullptr; }},
-    };
-    for (const Change& change : changes) {
-      auto changed = pointer;
-      change.apply(changed);
-      const std::int64_t before = cache.drawCount();
-      EXPECT_EQ(paint(changed), before + 1) << change.what;
-      paint(pointer);
+    // Without the pointer's layers, only what their bounds cover differs.
+    auto away = shown;
+    away.hover.reset();
+    away.tooltip.reset();
+    QImage without = direct;
+    without.fill(Qt::black);
+    QPainter bare(&without);
+    TreemapLayerPainter::paint(bare, away);
+    bare.end();
+    const QRect bounds = TreemapLayerPainter::hoverBounds(shown).toAlignedRect();
+    ASSERT_FALSE(bounds.isEmpty());
+    EXPECT_TRUE(TreemapLayerPainter::hoverBounds(away).isEmpty());
+    bool differsInside = false;
+    for (int y = 0; y < direct.height(); ++y) {
+      for (int x = 0; x < direct.width(); ++x) {
+        if (direct.pixel(x, y) != without.pixel(x, y)) {
+          const bool inside = bounds.contains(QPoint(static_cast<int>(x / scale), static_cast<int>(y / scale)));
+          ASSERT_TRUE(inside) << "a tooltip pixel outside its bounds at " << x << ", " << y;
+          differsInside = true;
+        }
+      }
     }
+    EXPECT_TRUE(differsInside);
   }
 }
 
