@@ -69,8 +69,6 @@ VolumeActorConfiguration benchmarkConfiguration(const std::string& root) {
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
   configuration.tier = VolumeTier::liveLocal;
-  // No probe file is written into the measured tree.
-  configuration.allowsLivenessProbe = [] { return false; };
   return configuration;
 }
 

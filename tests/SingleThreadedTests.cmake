@@ -243,7 +243,6 @@ set(QUORREL_SINGLE_THREADED_TESTS
   core/volume/recovery/SampledRecoveryScanThrottleTest.cpp
   core/volume/recovery/TargetedRescanRootsTest.cpp
   core/volume/streams/VolumeChangeJournalTest.cpp
-  core/volume/watch/LivenessProbeFileTest.cpp
   platform/access/PathBookmarkTest.cpp
   platform/bundle/BundleInfoTest.cpp
   platform/crypto/Sha256Test.cpp

@@ -192,9 +192,6 @@ VolumeActorConfiguration AppCoordinator::actorConfiguration(const VolumeInfo& vo
   configuration.accessScope = underAuthorizedRoot                           ? ScanAccessScope::securityScopedAuthorizedRoot
                               : volume.rootKind == ScanRootKind::directory ? ScanAccessScope::directSelectedDirectory
                                                                            : ScanAccessScope::directMountedRoot;
-  configuration.allowsLivenessProbe = [readOnly = services_.isReadOnlyModeEnabled] {
-    return !readOnly || !readOnly();
-  };
   configuration.pipelineDiagnosticsEnabledProvider = [defaults = services_.defaults] {
     return SettingsStore::debugDiagnosticsEnabled(*defaults);
   };

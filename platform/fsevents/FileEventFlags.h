@@ -19,6 +19,9 @@ inline constexpr std::uint32_t itemRenamed = 0x800;     // one side of a move; b
 inline constexpr std::uint32_t itemModified = 0x1000;
 inline constexpr std::uint32_t itemIsFile = 0x10000;
 inline constexpr std::uint32_t itemIsDir = 0x20000;
+// The event a liveness probe provoked on the root (FileEventStream::provokeLivenessEvent): it
+// proves events are delivered and changes nothing.
+inline constexpr std::uint32_t liveness = 0x80000;
 }  // namespace FileEventFlags
 
 }  // namespace quorrel

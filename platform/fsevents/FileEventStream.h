@@ -61,6 +61,12 @@ class FileEventStream {
     (void)path;
     (void)descriptor;
   }
+  // Provokes one event that the stream must then report, without changing anything: a read-only
+  // open of the root, reported as an event on the root that carries FileEventFlags::liveness.
+  // Blocks in the file system: from any thread but the handler's, under a deadline, after start()
+  // succeeded. False when no event could be provoked (a stream that has none, a stopped stream, a
+  // root that is no longer the folder watched).
+  virtual bool provokeLivenessEvent() { return false; }
   // After it returns no handler runs or will run. Safe to call more than once, and before start.
   virtual void stop() = 0;
   // The number of kernel watches held now.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +99,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
                                                   FileEventStream::FailureHandler onFailure);
   void stop();
   void watchFolder(std::string_view path, int descriptor);
+  bool provokeLivenessEvent();
   std::size_t watchCount();
 
  private:
@@ -183,6 +185,7 @@ class InotifyFileEventStream final : public FileEventStream {
   }
   void stop() override { watch_->stop(); }
   void watchFolder(std::string_view path, int descriptor) override { watch_->watchFolder(path, descriptor); }
+  bool provokeLivenessEvent() override { return watch_->provokeLivenessEvent(); }
   std::size_t watchCount() const override { return watch_->watchCount(); }
 
  private:
@@ -410,6 +413,35 @@ void InotifyTreeWatch::watchFolder(std::string_view path, int descriptor) {
   // Any other error: gone or unreadable meanwhile, and its parent's events still cover it.
 }
 
+bool InotifyTreeWatch::provokeLivenessEvent() {
+  if (!acceptsFolders_.load()) {
+    return false;  // not started, stopped or failing
+  }
+  Watch root = -1;
+  {
+    std::lock_guard lock(watchesMutex_);
+    root = rootWatch_;
+  }
+  const FileDescriptor folder(::open(options_.rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (root < 0 || !folder.isOpen()) {
+    return false;
+  }
+  // The root's opens are watched only while it is opened once more, so that the opens of its
+  // files cost nothing the rest of the time; the kernel has queued the event before the mask is
+  // put back. The open reads nothing and leaves no trace in the folder.
+  const int inotify = instances_[instanceOf(root)].get();
+  const int watched = addInotifyWatchThroughDescriptor(inotify, folder.get(), IN_OPEN | IN_MASK_ADD | IN_ONLYDIR);
+  if (watched != descriptorOf(root)) {
+    if (watched >= 0) {
+      inotify_rm_watch(inotify, watched);  // another folder bears the root's name now
+    }
+    return false;
+  }
+  const FileDescriptor opened(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  (void)addInotifyWatchThroughDescriptor(inotify, folder.get(), kTreeMask | IN_ONLYDIR);
+  return opened.isOpen();
+}
+
 void InotifyTreeWatch::failForLackOfWatches(std::string_view context) {
   // No event was lost: the folder left unwatched is one the scan still lists, so what the owner
   // has is a sound snapshot and needs no rescan.
@@ -450,6 +482,15 @@ void InotifyTreeWatch::readInstance(std::size_t instance) {
   alignas(inotify_event) char buffer[64 * 1024];
   while (true) {
     const ssize_t length = ::read(instances_[instance].get(), buffer, sizeof buffer);
+    if (length < 0 && errno == EINTR) {
+      continue;
+    }
+    if (length < 0 && errno != EAGAIN && errno != EWOULDBLOCK && !failure_) {
+      // The instance can no longer be read: what it would have said is lost, and so is the watch.
+      failure_ = FileEventStreamError{FileEventStreamError::Code::unavailable,
+                                      fmt::format("File-system events could not be read: {}.", std::strerror(errno))};
+      emit(options_.rootPath, FileEventFlags::kernelDropped | FileEventFlags::mustScanSubDirs);
+    }
     if (length <= 0) {
       return;
     }
@@ -496,6 +537,9 @@ void InotifyTreeWatch::translate(Watch watch, const inotify_event& event) {
     return;
   }
   if ((event.mask & IN_IGNORED) != 0) {
+    if (watch == rootWatch_) {
+      emit(options_.rootPath, FileEventFlags::rootChanged);  // the kernel no longer watches the root
+    }
     std::unique_lock lock(watchesMutex_);
     awaitEarlierRegistrations(lock, watch);
     folders_.erase(watch);
@@ -504,6 +548,12 @@ void InotifyTreeWatch::translate(Watch watch, const inotify_event& event) {
   const std::optional<std::string> folder = watchedPath(watch);
   if (!folder) {
     return;
+  }
+  if ((event.mask & IN_OPEN) != 0) {
+    if (watch == rootWatch_ && event.len == 0) {
+      emit(options_.rootPath, FileEventFlags::liveness | FileEventFlags::itemIsDir);
+    }
+    return;  // an open of anything else, meanwhile, changes nothing
   }
   if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT)) != 0) {
     if (watch == rootWatch_) {

@@ -35,6 +35,15 @@ class ScriptedFileEventStreams::Stream final : public FileEventStream {
 
   std::size_t watchCount() const override { return 1; }
 
+  bool provokeLivenessEvent() override {
+    std::lock_guard lock(owner_->mutex_);
+    if (owner_->live_ != this) {
+      return false;
+    }
+    owner_->livenessProbeCount_ += 1;
+    return owner_->answersLivenessProbes_;
+  }
+
   void watchFolder(std::string_view path, int /*descriptor*/) override {
     std::lock_guard lock(owner_->mutex_);
     if (owner_->live_ == this) {
@@ -85,6 +94,16 @@ bool ScriptedFileEventStreams::fail(FileEventStreamError error) {
   }
   live_->onFailure_(std::move(error));
   return true;
+}
+
+void ScriptedFileEventStreams::answerLivenessProbes(bool provoked) {
+  std::lock_guard lock(mutex_);
+  answersLivenessProbes_ = provoked;
+}
+
+std::size_t ScriptedFileEventStreams::livenessProbeCount() const {
+  std::lock_guard lock(mutex_);
+  return livenessProbeCount_;
 }
 
 std::size_t ScriptedFileEventStreams::startedCount() const {

@@ -24,6 +24,10 @@ class ScriptedFileEventStreams : public std::enable_shared_from_this<ScriptedFil
   bool deliver(std::vector<FileEvent> events);
   // Reports a failure of the live stream; false when none is live.
   bool fail(FileEventStreamError error);
+  // What the live stream's provokeLivenessEvent() answers (false unless set); the test delivers
+  // the provoked event itself, or leaves it out.
+  void answerLivenessProbes(bool provoked);
+  std::size_t livenessProbeCount() const;
 
   std::size_t startedCount() const;
   std::size_t stoppedCount() const;
@@ -43,6 +47,8 @@ class ScriptedFileEventStreams : public std::enable_shared_from_this<ScriptedFil
   std::size_t stoppedCount_ = 0;
   std::optional<FileEventStreamOptions> lastOptions_;
   std::vector<std::string> watchedFolders_;
+  bool answersLivenessProbes_ = false;
+  std::size_t livenessProbeCount_ = 0;
 };
 
 }  // namespace quorrel

@@ -54,7 +54,6 @@
 #include "core/volume/streams/VolumeUpdateStreams.h"
 #include "core/volume/watch/FSEventSource.h"
 #include "core/volume/watch/FSEventStreamEvent.h"
-#include "core/volume/watch/LivenessProbeFile.h"
 #include "platform/dispatch/DelayedTask.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/Reply.h"
@@ -96,9 +95,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view rootDisappearedReason = "volume disappeared";
   static constexpr std::string_view watchTurnedOffReason = "Live updates were turned off.";
   static constexpr std::string_view rootMovedReason = "The scanned folder was moved or deleted; live updates stopped.";
-  static constexpr std::string_view livenessProbePrefix = VolumeLiveWatch::probeItemPrefix;
   static constexpr std::string_view livenessProbeDeadReason =
-      "no FSEvents delivered within 5s of a local write — stream appears dead";
+      "no file-system events delivered within 5s of a local access — stream appears dead";
   static constexpr std::string_view watchPathsUnansweredReason =
       "The changed items could not be examined in time (the file system did not answer or no worker was free); "
       "live updates stopped.";
@@ -386,12 +384,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation);
   void applyReconciliation(const Reconciliation& reconciliation);
 
-  // Liveness probe (VolumeActorLivenessProbe.cpp): one local write after a completed scan of a
-  // watching volume, whose event must arrive within 5 s or the watch is taken for dead.
+  // Liveness probe (VolumeActorLivenessProbe.cpp): one event provoked on the stream after a
+  // completed scan of a watching volume, by reading the root, never by writing in the tree; the
+  // event must arrive within 5 s or the watch is taken for dead.
   void startLivenessProbe();
-  void armLivenessProbe(const ScanIOResult<LivenessProbeFile::Result>& written);
-  void livenessProbeObserved(const std::vector<FSDelta>& deltas);
-  void livenessProbeTimedOut(const std::string& path);
+  void armLivenessProbe(std::uint64_t probe, const ScanIOResult<bool>& provoked);
+  void livenessProbeObserved(const FSEventFlags& batchFlags);
+  void livenessProbeTimedOut(std::uint64_t probe);
   void cancelLivenessProbe();
   // Requests from the watch to the recovery rescans.
   void queueTargetedRescan(const std::string& path);
@@ -484,7 +483,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // applied the same way, as part of the batch, which is published once they are.
   void handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done);
   void examineWatchPaths(std::vector<std::string> paths, std::move_only_function<void(VolumeActor&)> apply);
-  void applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept);
+  void applyFSEventBatch(const FSEventBatch& batch);
   void applyWatchChanges(const std::vector<FSDelta>& deltas);
   void rereadSurvivingNames(Clock::TimePoint started, std::int64_t eventsReceived, std::move_only_function<void()> done);
   // Publishes, journals and broadcasts what the batch changed; answers how many paths it changed.
@@ -501,7 +500,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::uint8_t reconciledRemovalNothing = 0x40;
   static constexpr std::uint8_t reconciledRemovalRemoved = 0x41;
   static constexpr std::uint8_t reconciledIgnored = 0x80;
-  bool isLivenessProbePath(std::string_view path) const;
   bool applyWatchDelta(const FSDelta& delta);
   std::uint8_t reconcilePathWithFilesystem(const std::string& path);
   std::uint8_t applyReconciledPath(const std::string& path, const struct stat* status, std::optional<int> error);
@@ -568,6 +566,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool abortConvergencePending_ = false;
   std::int64_t scanGeneration_ = 0;
   bool pendingLivenessProbeAfterScan_ = false;
+  std::uint64_t livenessProbeCount_ = 0;  // numbers each probe, so a late timeout finds its own
 
   // Scan builder and progress.
   std::unique_ptr<ScanBuilder> scanBuilder_;

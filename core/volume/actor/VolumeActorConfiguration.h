@@ -31,8 +31,8 @@ using ScanAccessPreflight =
                        std::function<void(ScanAccessPreflightReport)> reply)>;
 
 // What the app's coordinator hands a volume actor. The closures are asked afresh each time; left
-// empty they answer no priority paths, the rules given, an empty access report, no liveness probe
-// and no diagnostics.
+// empty they answer no priority paths, the rules given, an empty access report and no
+// diagnostics.
 struct VolumeActorConfiguration {
   std::string rootPath;
   VolumeTier tier = VolumeTier::snapshot;
@@ -43,7 +43,6 @@ struct VolumeActorConfiguration {
   std::function<std::vector<std::string>()> scanPriorityPathsProvider;
   ScanAccessPreflight scanAccessPreflight;
   PublishPolicy publishPolicy = PublishPolicy::standard();
-  std::function<bool()> allowsLivenessProbe;
   FilesystemMetadataCapturePolicy filesystemMetadataCapturePolicy = FilesystemMetadataCapturePolicy::bounded(100000);
   ScanAccessScope accessScope = ScanAccessScope::unknown;
   std::function<bool()> pipelineDiagnosticsEnabledProvider;
@@ -71,7 +70,9 @@ struct VolumeActorTestHooks {
   std::optional<std::size_t> ownerNamingBatchItems;  // replaces 4096; must be positive
   // On the actor's queue after every batch of owner naming, before the next one is queued; must not block.
   std::function<void()> ownerNamingBatchDone;
-  std::function<void(const std::string& probePath)> livenessProbeArmed;  // on the actor's queue; must not block
+  // On the actor's queue when provoking a liveness probe's event answered: whether the probe now
+  // awaits it against its timeout. Must not block.
+  std::function<void(bool armed)> livenessProbeAnswered;
   std::function<void(const ScanEvent&)> recoveryScanEvent;  // after the actor applied each recovery scan event
   std::function<void(Scanner&)> configureRecoveryScanner;   // just before a recovery scan's stream starts
   // On the actor's queue when a full recovery installs its tree; must not block.

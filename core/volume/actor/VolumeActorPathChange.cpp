@@ -28,14 +28,7 @@ std::string lastComponent(std::string_view path) {
 
 }  // namespace
 
-bool VolumeActor::isLivenessProbePath(std::string_view path) const {
-  return watch_.isProbePath(path);
-}
-
 bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
-  if (isLivenessProbePath(delta.path)) {
-    return false;
-  }
   if (delta.kind == FSDelta::Kind::removed) {
     // A removal is taken from the event alone, without looking at the file system.
     if (scanBuilder_) {
@@ -102,7 +95,7 @@ std::uint8_t VolumeActor::reconcilePathWithFilesystem(const std::string& path) {
 
 std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const struct stat* status,
                                               std::optional<int> error) {
-  if (isLivenessProbePath(path) || configuration_.exclusions.isExcluded(path)) {
+  if (configuration_.exclusions.isExcluded(path)) {
     return reconciledIgnored;
   }
   if (status == nullptr) {

@@ -102,21 +102,17 @@ VolumeActor::WatchPathStatuses VolumeActor::lstatEach(const std::vector<std::str
 
 void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done) {
   const Clock::TimePoint started = clock_.now();
-  livenessProbeObserved(batch.deltas);
+  livenessProbeObserved(batch.flags);
   if (batch.flags.contains(FSEventFlag::rootChanged)) {
     shutdownForRootChange();
     recordWatchWorkSample(clock_.now() - started, static_cast<std::int64_t>(batch.deltas.size()), 0);
     done();
     return;
   }
-  std::vector<FSDelta> kept;
-  kept.reserve(batch.deltas.size());
-  std::ranges::copy_if(batch.deltas, std::back_inserter(kept),
-                       [this](const FSDelta& delta) { return !isLivenessProbePath(delta.path); });
-  std::vector<std::string> paths = pathsOf(kept);
-  examineWatchPaths(std::move(paths), [batch = std::move(batch), kept = std::move(kept), started,
+  std::vector<std::string> paths = pathsOf(batch.deltas);
+  examineWatchPaths(std::move(paths), [batch = std::move(batch), started,
                                        done = std::move(done)](VolumeActor& actor) mutable {
-    actor.applyFSEventBatch(batch, kept);
+    actor.applyFSEventBatch(batch);
     actor.rereadSurvivingNames(started, static_cast<std::int64_t>(batch.deltas.size()), std::move(done));
   });
 }
@@ -170,13 +166,13 @@ WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
   return found != watchPathStatuses_.end() ? found->second : WatchPathStatus{std::nullopt, EIO};
 }
 
-void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept) {
-  applyWatchChanges(kept);
+void VolumeActor::applyFSEventBatch(const FSEventBatch& batch) {
+  applyWatchChanges(batch.deltas);
   if (batch.flags.contains(FSEventFlag::mustScanSubDirs)) {
     // Only the events that asked for it: a batch's other changes were applied one by one, and
     // taken along they would turn a file beside the root into a rescan of the whole root.
     std::vector<FSDelta> asked;
-    std::ranges::copy_if(kept, std::back_inserter(asked),
+    std::ranges::copy_if(batch.deltas, std::back_inserter(asked),
                          [](const FSDelta& delta) { return (delta.flagsRaw & FileEventFlags::mustScanSubDirs) != 0; });
     queueTargetedRescans(asked);
   }

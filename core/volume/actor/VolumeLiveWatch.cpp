@@ -7,11 +7,6 @@ namespace {
 
 double liveWatchSeconds(Clock::Duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-std::string_view liveWatchLastComponent(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 VolumeLiveWatch::~VolumeLiveWatch() { cancelProbe(); }
@@ -71,35 +66,31 @@ std::optional<WatchPerformanceSnapshot> VolumeLiveWatch::performanceSnapshot(Clo
   return snapshot;
 }
 
-bool VolumeLiveWatch::isProbePath(std::string_view path) const {
-  return liveWatchLastComponent(path).starts_with(probeItemPrefix) || path == probeDirectoryPath_;
+void VolumeLiveWatch::awaitProbe(std::uint64_t number) {
+  cancelProbe();
+  awaitedProbe_ = number;
 }
 
-void VolumeLiveWatch::armProbe(std::string itemPath, DelayedTask timeout) {
-  cancelProbe();
-  probePath_ = std::move(itemPath);
+void VolumeLiveWatch::startProbeTimeout(DelayedTask timeout) {
+  if (probeTimeout_) {
+    (void)probeTimeout_->tryCancel();
+  }
   probeTimeout_ = std::move(timeout);
 }
 
-bool VolumeLiveWatch::observeProbe(const std::vector<FSDelta>& deltas) {
-  if (!probePath_) {
+bool VolumeLiveWatch::observeProbe() {
+  if (!awaitedProbe_) {
     return false;
   }
-  const bool seen = std::ranges::any_of(deltas, [](const FSDelta& delta) {
-    const std::string_view name = liveWatchLastComponent(delta.path);
-    return name.starts_with(probeItemPrefix) && name.substr(probeItemPrefix.size()).starts_with('-');
-  });
-  if (seen) {
-    cancelProbe();
-  }
-  return seen;
+  cancelProbe();
+  return true;
 }
 
-bool VolumeLiveWatch::takeTimedOutProbe(const std::string& itemPath) {
-  if (probePath_ != itemPath) {
+bool VolumeLiveWatch::takeTimedOutProbe(std::uint64_t number) {
+  if (awaitedProbe_ != number) {
     return false;  // it succeeded or a newer probe replaced it
   }
-  probePath_.reset();
+  awaitedProbe_.reset();
   probeTimeout_.reset();
   return true;
 }
@@ -109,7 +100,7 @@ void VolumeLiveWatch::cancelProbe() {
     (void)probeTimeout_->tryCancel();
     probeTimeout_.reset();
   }
-  probePath_.reset();
+  awaitedProbe_.reset();
 }
 
 }  // namespace quorrel

@@ -4,11 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/volume/records/WatchPerformanceSnapshot.h"
-#include "core/volume/records/FSDelta.h"
 #include "core/volume/watch/FSEventSource.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/DelayedTask.h"
@@ -17,15 +15,13 @@ namespace quorrel {
 
 // What a watching volume holds of its live watch: the file-event source and the generation of
 // its consumer (a consumer of an older generation stops), the event id a deferred or first watch
-// starts from, the handler's work over the last minute, and the liveness probe, one local write
-// whose event must arrive in time or the watch is taken for dead. Kept apart so that stopping the
-// watch, for whatever reason, ends all of it in one place.
+// starts from, the handler's work over the last minute, and the liveness probe, one event
+// provoked on the stream that must arrive in time or the watch is taken for dead. Kept apart so
+// that stopping the watch, for whatever reason, ends all of it in one place.
 //
 // Confined to the volume actor's queue; the actor runs the consumer and applies the batches.
 class VolumeLiveWatch {
  public:
-  // Probe items are named with this prefix, then "-" and a random id; they never reach the index.
-  static constexpr std::string_view probeItemPrefix = ".quorrel-probe";
   static constexpr Clock::Duration telemetryWindow = std::chrono::seconds(60);
 
   VolumeLiveWatch() = default;
@@ -54,15 +50,16 @@ class VolumeLiveWatch {
                   std::int64_t changedPathsApplied);
   std::optional<WatchPerformanceSnapshot> performanceSnapshot(Clock::TimePoint now);
 
-  // The liveness probe.
-  bool isProbePath(std::string_view path) const;
-  void noteProbeDirectory(std::string path) { probeDirectoryPath_ = std::move(path); }
-  void armProbe(std::string itemPath, DelayedTask timeout);
-  bool hasArmedProbe() const noexcept { return probePath_.has_value(); }
-  // True when the batch holds the armed probe's event, which disarms it.
-  bool observeProbe(const std::vector<FSDelta>& deltas);
-  // The probe's timeout fired: true when that probe is still armed, which it no longer is.
-  bool takeTimedOutProbe(const std::string& itemPath);
+  // The liveness probe: probe `number` awaits its event from before it is provoked, so that an
+  // event quicker than the provoking call's answer still counts; its timeout starts once the
+  // event was provoked. A newer probe replaces an older one.
+  void awaitProbe(std::uint64_t number);
+  bool awaitsProbe(std::uint64_t number) const noexcept { return awaitedProbe_ == number; }
+  void startProbeTimeout(DelayedTask timeout);
+  // A batch carried a probe's event: true when a probe awaited it, which it no longer does.
+  bool observeProbe();
+  // A probe's timeout fired: true when that probe still awaits its event, which it no longer does.
+  bool takeTimedOutProbe(std::uint64_t number);
   void cancelProbe();
 
  private:
@@ -82,8 +79,7 @@ class VolumeLiveWatch {
   std::vector<WorkSample> samples_;
   std::optional<Clock::TimePoint> telemetryStartedAt_;
 
-  std::optional<std::string> probeDirectoryPath_;  // a folder the probe had to create
-  std::optional<std::string> probePath_;           // the armed probe, whose event is awaited
+  std::optional<std::uint64_t> awaitedProbe_;
   std::optional<DelayedTask> probeTimeout_;
 };
 

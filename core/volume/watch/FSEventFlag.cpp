@@ -8,12 +8,13 @@
 namespace quorrel {
 
 FSEventFlags fsEventFlagsFromEventFlags(std::uint32_t eventFlags) {
-  static constexpr std::array<std::pair<std::uint32_t, FSEventFlag>, 5> bits{{
+  static constexpr std::array<std::pair<std::uint32_t, FSEventFlag>, 6> bits{{
       {FileEventFlags::mustScanSubDirs, FSEventFlag::mustScanSubDirs},
       {FileEventFlags::rootChanged, FSEventFlag::rootChanged},
       {FileEventFlags::kernelDropped, FSEventFlag::kernelDropped},
       {FileEventFlags::userDropped, FSEventFlag::userDropped},
       {FileEventFlags::eventIdsWrapped, FSEventFlag::eventIdsWrapped},
+      {FileEventFlags::liveness, FSEventFlag::livenessEvent},
   }};
   FSEventFlags flags;
   for (const auto& [bit, flag] : bits) {
@@ -22,6 +23,11 @@ FSEventFlags fsEventFlagsFromEventFlags(std::uint32_t eventFlags) {
     }
   }
   return flags;
+}
+
+bool isOnlyLivenessEvent(std::uint32_t eventFlags) {
+  constexpr std::uint32_t kindBits = FileEventFlags::itemIsFile | FileEventFlags::itemIsDir;
+  return (eventFlags & FileEventFlags::liveness) != 0 && (eventFlags & ~(FileEventFlags::liveness | kindBits)) == 0;
 }
 
 FSDelta::Kind fsDeltaKindFromEventFlags(std::uint32_t eventFlags) {

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "core/volume/watch/FSEventFlag.h"
+#include "platform/fsevents/FileEventFlags.h"
+
 namespace quorrel {
 namespace {
 
@@ -69,18 +72,22 @@ void FSEventSource::startOnQueue() {
     return;
   }
   isRunning_ = true;
-  if (options_.watchesFoldersAsListed) {
-    std::lock_guard lock(folderStreamMutex_);
-    folderStream_ = stream_;
-  }
+  std::lock_guard lock(runningStreamMutex_);
+  runningStream_ = stream_;
+}
+
+std::shared_ptr<FileEventStream> FSEventSource::runningStream() {
+  std::lock_guard lock(runningStreamMutex_);
+  return runningStream_;
+}
+
+bool FSEventSource::provokeLivenessEvent() {
+  const std::shared_ptr<FileEventStream> stream = runningStream();
+  return stream && stream->provokeLivenessEvent();
 }
 
 void FSEventSource::watchFolder(std::string_view path, int descriptor) {
-  std::shared_ptr<FileEventStream> stream;
-  {
-    std::lock_guard lock(folderStreamMutex_);
-    stream = folderStream_;
-  }
+  const std::shared_ptr<FileEventStream> stream = options_.watchesFoldersAsListed ? runningStream() : nullptr;
   if (!stream) {
     return;
   }
@@ -110,7 +117,12 @@ void FSEventSource::handleEvents(const std::vector<FileEvent>& events) {
   }
   FSEventFlags flags;
   for (const FileEvent& event : events) {
-    record(FSDelta{pathNamespace_.selectedPath(event.path), fsDeltaKindFromEventFlags(event.flags), event.flags});
+    // A probe's event goes on as a flag of the batch: as a change of the root it could take the
+    // place of a real one, or lose its own, where the deltas of one path are gathered.
+    if (!isOnlyLivenessEvent(event.flags)) {
+      const std::uint32_t change = event.flags & ~FileEventFlags::liveness;
+      record(FSDelta{pathNamespace_.selectedPath(event.path), fsDeltaKindFromEventFlags(change), change});
+    }
     const FSEventFlags eventFlags = fsEventFlagsFromEventFlags(event.flags);
     flags.insert(eventFlags.begin(), eventFlags.end());
   }
@@ -181,8 +193,8 @@ void FSEventSource::stop(std::move_only_function<void()> done) {
 
 void FSEventSource::stopOnQueue(FSEventStreamEvent terminal, bool keepsDelivered) {
   {
-    std::lock_guard lock(folderStreamMutex_);
-    folderStream_.reset();
+    std::lock_guard lock(runningStreamMutex_);
+    runningStream_.reset();
   }
   if (stream_) {
     stream_->stop();

@@ -59,6 +59,11 @@ class FSEventSource : public std::enable_shared_from_this<FSEventSource> {
   // nothing before the stream started or after stop().
   void watchFolder(std::string_view path, int descriptor);
   bool watchesFoldersAsListed() const noexcept { return options_.watchesFoldersAsListed; }
+  // Provokes the event a liveness probe awaits (FileEventStream::provokeLivenessEvent), which
+  // reaches the consumer as a batch flagged livenessEvent. Blocks: from any thread but the
+  // source's queue, under a deadline. False before the stream started, after it stopped, or when
+  // it could provoke none.
+  bool provokeLivenessEvent();
 
   // What the consumer reads; it may outlive the source.
   const std::shared_ptr<FSEventDeliveryBuffer>& delivery() const noexcept { return delivery_; }
@@ -68,6 +73,7 @@ class FSEventSource : public std::enable_shared_from_this<FSEventSource> {
   explicit FSEventSource(Options options);
 
   void startOnQueue();
+  std::shared_ptr<FileEventStream> runningStream();
   void handleEvents(const std::vector<FileEvent>& events);
   void handleStreamFailure(const FileEventStreamError& error);
   void record(FSDelta delta);
@@ -84,9 +90,9 @@ class FSEventSource : public std::enable_shared_from_this<FSEventSource> {
 
   // Touched only on queue_.
   std::shared_ptr<FileEventStream> stream_;
-  // The started stream while it takes folders, for watchFolder() on other threads.
-  std::mutex folderStreamMutex_;
-  std::shared_ptr<FileEventStream> folderStream_;
+  // The started stream until it stops, for the calls made on other threads.
+  std::mutex runningStreamMutex_;
+  std::shared_ptr<FileEventStream> runningStream_;
   bool hasStarted_ = false;
   bool isRunning_ = false;
   BoundedFSDeltaAccumulator pendingDeltas_;

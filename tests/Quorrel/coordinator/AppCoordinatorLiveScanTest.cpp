@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
@@ -250,6 +254,57 @@ TEST(AppCoordinatorLiveScanTest, ARescanUsesTheExclusionRulesInForceWhenItStarts
   bool shutDown = false;
   coordinator->shutDown([&] { shutDown = true; });
   EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
+}
+
+// Everything in the scanned folder, hidden items too, with the kind of each.
+std::vector<std::string> treeListing(const std::string& root) {
+  std::vector<std::string> listing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    listing.push_back(entry.path().string() + (entry.is_directory() ? "/" : ""));
+  }
+  std::ranges::sort(listing);
+  return listing;
+}
+
+// The app writes nothing into what it scans: its watch proves itself alive by reading the root.
+TEST(AppCoordinatorLiveScanTest, AWatchedScanARescanAndAQuitLeaveTheTreeAsItWas) {
+  TemporaryDirectory root;
+  root.writeFile("a.txt", std::string(3000, 'a'));
+  root.writeFile(".hidden", "h");
+  makeDirectory(root / "sub");
+  root.writeFile("sub/b.txt", "b");
+  const std::vector<std::string> before = treeListing(root.path());
+  MainQueue queue;
+  NotificationCenter notifications;
+  int probesArmed = 0;
+  AppCoordinatorServices services = commandLineServices(queue, notifications, "coordinator-live-untouched-test");
+  services.makeVolumeActor = [&](VolumeActorConfiguration configuration) {
+    VolumeActorTestHooks hooks;
+    // Told on the main queue, whose drain the test waits on.
+    hooks.livenessProbeAnswered = [&](bool armed) {
+      queue.post([&probesArmed, armed] { probesArmed += armed ? 1 : 0; });
+    };
+    return std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration), std::move(hooks)));
+  };
+  auto coordinator = AppCoordinator::make(services);
+  coordinator->start();
+
+  std::optional<AppCoordinator::Rejection> started;
+  coordinator->cliStartScan(root.path(), true, false, [&](AppCoordinator::Rejection given) { started = given; });
+  ASSERT_TRUE(queue.drainUntil([&] { return started.has_value(); }, 20s));
+  ASSERT_EQ(*started, std::nullopt);
+  ASSERT_TRUE(queue.drainUntil([&] { return probesArmed == 1; }, 20s)) << "the watched scan's probe ran";
+
+  std::optional<AppCoordinator::RescanAnswer> rescanned;
+  coordinator->cliRescan(root.path(), root.path(), [&](AppCoordinator::RescanAnswer given) { rescanned = given; });
+  ASSERT_TRUE(queue.drainUntil([&] { return rescanned.has_value(); }, 20s));
+  ASSERT_TRUE(queue.drainUntil([&] { return probesArmed == 2; }, 20s)) << "and the rescan's";
+  EXPECT_EQ(coordinator->handles().at(root.path()).watchState, QuorrelCLIWatchState::watching);
+
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  ASSERT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
+  EXPECT_EQ(treeListing(root.path()), before);
 }
 
 }  // namespace

@@ -36,11 +36,6 @@ TEST_F(AppCoordinatorRuntimeTest, WatchCreatesOneConfiguredActorThatSubscribesBe
   EXPECT_EQ(analytics[0].source, Source::menu);
   EXPECT_EQ(analytics[0].target, AnalyticsEvent::ScanTarget::selectedFolder);
   EXPECT_EQ(analytics[0].tier, AnalyticsEvent::ScanTier::liveLocal);
-
-  // The liveness probe writes a file, so Read-Only Mode forbids it; the actor asks each time.
-  EXPECT_TRUE(actor.configuration.allowsLivenessProbe());
-  readOnlyMode = true;
-  EXPECT_FALSE(actor.configuration.allowsLivenessProbe());
 }
 
 TEST_F(AppCoordinatorRuntimeTest, HandlesStartInTheStateOfTheirTier) {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -496,6 +497,46 @@ TEST(InotifyFileEventStreamTest, GathersAPathsEventsInOneBatchIntoOneEvent) {
   ASSERT_EQ(std::ranges::count(events, root / "made", &FileEvent::path), 1);
   EXPECT_EQ(events.front().flags & (FileEventFlags::itemCreated | FileEventFlags::itemModified),
             FileEventFlags::itemCreated | FileEventFlags::itemModified);
+}
+
+// The probe's event comes from a read-only open of the root, once: opens are watched only for
+// it, and the folder is left as it was.
+TEST(InotifyFileEventStreamTest, ALivenessEventIsProvokedByReadingTheRootAndChangesNothing) {
+  for (const bool asListed : {false, true}) {
+    TemporaryDirectory root;
+    root.writeFile("kept", "k");
+    makeDirectory(root / "sub");
+    auto stream = makeInotifyFileEventStream({root.path(), std::chrono::milliseconds(5), &Clock::system(), asListed});
+    EventLog log;
+    ASSERT_TRUE(stream->start(log.batchHandler(), log.failureHandler()));
+    if (asListed) {
+      stream->watchFolder(root / "sub", -1);
+    }
+
+    ASSERT_TRUE(stream->provokeLivenessEvent()) << asListed;
+    const auto provoked = log.waitFor(root.path(), FileEventFlags::liveness);
+    ASSERT_TRUE(provoked) << asListed;
+    EXPECT_EQ(provoked->flags, FileEventFlags::liveness | FileEventFlags::itemIsDir) << "nothing else happened";
+
+    const FileDescriptor again(::open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string text;
+    ASSERT_TRUE(std::ifstream(root / "kept") >> text);
+    root.writeFile("sub/marker", "m");
+    ASSERT_TRUE(log.waitFor(root / "sub/marker", FileEventFlags::itemCreated)) << asListed;
+    EXPECT_EQ(std::ranges::count_if(log.events(),
+                                    [](const FileEvent& event) { return (event.flags & FileEventFlags::liveness) != 0; }),
+              1)
+        << "later opens are not watched: " << asListed;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "sub"})) << asListed;
+
+    stream->stop();
+    EXPECT_FALSE(stream->provokeLivenessEvent()) << "a stopped stream provokes nothing";
+  }
 }
 
 TEST(InotifyFileEventStreamTest, ARootThatIsNotAFolderFailsToStartWithAReason) {

@@ -98,9 +98,6 @@ class ScriptedWatch {
   std::optional<LatestValueSubscription<IndexUpdate>> updates;
   std::map<IndexUpdate::Kind, IndexUpdate> lastOfKind;
   const VolumeActorConfiguration& configuration() const { return configuration_; }
-  void allowLivenessProbe(bool allowed) {
-    configuration_.allowsLivenessProbe = [allowed] { return allowed; };
-  }
   const VolumeActorTestHooks& hooks() const { return hooks_; }
 
  private:

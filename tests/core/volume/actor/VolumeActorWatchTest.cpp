@@ -427,58 +427,62 @@ TEST(VolumeActorWatchTest, AWatchedScanNamesItsFilesAfterwardsSoALinkMadeLaterCo
   EXPECT_EQ(watch.actor->publishedRoot().size(), total);
 }
 
-// A watch whose liveness probe reports the item it armed.
+// A watch whose liveness probes say how provoking their events answered.
 struct ProbedWatch {
-  explicit ProbedWatch(VolumeTier tier = VolumeTier::liveLocal) : watch(tier, armedHooks()) {}
-  VolumeActorTestHooks armedHooks() {
+  explicit ProbedWatch(VolumeTier tier = VolumeTier::liveLocal) : watch(tier, answeredHooks()) {
+    watch.streams->answerLivenessProbes(true);
+  }
+  VolumeActorTestHooks answeredHooks() {
     VolumeActorTestHooks hooks;
-    hooks.livenessProbeArmed = [this](const std::string& path) {
-      std::lock_guard lock(mutex);
-      armedPath = path;
-    };
+    hooks.livenessProbeAnswered = [this](bool armed) { (armed ? armedCount : skippedCount) += 1; };
     return hooks;
   }
-  std::optional<std::string> armed() {
-    std::lock_guard lock(mutex);
-    return armedPath;
-  }
-  std::mutex mutex;
-  std::optional<std::string> armedPath;
+  std::atomic<int> armedCount{0};
+  std::atomic<int> skippedCount{0};
   ScriptedWatch watch;
 };
+
+// Whatever the probe does, the tree holds what it held: the probe reads the root, never writes.
+void expectOnlyTheScannedItems(ScriptedWatch& watch) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(watch.root.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"kept"});
+}
 
 TEST(VolumeActorWatchTest, ALivenessProbeWithoutItsEventStopsTheWatch) {
   ProbedWatch probed;
   ScriptedWatch& watch = probed.watch;
-  watch.allowLivenessProbe(true);
+  watch.root.writeFile("kept", "k");
   watch.start();
-  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
-  EXPECT_TRUE(probed.armed()->starts_with(watch.root / ".TemporaryItems/.quorrel-probe-"));
-  EXPECT_TRUE(std::filesystem::is_empty(watch.root / ".TemporaryItems")) << "the probe item is removed at once";
+  ASSERT_TRUE(eventually([&] { return probed.armedCount == 1; }));
+  EXPECT_EQ(watch.streams->livenessProbeCount(), 1u);
   watch.clock.advance(std::chrono::seconds(5));
   ASSERT_TRUE(eventually([&] { return watch.actor->scanStatus().get().tier == "snapshot"; }));
   EXPECT_EQ(watch.actor->scanStatus().get().degradationReason, std::string(VolumeActor::livenessProbeDeadReason));
+  expectOnlyTheScannedItems(watch);
 }
 
 TEST(VolumeActorWatchTest, ALivenessProbeEventKeepsTheWatchAndNeverReachesTheIndex) {
   ProbedWatch probed;
   ScriptedWatch& watch = probed.watch;
-  watch.allowLivenessProbe(true);
+  watch.root.writeFile("kept", "k");
   watch.start();
-  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
-  watch.deliver({event(watch.root / ".TemporaryItems", FileEventFlags::itemCreated | FileEventFlags::itemIsDir),
-                 event(*probed.armed(), FileEventFlags::itemCreated | FileEventFlags::itemRemoved)});
+  ASSERT_TRUE(eventually([&] { return probed.armedCount == 1; }));
+  const std::uint64_t version = watch.actor->currentIndexVersion().get();
+  watch.deliver({event(watch.root.path(), FileEventFlags::liveness | FileEventFlags::itemIsDir)});
   watch.clock.advance(std::chrono::seconds(10));
   EXPECT_EQ(watch.actor->scanStatus().get().tier, "live");
-  EXPECT_FALSE(watch.published(".TemporaryItems"));
+  EXPECT_EQ(watch.actor->currentIndexVersion().get(), version) << "the probe's event changed nothing";
+  expectOnlyTheScannedItems(watch);
 }
 
 TEST(VolumeActorWatchTest, AnAbortFreezesAWatchedTreeAndDisarmsItsLivenessProbe) {
   ProbedWatch probed;
   ScriptedWatch& watch = probed.watch;
-  watch.allowLivenessProbe(true);
   watch.start();
-  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
+  ASSERT_TRUE(eventually([&] { return probed.armedCount == 1; }));
   ASSERT_TRUE(watch.actor->abortScanWithReason("withdrawn").get());
   EXPECT_TRUE(eventually([&] { return !watch.streams->isLive(); })) << "the event source stopped";
 
@@ -491,29 +495,19 @@ TEST(VolumeActorWatchTest, AnAbortFreezesAWatchedTreeAndDisarmsItsLivenessProbe)
   EXPECT_FALSE(watch.published("late"));
 }
 
-TEST(VolumeActorWatchTest, NoLivenessProbeWhenWritesAreOffTheRootIsReadOnlyOrNothingWatches) {
-  struct Case {
-    const char* name;
-    VolumeTier tier;
-    bool allowed;
-    bool readOnlyRoot;
-  };
-  for (const Case& testCase : {Case{"writes disabled", VolumeTier::liveLocal, false, false},
-                               Case{"read-only root", VolumeTier::liveLocal, true, true},
-                               Case{"snapshot", VolumeTier::snapshot, true, false}}) {
-    ProbedWatch probed(testCase.tier);
-    ScriptedWatch& watch = probed.watch;
-    watch.allowLivenessProbe(testCase.allowed);
-    if (testCase.readOnlyRoot) {
-      chmod(watch.root.path().c_str(), 0555);
-    }
-    watch.start();
-    watch.clock.advance(std::chrono::seconds(10));
-    EXPECT_EQ(watch.actor->scanStatus().get().degradationReason, std::nullopt) << testCase.name;
-    EXPECT_FALSE(std::filesystem::exists(watch.root / ".TemporaryItems")) << testCase.name;
-    EXPECT_FALSE(probed.armed()) << testCase.name;
-    chmod(watch.root.path().c_str(), 0755);
+TEST(VolumeActorWatchTest, NoLivenessProbeIsArmedWhereNoEventCanBeProvokedOrNothingWatches) {
+  ProbedWatch unprovoked;
+  unprovoked.watch.streams->answerLivenessProbes(false);
+  unprovoked.watch.start();
+  ASSERT_TRUE(eventually([&] { return unprovoked.skippedCount == 1; }));
+  ProbedWatch snapshot(VolumeTier::snapshot);
+  snapshot.watch.start();
+  for (ProbedWatch* probed : {&unprovoked, &snapshot}) {
+    probed->watch.clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(probed->watch.actor->scanStatus().get().degradationReason, std::nullopt);
+    EXPECT_EQ(probed->armedCount, 0);
   }
+  EXPECT_EQ(snapshot.watch.streams->livenessProbeCount(), 0u) << "a snapshot has no stream to probe";
 }
 
 TEST(VolumeActorWatchTest, ReconcilingTheAppsOwnChangesShowsThemAtOnce) {

@@ -11,13 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-FSDelta liveWatchDelta(const std::string& path) {
-  FSDelta delta;
-  delta.path = path;
-  delta.kind = FSDelta::Kind::added;
-  return delta;
-}
-
 TEST(VolumeLiveWatchTest, TelemetryCoversTheLastMinuteSinceTheWatchStarted) {
   ManualClock clock;
   VolumeLiveWatch watch;
@@ -48,25 +41,23 @@ TEST(VolumeLiveWatchTest, TelemetryCoversTheLastMinuteSinceTheWatchStarted) {
 TEST(VolumeLiveWatchTest, TheProbeIsDisarmedByItsEventAndTimesOutOnceOtherwise) {
   ManualClock clock;
   VolumeLiveWatch watch;
-  watch.noteProbeDirectory("/r/.TemporaryItems");
-  for (const char* path : {"/r/.TemporaryItems", "/r/a/.quorrel-probe-1", "/r/.quorrel-probe"}) {
-    EXPECT_TRUE(watch.isProbePath(path)) << path;
-  }
-  EXPECT_FALSE(watch.isProbePath("/r/.TemporaryItems/kept"));
-
   int timeouts = 0;
-  watch.armProbe("/r/.quorrel-probe-1", clock.scheduleAfter(5s, [&] { timeouts += 1; }));
-  EXPECT_FALSE(watch.observeProbe({liveWatchDelta("/r/other"), liveWatchDelta("/r/.quorrel-probes")}));
-  EXPECT_TRUE(watch.observeProbe({liveWatchDelta("/r/.TemporaryItems/.quorrel-probe-1")}));
-  EXPECT_FALSE(watch.hasArmedProbe());
+  watch.awaitProbe(1);
+  EXPECT_TRUE(watch.observeProbe()) << "an event before the timeout started still counts";
+  EXPECT_FALSE(watch.awaitsProbe(1));
+  EXPECT_FALSE(watch.observeProbe()) << "a second event finds nothing awaited";
+
+  watch.awaitProbe(2);
+  watch.startProbeTimeout(clock.scheduleAfter(5s, [&] { timeouts += 1; }));
+  EXPECT_TRUE(watch.observeProbe());
   clock.advance(5s);
   EXPECT_EQ(timeouts, 0) << "its timeout was cancelled";
-  EXPECT_FALSE(watch.takeTimedOutProbe("/r/.quorrel-probe-1"));
+  EXPECT_FALSE(watch.takeTimedOutProbe(2));
 
-  watch.armProbe("/r/.quorrel-probe-2", {});
-  EXPECT_FALSE(watch.takeTimedOutProbe("/r/.quorrel-probe-1")) << "an older probe's timeout";
-  EXPECT_TRUE(watch.takeTimedOutProbe("/r/.quorrel-probe-2"));
-  EXPECT_FALSE(watch.takeTimedOutProbe("/r/.quorrel-probe-2"));
+  watch.awaitProbe(3);
+  EXPECT_FALSE(watch.takeTimedOutProbe(2)) << "an older probe's timeout";
+  EXPECT_TRUE(watch.takeTimedOutProbe(3));
+  EXPECT_FALSE(watch.takeTimedOutProbe(3));
 }
 
 TEST(VolumeLiveWatchTest, DetachingTheSourceEndsItsConsumerAndADeferredWatchStartsWhereItWasTurnedOn) {
