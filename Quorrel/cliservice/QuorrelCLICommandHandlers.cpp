@@ -44,7 +44,7 @@ RescanOutcomeText rescanOutcomeText(RescanOutcome outcome, const std::string& pa
               "Remove the matching rule in Quorrel Settings > Exclusions, then retry."};
     case RescanOutcome::rejectedOutsideRoot:
       return {path + " is not inside that scan root.",
-              "Use `quorrel scans --json` to find the exact root that contains this path."};
+              "Use `quorrel volumes --json` to find the exact root that contains this path."};
     case RescanOutcome::rejectedUnavailable:
       break;
   }

@@ -21,8 +21,8 @@ using QueryValidationError = InvestigationQueryValidationError;
 constexpr std::int64_t kQueryCancellationInterval = 256;
 
 constexpr std::string_view kQueryScanNotFound =
-    "No active Quorrel scan has that exact root path. Use `quorrel volumes --json` or `quorrel scans --json` to "
-    "discover roots.";
+    "No active Quorrel scan has that exact root path. Use `quorrel volumes --json` to discover the roots Quorrel "
+    "holds a scan of: those with a `scanState`.";
 
 // The language's own checks, then the command line's tighter bound on results, reported only when
 // the language did not already refuse the count.

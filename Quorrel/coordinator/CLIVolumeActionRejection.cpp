@@ -95,7 +95,7 @@ Rejection Rejection::liveUpdatesAlreadyStopped(std::string_view requestedRootPat
 
 Rejection Rejection::rescanScanNotFound(std::string_view requestedRootPath, std::optional<std::string_view> rootPath) {
   return make("rescan_scan_not_found", "No active Quorrel scan contains that path.",
-              "Use `quorrel scans --json` to discover the exact roots Quorrel is scanning.", requestedRootPath,
+              "Use `quorrel volumes --json` to discover the exact roots Quorrel holds a scan of: those with a `scanState`.", requestedRootPath,
               rootPath);
 }
 

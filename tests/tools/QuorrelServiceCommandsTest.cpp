@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <variant>
 #include <vector>
@@ -192,11 +193,11 @@ TEST_F(QuorrelServiceCommandsTest, RefusalsCarryTheirCodeSentenceAndRoots) {
       {"rescan outside every scan",
        std::vector<std::string>{"rescan", other + "/x"},
        {"rescan_scan_not_found", "No active Quorrel scan contains that path.",
-        "Use `quorrel scans --json` to discover the exact roots Quorrel is scanning.", other + "/x"}},
+        "Use `quorrel volumes --json` to discover the exact roots Quorrel holds a scan of: those with a `scanState`.", other + "/x"}},
       {"rescan outside the named root",
        std::vector<std::string>{"rescan", other + "//x", "--root", scanned + "//"},
        {"rejected_outside_root", other + "//x is not inside that scan root.",
-        "Use `quorrel scans --json` to find the exact root that contains this path.", scanned + "//"}},
+        "Use `quorrel volumes --json` to find the exact root that contains this path.", scanned + "//"}},
   };
   cases.insert(cases.end(), more.begin(), more.end());
   expectRefusals(cases);
@@ -206,6 +207,33 @@ TEST_F(QuorrelServiceCommandsTest, RefusalsCarryTheirCodeSentenceAndRoots) {
                    with(rawRequest("settings.safe-mode.check"), [](auto& r) { r.safeModeOperation = "delete"; }),
                    {"safe_mode_enabled", "Read-Only Mode rejects this filesystem operation.",
                     "Turn off Read-Only Mode in Quorrel Settings > Safety, then retry the filesystem action."}}});
+}
+
+// A script follows the remediation it is given: the command it names lists the root of a scan
+// that has finished, which is what a query or a re-scan can use.
+TEST_F(QuorrelServiceCommandsTest, TheDiscoveryARefusalNamesListsTheFinishedScan) {
+  start();
+  const std::string scanned = path("scanned");
+  QuorrelCLIRequest query = rawRequest("query.execute", path("scanned/sub"));
+  query.investigationQuery = InvestigationQuery{};
+  const std::vector<Ask> refused{query, std::vector<std::string>{"rescan", path("other/x")},
+                                 std::vector<std::string>{"rescan", path("other/x"), "--root", scanned}};
+  for (const Ask& question : refused) {
+    const Json reply = ask(question);
+    const std::string advice = textField(reply, "remediation").value_or(textField(reply, "message").value_or(""));
+    const auto open = advice.find("`quorrel ");
+    ASSERT_NE(open, std::string::npos) << advice;
+    const std::string named = advice.substr(open + 9, advice.find('`', open + 1) - open - 9);
+    std::vector<std::string> words;
+    for (const auto word : std::views::split(named, ' ')) {
+      if (std::string_view(word.begin(), word.end()) != "--json") words.emplace_back(word.begin(), word.end());
+    }
+    const Json listing = ask(words);
+    const Json roots = listing.contains("scans") ? listing["scans"] : listing.value("volumes", Json::array());
+    EXPECT_TRUE(std::ranges::any_of(roots, [&](const Json& root) {
+      return root.value("rootPath", "") == scanned && root.value("scanState", "") == "complete";
+    })) << "`quorrel " << named << "` does not list " << scanned;
+  }
 }
 
 TEST_F(QuorrelServiceCommandsTest, ReportsAndActionsAnswerForTheExactRoot) {
@@ -300,8 +328,8 @@ TEST_F(QuorrelServiceCommandsTest, AnalysisCommandsRefuseWhatTheyCannotAnswer) {
   const auto keep = [](auto&) {};
   const std::string analyticsLimit = "analyticsLimit must be an integer from 1 through 100";
   const std::string scanNotFound =
-      "No active Quorrel scan has that exact root path. Use `quorrel volumes --json` or `quorrel scans --json` to "
-      "discover roots.";
+      "No active Quorrel scan has that exact root path. Use `quorrel volumes --json` to discover the roots Quorrel "
+      "holds a scan of: those with a `scanState`.";
   const std::string invalidCursor = "cursor is not a valid duplicate-results continuation token";
   const std::string foreign = "That duplicate-analysis option is not valid for this command.";
   std::vector<RefusalCase> cases = {

@@ -263,8 +263,8 @@ TEST_F(QuorrelCLIAnalysisCommandsTest, AQueryRunsOnAWorkerOverTheExactRootsPubli
   })) << "paths are reported under the scan's root";
 
   const std::string notFound =
-      "No active Quorrel scan has that exact root path. Use `quorrel volumes --json` or `quorrel scans --json` to "
-      "discover roots.";
+      "No active Quorrel scan has that exact root path. Use `quorrel volumes --json` to discover the roots Quorrel "
+      "holds a scan of: those with a `scanState`.";
   expectRefused(ask(queryRequest("", InvestigationQuery{})), "query_scan_not_found", notFound, "an empty root");
   expectRefused(ask(queryRequest("/v/docs", InvestigationQuery{})), "query_scan_not_found", notFound,
                 "a folder inside a scan");

@@ -159,7 +159,7 @@ TEST_F(QuorrelCLICommandHandlersTest, RescanOutcomesQuoteThePathAsSentAndOnlyRef
       {Outcome::rejectedExcluded, false, "/r/./sub// matches an exclusion rule, so the scan would skip it.",
        "Remove the matching rule in Quorrel Settings > Exclusions, then retry."},
       {Outcome::rejectedOutsideRoot, false, "/r/./sub// is not inside that scan root.",
-       "Use `quorrel scans --json` to find the exact root that contains this path."},
+       "Use `quorrel volumes --json` to find the exact root that contains this path."},
       {Outcome::rejectedUnavailable, false, "That scan is shutting down or its volume is gone.",
        "Start a scan with `quorrel scan start ROOT`, then retry."},
   };

@@ -56,7 +56,7 @@ TEST(CLIVolumeActionRejectionTest, EachRefusalCarriesItsCodeTextsAndTrimmedPaths
        "Live updates are already stopped for that exact volume root.", std::nullopt, trimmed},
       {Rejection::rescanScanNotFound(requested, std::nullopt), "rescan_scan_not_found",
        "No active Quorrel scan contains that path.",
-       "Use `quorrel scans --json` to discover the exact roots Quorrel is scanning.", std::nullopt},
+       "Use `quorrel volumes --json` to discover the exact roots Quorrel holds a scan of: those with a `scanState`.", std::nullopt},
       {Rejection::rescanScanUnavailable(requested, root), "scan_unavailable",
        "No active scan exists for that exact scan root.", "Start one with `quorrel scan start /Volumes/Data/`.",
        trimmed},
