@@ -62,6 +62,7 @@ class AnalyticsController final : public AnalyticsEventRecorder,
   void inspectionSnapshot(Reply<AnalyticsInspectionSnapshot> reply) override;
   void enableCollection(Reply<void> done) override { setCollectionEnabled(true, std::move(done)); }
   void disableCollection(Reply<void> done) override { setCollectionEnabled(false, std::move(done)); }
+  bool collectionPermitted() const override { return dependencies_.collectionPermitted(); }
 
  private:
   explicit AnalyticsController(Dependencies dependencies);

@@ -16,6 +16,9 @@ class QuorrelCLIAnalyticsRouting {
   virtual void enableCollection(Reply<void> done) = 0;
   virtual void disableCollection(Reply<void> done) = 0;
   virtual void clearLocalHistory(Reply<void> done) = 0;
+  // Whether collection may be in effect now: only once the user has seen the analytics
+  // disclosure. An enable before that stores the choice and switches nothing on.
+  virtual bool collectionPermitted() const = 0;
 };
 
 }  // namespace quorrel

@@ -12,6 +12,25 @@ using Command = QuorrelCLICommand;
 
 constexpr std::string_view kUnknownVersion = "development";
 
+// Why an enable after which collection is still off is refused: the choice is stored, but a
+// success would tell a script that collection runs.
+struct NotEnabled {
+  std::string_view message;
+  std::string_view remediation;
+};
+
+NotEnabled notEnabled(bool permitted) {
+  if (!permitted) {
+    return {"Analytics collection stays off: Quorrel collects nothing until its privacy disclosure has been shown. "
+            "Your choice to enable it is kept.",
+            "Open Feature Guide\u2026 in Quorrel's menu and read \"Privacy and usage sharing\": collection starts once "
+            "it has been shown."};
+  }
+  return {"Analytics collection stays off: the analytics service did not switch it on. Your choice to enable it is "
+          "kept.",
+          "Check `quorrel analytics status --json`, then retry."};
+}
+
 }  // namespace
 
 void QuorrelCLICommandHandlers::analyticsCommand(Command command, const QuorrelCLIRequest& request,
@@ -62,9 +81,16 @@ void QuorrelCLICommandHandlers::analyticsSnapshotReply(Command command, const Qu
   const bool listsRecords = command == Command::analyticsInspect;
   const auto state = request.analyticsState.value_or(QuorrelCLIAnalyticsRecordState::all);
   const std::int64_t limit = request.analyticsLimit.value_or(QuorrelCLIAnalyticsPayloads::defaultRecordLimit);
+  const bool enabling = command == Command::analyticsEnable;
+  const bool permitted = dependencies_.analytics->collectionPermitted();
   dependencies_.analytics->inspectionSnapshot(
-      [requestID = request.requestID, code = std::move(code), listsRecords, state, limit,
+      [requestID = request.requestID, code = std::move(code), listsRecords, state, limit, enabling, permitted,
        reply = std::move(reply)](AnalyticsInspectionSnapshot inspected) mutable {
+        if (enabling && !inspected.enabled) {
+          const NotEnabled why = notEnabled(permitted);
+          reply(refusal(requestID, "analytics_not_enabled", std::string(why.message), std::string(why.remediation)));
+          return;
+        }
         QuorrelCLIResponse response = success(requestID, std::move(code));
         response.analytics = QuorrelCLIAnalyticsPayloads::snapshot(inspected);
         if (listsRecords) {

@@ -166,11 +166,20 @@ TEST_F(QuorrelCLIAnalysisCommandsTest, AnalyticsRepliesShowTheStateAfterTheActio
   unconfigured.environment = QuorrelCLIAnalyticsEnvironment::unconfigured;
   EXPECT_EQ(*status.analytics, unconfigured) << "a controller without a service: nothing configured, nothing kept";
 
-  const QuorrelCLIResponse enabled = ask(request("analytics.enable"));
-  EXPECT_EQ(enabled.code, "analytics_enabled");
-  EXPECT_FALSE(enabled.analytics->enabled) << "collection is not permitted";
+  // Before the disclosure has been shown nothing is enabled: a refusal that says why, though the
+  // choice is stored.
+  const QuorrelCLIResponse refused = ask(request("analytics.enable"));
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.code, "analytics_not_enabled");
+  EXPECT_EQ(refused.message,
+            "Analytics collection stays off: Quorrel collects nothing until its privacy disclosure has been shown. "
+            "Your choice to enable it is kept.");
+  EXPECT_EQ(refused.remediation, "Open Feature Guide\u2026 in Quorrel's menu and read \"Privacy and usage sharing\": "
+                                 "collection starts once it has been shown.");
+  EXPECT_FALSE(refused.analytics.has_value());
   EXPECT_TRUE(SettingsStore::read(*PreferenceSession::defaults(), settings::analyticsCollectionEnabled))
       << "the preference is stored all the same";
+  EXPECT_FALSE(ask(request("analytics.status")).analytics->enabled);
 
   QuorrelCLIRequest inspect = request("analytics.inspect");
   inspect.analyticsState = QuorrelCLIAnalyticsRecordState::sent;
@@ -181,6 +190,20 @@ TEST_F(QuorrelCLIAnalysisCommandsTest, AnalyticsRepliesShowTheStateAfterTheActio
   EXPECT_EQ(ask(request("analytics.disable")).code, "analytics_disabled");
   EXPECT_FALSE(SettingsStore::read(*PreferenceSession::defaults(), settings::analyticsCollectionEnabled));
   EXPECT_EQ(ask(request("analytics.clear-local-history")).code, "analytics_history_cleared");
+}
+
+TEST_F(QuorrelCLIAnalysisCommandsTest, AnEnableThatSwitchesCollectionOnSucceedsWithItsState) {
+  serve(AnalyticsController::make({.service = nullptr,
+                                   .defaults = PreferenceSession::defaults(),
+                                   .notifications = nullptr,
+                                   .mainQueue = &queue,
+                                   .purgeInactiveStoresOnDisable = {},
+                                   .collectionPermitted = [] { return true; }}));
+  const QuorrelCLIResponse enabled = ask(request("analytics.enable"));
+  EXPECT_TRUE(enabled.ok);
+  EXPECT_EQ(enabled.code, "analytics_enabled");
+  ASSERT_TRUE(enabled.analytics.has_value());
+  EXPECT_TRUE(enabled.analytics->enabled);
 }
 
 // Names of folders that must never leave the app in an export.
