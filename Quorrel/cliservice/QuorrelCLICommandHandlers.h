@@ -130,8 +130,10 @@ class QuorrelCLICommandHandlers final : public QuorrelCLICommandHandling,
   void updatesStatus(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
   // Investigation queries.
   void queryExecute(const QuorrelCLIRequest& request, std::stop_token cancelled, QuorrelCLIReply reply);
-  void evaluateQuery(const QuorrelCLIRequest& request, CLIInvestigationSnapshot snapshot, std::stop_token cancelled,
-                     QuorrelCLIReply reply);
+  // Evaluates the query off the main queue and replies with what it found, beside `rootStatus`:
+  // the root's status as the snapshot was taken, which tells whether that tree is complete.
+  void evaluateQuery(const QuorrelCLIRequest& request, CLIInvestigationSnapshot snapshot,
+                     std::vector<QuorrelCLIVolumeStatus> rootStatus, std::stop_token cancelled, QuorrelCLIReply reply);
   static QuorrelCLIResponse queryErrorResponse(const std::string& requestID, InvestigationQueryExecutionError error);
   // Verified-duplicates jobs.
   void duplicatesStart(const QuorrelCLIRequest& request, QuorrelCLIReply reply);

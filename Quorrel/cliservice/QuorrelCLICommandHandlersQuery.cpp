@@ -91,11 +91,23 @@ void QuorrelCLICommandHandlers::queryExecute(const QuorrelCLIRequest& request, s
           reply(refusal(request.requestID, "query_scan_not_found", std::string(kQueryScanNotFound)));
           return;
         }
-        self->evaluateQuery(request, std::move(*snapshot), std::move(cancelled), std::move(reply));
+        // A tree still scanning, or left by an aborted scan, answers too: its status goes with the
+        // answer, so that a script can tell a partial tree from a complete one.
+        const std::string rootPath = snapshot->rootPath;
+        self->dependencies_.coordinator->cliVolumeStatuses(
+            rootPath, false, false,
+            [weak, request, snapshot = std::move(*snapshot), cancelled = std::move(cancelled),
+             reply = std::move(reply)](std::vector<QuorrelCLIVolumeStatus> statuses) mutable {
+              if (const auto alive = weak.lock()) {
+                alive->evaluateQuery(request, std::move(snapshot), std::move(statuses), std::move(cancelled),
+                                     std::move(reply));
+              }
+            });
       });
 }
 
 void QuorrelCLICommandHandlers::evaluateQuery(const QuorrelCLIRequest& request, CLIInvestigationSnapshot snapshot,
+                                              std::vector<QuorrelCLIVolumeStatus> rootStatus,
                                               std::stop_token cancelled, QuorrelCLIReply reply) {
   // One date for the age predicates and the reply.
   const Timestamp reference = currentTimestamp();
@@ -103,8 +115,8 @@ void QuorrelCLICommandHandlers::evaluateQuery(const QuorrelCLIRequest& request, 
   using Outcome = std::optional<std::expected<InvestigationQueryResult, QueryExecutionError>>;
   dependencies_.queryWorkers->post(
       [evaluate = dependencies_.evaluateQuery, &mainQueue = *dependencies_.mainQueue,
-       query = *request.investigationQuery, snapshot = std::move(snapshot), reference, cancelled = std::move(cancelled),
-       requestID = request.requestID, reply = std::move(reply)]() mutable {
+       query = *request.investigationQuery, snapshot = std::move(snapshot), rootStatus = std::move(rootStatus), reference,
+       cancelled = std::move(cancelled), requestID = request.requestID, reply = std::move(reply)]() mutable {
         Outcome outcome;
         try {
           outcome = evaluate(query, snapshot.root, snapshot.rootPath, reference, cancelled);
@@ -112,8 +124,9 @@ void QuorrelCLICommandHandlers::evaluateQuery(const QuorrelCLIRequest& request, 
         }
         // The reply is built on the main queue, where the settings it carries are read.
         mainQueue.post([query = std::move(query), rootPath = std::move(snapshot.rootPath),
-                        publishedVersion = snapshot.publishedVersion, reference, requestID = std::move(requestID),
-                        outcome = std::move(outcome), reply = std::move(reply)]() mutable {
+                        publishedVersion = snapshot.publishedVersion, rootStatus = std::move(rootStatus), reference,
+                        requestID = std::move(requestID), outcome = std::move(outcome),
+                        reply = std::move(reply)]() mutable {
           if (!outcome) {
             reply(refusal(requestID, "query_failed", "Query evaluation failed."));
             return;
@@ -123,6 +136,7 @@ void QuorrelCLICommandHandlers::evaluateQuery(const QuorrelCLIRequest& request, 
             return;
           }
           QuorrelCLIResponse response = success(requestID, "query_ok");
+          response.volumes = std::move(rootStatus);
           response.investigationQueryResult = QuorrelCLIInvestigationQueryResult::make(
               std::move(rootPath), publishedVersion, InvestigationQueryEvaluator::unixSeconds(reference),
               std::move(query), std::move(**outcome));

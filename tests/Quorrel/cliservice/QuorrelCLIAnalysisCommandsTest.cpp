@@ -104,7 +104,7 @@ class QuorrelCLIAnalysisCommandsTest : public CommandLineFixture {
 
   void serve(std::shared_ptr<QuorrelCLIAnalyticsRouting> router = nullptr) {
     make().start();
-    openFakeViewer("/v");
+    viewer = openFakeViewer("/v");
     scan().snapshot.scanStatus.scanState = "complete";
     scan().snapshot.scanStatus.initialScanState = "complete";
     scan().snapshot.scanStatus.scanActivity = std::nullopt;
@@ -139,6 +139,7 @@ class QuorrelCLIAnalysisCommandsTest : public CommandLineFixture {
     return answer.value_or(QuorrelCLIResponse{});
   }
 
+  std::shared_ptr<FakeViewer> viewer;
   std::shared_ptr<QuorrelCLICommandHandlers> handlers;
   std::optional<QuorrelCLICommandDispatcher> dispatcher;
   QuorrelCLICommandHandlers::QueryEvaluation evaluateQuery;
@@ -299,6 +300,23 @@ TEST_F(QuorrelCLIAnalysisCommandsTest, AQueryRunsOnAWorkerOverTheExactRootsPubli
   expectRefused(outside, "query_scope_outside_snapshot", "The requested scope is outside the supplied snapshot root.",
                 "a scope outside");
   EXPECT_EQ(outside.investigationQueryError, InvestigationQueryExecutionError::scopePathOutsideSnapshot());
+}
+
+// A tree still scanning, or left by an aborted scan, is answered too, with the root's status
+// beside the result: its scan state and completeness say how much of the tree there is.
+TEST_F(QuorrelCLIAnalysisCommandsTest, AQueryCarriesTheRootsScanStateBesideItsResult) {
+  serve();
+  using Phase = CoordinatedViewerScanState::Phase;
+  for (const auto& [phase, state] : {std::pair{Phase::scanning, "scanning"}, std::pair{Phase::aborted, "aborted"},
+                                     std::pair{Phase::complete, "complete"}}) {
+    viewer->state.phase = phase;
+    const QuorrelCLIResponse found = ask(queryRequest("/v", queryFor(10)));
+    EXPECT_TRUE(found.ok) << state;
+    ASSERT_TRUE(found.investigationQueryResult.has_value()) << state;
+    ASSERT_EQ(found.volumes.size(), 1u) << state;
+    EXPECT_EQ(found.volumes[0].rootPath, "/v") << state;
+    EXPECT_EQ(found.volumes[0].scanState, state);
+  }
 }
 
 TEST_F(QuorrelCLIAnalysisCommandsTest, AnEvaluatorThatIsCancelledOrFailsIsAnsweredForWhatItSays) {
