@@ -16,6 +16,7 @@
 #include "core/coverage/ScanCoverageOutcome.h"
 #include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanRootKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/volume/records/VolumeTargetedRescanOutcome.h"
 
 namespace quorrel::CommandSchema {
@@ -73,6 +74,13 @@ Json verboseSchema() {
   };
 }
 
+// What a root's status holds, as `volumes`, `scans` and `status` report it, and the values of
+// the fields a script polls. The app's lifecycle and activity names are the app's own
+// enumerations, which this tool does not link; a test of the app holds the two lists equal.
+const Strings scanStates{"idle", "scanning", "aborted", "complete"};
+const Strings scanActivities{"access_check", "initial", "full_recovery", "targeted_recovery"};
+const Strings lifecycleStatuses{"idle", "scanning", "watching", "snapshot", "aborted", "disconnected"};
+
 Json volumeRootSchema() {
   return {
       {"exactRootRequiredBy", Strings{"status --root", "scan start", "scan abort", "watch start", "watch stop",
@@ -85,6 +93,30 @@ Json volumeRootSchema() {
       {"mismatchFields", Strings{"requestedRootPath", "candidateRootPath"}},
       {"mismatchExitCode", std::int32_t{3}},
       {"silentlyWidensDescendants", false},
+      {"statusResponsePath", "volumes[]"},
+      {"statusFields",
+       Strings{"rootPath", "rootKind", "name", "fileSystemType", "supportsLiveUpdates", "isWatching", "watchState",
+               "watchRiskCategory", "watchDegradationContract", "hasViewer", "scanState", "initialScanState",
+               "scanActivity", "recoveryTriggers", "lastRecoveryTriggers", "tier", "lifecycleStatus", "statusReason",
+               "publishedVersion", "progress", "coverage", "completeness", "watchPerformance",
+               "performanceDiagnostics", "developerDiagnostics"}},
+      {"scanStates", scanStates},
+      {"scanActivities", scanActivities},
+      {"lifecycleStatuses", lifecycleStatuses},
+      {"tiers", Strings{"live", "snapshot"}},
+      {"watchStates", namesOf<QuorrelCLIWatchState>()},
+      {"progressFields", Strings{"currentPath", "filesSeen", "excludedCount", "unreadableCount",
+                                 "expectedSystemUnreadableCount", "otherUnreadableCount", "mountBoundaryCount",
+                                 "identityUnavailableCount", "skippedCount", "bytesSeen", "elapsed"}},
+      {"statusSemantics",
+       Strings{"scanState is scanning while any scan work runs (see scanActivity); initialScanState is the state of "
+               "the scan itself, without that rule",
+               "a scan is finished when scanState is complete or aborted; aborted keeps the partial tree",
+               "progress is present only while scan work runs; a finished scan's counts are "
+               "coverage.bestKnownProgress",
+               "lifecycleStatus is the app's summary of the root: snapshot for a finished scan that is not watched, "
+               "watching for a live one",
+               "a root without scanState holds no scan: query, rescan and duplicates refuse it"}},
   };
 }
 
@@ -190,6 +222,20 @@ Json diagnosticsExportSchema() {
   };
 }
 
+// One predicate of each type, each with every parameter it takes, as a query document writes it.
+Json predicateExamples() {
+  using Predicate = InvestigationPredicate;
+  const auto example = [](Predicate::Payload payload) { return Predicate{std::move(payload)}.toJson(); };
+  return {
+      {"text", example(Predicate::Text{InvestigationTextField::name, InvestigationTextMatch::endsWith, ".log", false})},
+      {"nodeKind", example(Predicate::NodeKinds{{NodeKind::file}})},
+      {"fileExtension", example(Predicate::FileExtensions{{"mp4", ".mov"}})},
+      {"size", example(Predicate::Size{104'857'600, 1'073'741'824})},
+      {"modifiedDate", example(Predicate::ModifiedDate{1'577'836'800.0, 1'609'459'200.0})},
+      {"modifiedAge", example(Predicate::ModifiedAge{31'536'000.0, 157'680'000.0})},
+  };
+}
+
 // Files of at least 1 GiB, largest first.
 InvestigationQuery exampleQuery() {
   InvestigationQuery query;
@@ -222,6 +268,48 @@ Json querySchema() {
        {{"size",
          "Matches by aggregate node size, so it matches directories (their aggregate content size) as well as "
          "files, not just files. Add a nodeKind:file predicate (or --files-only) to restrict results to files."}}},
+      {"queryFieldSemantics",
+       {{"schemaVersion", "integer, 1; optional, 1 when left out"},
+        {"scope", "object with a `type` of scopeTypes; optional, wholeScan when left out"},
+        {"include", "filter; optional: a node must match it (every node when left out)"},
+        {"exclude", "filter; optional: a node that matches it is left out"},
+        {"sort", "list of {\"field\": one of sortFields, \"direction\": one of sortDirections}; optional, sizeBytes "
+                 "descending when left out"},
+        {"maximumResults", "integer from 1 through maximumLimit; optional, defaultLimit when left out; --limit "
+                           "replaces it"}}},
+      {"scopeFields", {{"wholeScan", Strings{}}, {"currentSubtree", Strings{"path"}},
+                       {"currentVisualizationSelection", Strings{"paths"}}}},
+      {"filterOperationField", "op"},
+      {"filterFields", {{"predicate", "predicate: one predicate object"},
+                        {"all", "filters: a non-empty list of filters, all of which match"},
+                        {"any", "filters: a non-empty list of filters, one of which matches"},
+                        {"not", "filter: one filter, which must not match"}}},
+      {"maximumFilterDepth", InvestigationQuery::kMaximumFilterDepth},
+      {"predicateTypeField", "type"},
+      {"predicateParameters",
+       {{"text",
+         {{"field", "required: one of textFields, what of the node is read"},
+          {"match", "required: one of textMatches"},
+          {"value", "required: a non-empty string"},
+          {"caseSensitive", "optional boolean, false when left out"}}},
+        {"nodeKind", {{"kinds", "required: a non-empty list of nodeKinds"}}},
+        {"fileExtension",
+         {{"extensions", "required: a non-empty list of extensions, none empty or holding a slash; a leading \".\" "
+                         "is allowed and letter case is ignored"}}},
+        {"size",
+         {{"minBytes", "optional integer, bytes, at least 0, inclusive"},
+          {"maxBytes", "optional integer, bytes, at least minBytes, inclusive; give at least one of the two"}}},
+        {"modifiedDate",
+         {{"earliestUnixSeconds", "optional number, seconds since 1970, inclusive"},
+          {"latestUnixSeconds", "optional number, at least earliestUnixSeconds, inclusive; give at least one of the "
+                                "two"}}},
+        {"modifiedAge",
+         {{"minSeconds", "optional number, seconds before the query is evaluated, at least 0, inclusive"},
+          {"maxSeconds", "optional number, at least minSeconds, inclusive; give at least one of the two"}}}}},
+      {"predicateExamples", predicateExamples()},
+      {"textFields", namesOf<InvestigationTextField>()},
+      {"textMatches", namesOf<InvestigationTextMatch>()},
+      {"nodeKinds", namesOf<NodeKind>()},
       {"filesOnlyFlag", "--files-only"},
       {"sortFields", namesOf<InvestigationSortField>()},
       {"sortDirections", namesOf<InvestigationSortDirection>()},
@@ -234,6 +322,11 @@ Json querySchema() {
                                "effectiveQuery", "result.totalMatched", "result.visitedNodes", "result.truncated",
                                "result.matches"}},
       {"matchFields", Strings{"path", "name", "nodeKind", "fileExtension", "sizeBytes", "modifiedAtUnixSeconds"}},
+      {"rootStatusField", "volumes[]"},
+      {"rootStatusSemantics",
+       "A query answers on the tree as published, also while its scan runs or after it was aborted. `volumes` holds "
+       "the root's status as the query was taken: a scanState other than complete, or a tree_path_enumeration "
+       "completeness other than complete, means the result covers part of the tree."},
       {"exitCodes",
        {{"success", std::int32_t{0}},
         {"usage_or_validation", std::int32_t{2}},
@@ -336,6 +429,10 @@ Json analyticsSchema() {
       {"privacy",
        "rawJSON is the exact provider payload; file paths, filenames, volume names, CLI arguments, error messages, "
        "and exact disk measurements are prohibited."},
+      {"enableRefusalCode", "analytics_not_enabled"},
+      {"enableSemantics",
+       "analytics enable stores the choice; when collection stays off (it starts only once the app has shown its "
+       "privacy disclosure) the reply is the refusal enableRefusalCode, exit status 4"},
   };
 }
 

@@ -16,6 +16,7 @@
 #include "core/coverage/ScanCoverageOutcome.h"
 #include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanRootKind.h"
+#include "core/cliprotocol/QuorrelCLIVolumeStatus.h"
 
 namespace quorrel {
 namespace {
@@ -98,6 +99,10 @@ TEST(CommandSchemaTest, EnumerationListsEqualTheLiveEnumerations) {
       {query["validationErrorCodes"], liveNamesOf<InvestigationQueryValidationError::Code>()},
       {query["executionErrorCodes"], liveNamesOf<InvestigationQueryExecutionError::Code>()},
       {query["responseCodes"], liveList(QuorrelCLIInvestigationQueryContract::responseCodes)},
+      {query["textFields"], liveNamesOf<InvestigationTextField>()},
+      {query["textMatches"], liveNamesOf<InvestigationTextMatch>()},
+      {query["nodeKinds"], liveNamesOf<NodeKind>()},
+      {schema["volumeRoots"]["watchStates"], liveNamesOf<QuorrelCLIWatchState>()},
       {schema["analytics"]["inspectStates"], liveNamesOf<QuorrelCLIAnalyticsRecordState>()},
       {schema["safeMode"]["operations"], liveList(QuorrelCLISafeModeContract::operations)},
   };
@@ -114,6 +119,76 @@ TEST(CommandSchemaTest, ExampleQueryIsAValidQueryDocument) {
   EXPECT_EQ(example->maximumResults, 100);
   ASSERT_TRUE(example->include.has_value());
   EXPECT_EQ(example->include->operation(), InvestigationFilter::Operation::all);
+}
+
+SchemaStrings sortedList(const Json& list) {
+  auto strings = list.get<SchemaStrings>();
+  std::ranges::sort(strings);
+  return strings;
+}
+
+std::vector<std::string> keysOf(const auto& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  std::ranges::sort(keys);
+  return keys;
+}
+
+// A script builds its query from the schema alone: every predicate's parameters are the keys the
+// decoder reads, each example decodes and validates, and each filter operation names the field
+// that holds its operands.
+TEST(CommandSchemaTest, TheQueryVocabularyIsWhatTheQueryDecoderReads) {
+  const Json schema = Json::parse(CommandSchema::make());
+  const Json& query = schema["query"];
+  EXPECT_EQ(keysOf(query["queryFieldSemantics"]), sortedList(query["queryFields"]));
+  EXPECT_EQ(keysOf(query["scopeFields"]), sortedList(query["scopeTypes"]));
+  for (const auto& type : query["predicateTypes"].get<SchemaStrings>()) {
+    const Json& example = query["predicateExamples"][type];
+    Json parameters = example;
+    parameters.erase(query["predicateTypeField"].get<std::string>());
+    EXPECT_EQ(keysOf(parameters), keysOf(query["predicateParameters"][type])) << type;
+    const auto decoded = InvestigationPredicate::fromJson(example);
+    ASSERT_TRUE(decoded) << type;
+    EXPECT_EQ(rawValue(decoded->type()), type);
+    const Json document{{"include", {{query["filterOperationField"], "predicate"}, {"predicate", example}}}};
+    const auto parsed = InvestigationQuery::fromJson(document);
+    ASSERT_TRUE(parsed) << type;
+    EXPECT_TRUE(parsed->validationErrors().empty()) << type;
+  }
+  const Json leaf{{"op", "predicate"}, {"predicate", query["predicateExamples"]["size"]}};
+  for (const auto& operation : query["filterOperations"].get<SchemaStrings>()) {
+    const std::string described = query["filterFields"][operation];
+    const std::string field = described.substr(0, described.find(':'));
+    const Json operand = field == "predicate" ? leaf["predicate"] : field == "filters" ? Json::array({leaf}) : leaf;
+    const auto filter = InvestigationFilter::fromJson({{"op", operation}, {field, operand}}, 32);
+    ASSERT_TRUE(filter) << operation;
+    EXPECT_EQ(rawValue(filter->operation()), operation);
+  }
+}
+
+// The status fields a script polls are every key a status and its progress can carry.
+TEST(CommandSchemaTest, TheStatusVocabularyNamesEveryFieldAStatusWrites) {
+  const Json roots = Json::parse(CommandSchema::make())["volumeRoots"];
+  ScanProgress progress;
+  progress.expectedSystemUnreadableCount = 0;
+  progress.otherUnreadableCount = 0;
+  QuorrelCLIVolumeStatus status;
+  status.rootKind = ScanRootKind::directory;
+  status.watchState = QuorrelCLIWatchState::snapshot;
+  status.watchRiskCategory = QuorrelCLIWatchRiskCategory::folder;
+  status.watchDegradationContract = status.scanState = status.initialScanState = status.scanActivity = "x";
+  status.tier = status.lifecycleStatus = status.statusReason = "x";
+  status.recoveryTriggers = status.lastRecoveryTriggers = std::vector<std::string>{};
+  status.publishedVersion = 1;
+  status.progress = progress;
+  status.coverage.emplace();
+  status.completeness.emplace();
+  status.watchPerformance.emplace();
+  status.performanceDiagnostics.emplace();
+  status.developerDiagnostics.emplace();
+  EXPECT_EQ(sortedList(roots["statusFields"]), keysOf(status.toJson()));
+  EXPECT_EQ(roots["statusFields"].size(), 25u);
+  EXPECT_EQ(sortedList(roots["progressFields"]), keysOf(progress.toJson()));
 }
 
 }  // namespace

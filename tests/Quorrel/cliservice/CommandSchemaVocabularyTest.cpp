@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Quorrel/coordinator/VolumeActorHandleStatus.h"
+#include "cli/CommandSchema.h"
+#include "core/volume/actor/VolumeScanActivity.h"
+
+namespace quorrel {
+namespace {
+
+template <typename E>
+std::vector<std::string> namesOf() {
+  return {RawValueNames<E>::names.begin(), RawValueNames<E>::names.end()};
+}
+
+// The tool publishes the app's status words without linking the app: they must stay the app's.
+TEST(CommandSchemaVocabularyTest, TheStatusWordsAreTheAppsOwn) {
+  const auto roots = nlohmann::json::parse(CommandSchema::make())["volumeRoots"];
+  EXPECT_EQ(roots["lifecycleStatuses"].get<std::vector<std::string>>(), namesOf<VolumeActorHandleStatus>());
+  EXPECT_EQ(roots["scanActivities"].get<std::vector<std::string>>(), namesOf<VolumeScanActivity>());
+}
+
+}  // namespace
+}  // namespace quorrel
