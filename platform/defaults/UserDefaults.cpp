@@ -22,6 +22,18 @@ bool isValidDomainName(std::string_view name) {
          !hasEmbeddedNul(name);
 }
 
+std::string_view damageReason(DefaultsFile::Damage damage) {
+  switch (damage) {
+    case DefaultsFile::Damage::notRegularFile: return "it is not a regular file";
+    case DefaultsFile::Damage::tooLarge: return "it is larger than 16 MiB";
+    case DefaultsFile::Damage::nestedTooDeeply: return "it nests values too deeply";
+    case DefaultsFile::Damage::unparseable: return "it is not a settings file Quorrel can read";
+    case DefaultsFile::Damage::invalidText: return "it holds bytes that are not UTF-8 text";
+    case DefaultsFile::Damage::unreadableEntries: break;
+  }
+  return "some of its entries are not settings Quorrel can read";
+}
+
 std::uint64_t nextInstanceNumber() {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
@@ -44,6 +56,7 @@ struct UserDefaults::State {
   bool isSaveScheduled = false;
   bool lastSaveFailed = false;
   DelayedTask scheduledSave;
+  std::optional<UserDefaultsLoadProblem> loadProblem;  // set once, when the file is read
 
   SerialQueue writer;  // saves and removals of the file, in the order they were asked for
 
@@ -107,18 +120,27 @@ struct UserDefaults::State {
   // Reads the file; true when the readable values of a damaged file are to be saved cleanly.
   bool load() {
     auto contents = file->read();
-    if (!contents) {
+    if (!contents || contents->damage == DefaultsFile::Damage::notRegularFile) {
+      const std::string reason = contents ? std::string(damageReason(*contents->damage))
+                                          : "it could not be read (" + std::string(contents.error().code()) + ")";
       defaultsLog().error("could not read the settings of {} ({}): they are kept in memory only",
-                          logPublic(domainName), logPublic(contents.error().code()));
+                          logPublic(domainName), logPublic(contents ? "not_regular_file" : contents.error().code()));
+      loadProblem = UserDefaultsLoadProblem{UserDefaultsLoadProblem::Outcome::notRead, file->path(), std::nullopt,
+                                            reason};
       file.reset();
       return false;
     }
     values = std::move(contents->values);
-    if (contents->wasDamaged) {
-      defaultsLog().error("the settings file of {} was damaged; it is kept as {} and its readable values are used",
-                          logPublic(domainName), logPrivate(file->corruptPath()));
+    if (!contents->damage) {
+      return false;
     }
-    return contents->wasDamaged && !values.empty();
+    defaultsLog().error("the settings file of {} was damaged ({}); it is kept as {} and its readable values are used",
+                        logPublic(domainName), logPublic(damageReason(*contents->damage)),
+                        logPrivate(file->corruptPath()));
+    loadProblem = UserDefaultsLoadProblem{
+        values.empty() ? UserDefaultsLoadProblem::Outcome::reset : UserDefaultsLoadProblem::Outcome::partlyReset,
+        file->path(), file->corruptPath(), std::string(damageReason(*contents->damage))};
+    return !values.empty();
   }
 };
 
@@ -237,6 +259,11 @@ bool UserDefaults::synchronize() {
 
 std::optional<std::string> UserDefaults::filePath() const {
   return state_->file ? std::optional(state_->file->path()) : std::nullopt;
+}
+
+std::optional<UserDefaultsLoadProblem> UserDefaults::loadProblem() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->loadProblem;
 }
 
 }  // namespace quorrel

@@ -22,6 +22,21 @@ struct UserDefaultsStorage {
   Clock::Duration writeDelay = std::chrono::milliseconds(500);
 };
 
+// What reading a domain's file met when the domain was opened, for telling the user.
+struct UserDefaultsLoadProblem {
+  enum class Outcome {
+    reset,        // nothing in the file could be used: the domain started empty
+    partlyReset,  // some entries could not be used and were dropped
+    notRead,      // the file could not be read: the domain lives in memory only, the file untouched
+  };
+  Outcome outcome = Outcome::reset;
+  std::string filePath;
+  std::optional<std::string> damagedCopyPath;  // where the file's bytes are kept (reset, partlyReset)
+  std::string reason;                          // why, as a clause: "it is larger than 16 MiB"
+
+  friend bool operator==(const UserDefaultsLoadProblem&, const UserDefaultsLoadProblem&) = default;
+};
+
 // One domain of user settings: typed values by key, kept in the JSON file "<domain>.json" of the
 // storage folder, over a registration domain of fallbacks that lives in memory only and is never
 // written. Safe to use from any thread.
@@ -31,10 +46,11 @@ struct UserDefaultsStorage {
 // on every move) costs one write; the save replaces the file atomically. A folder that cannot be
 // written is logged and the domain goes on in memory; the next change tries again.
 //
-// A file that cannot be parsed is set aside as "<domain>.json.corrupt" and the domain starts
-// empty; entries that cannot be read are dropped from the domain, the original file kept aside.
-// A file that exists but cannot be read leaves the domain in memory only, so it is never
-// overwritten.
+// A file that cannot be parsed (or is larger than 16 MiB, or nests too deeply) is set aside as
+// "<domain>.json.corrupt" and the domain starts empty; entries that cannot be read (bytes that
+// are not UTF-8 among them) are dropped from the domain, the original file kept aside. A file
+// that exists but cannot be read, or is not a regular file (a FIFO, a device), leaves the domain
+// in memory only, so it is never overwritten. Each case is told by loadProblem().
 class UserDefaults {
  public:
   // The domain named `domainName` in `storage`; nothing when the name cannot be a file name
@@ -82,6 +98,9 @@ class UserDefaults {
 
   // The path of the domain file; nothing for a domain in memory only.
   std::optional<std::string> filePath() const;
+
+  // What went wrong reading the file when the domain was opened; nothing when all went well.
+  std::optional<UserDefaultsLoadProblem> loadProblem() const;
 
  private:
   struct State;

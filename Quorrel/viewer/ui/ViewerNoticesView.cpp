@@ -13,8 +13,9 @@ namespace quorrel {
 namespace {
 
 QColor viewerNoticeTint(ViewerNotice::Kind kind, const QPalette& palette) {
-  QColor tint = kind == ViewerNotice::Kind::volumeUnavailable ? QColor(Qt::red) : palette.color(QPalette::Highlight);
-  tint.setAlphaF(kind == ViewerNotice::Kind::volumeUnavailable ? 0.12F : 0.1F);
+  const bool warning = kind == ViewerNotice::Kind::volumeUnavailable || kind == ViewerNotice::Kind::settingsProblem;
+  QColor tint = warning ? QColor(Qt::red) : palette.color(QPalette::Highlight);
+  tint.setAlphaF(warning ? 0.12F : 0.1F);
   return tint;
 }
 
@@ -23,6 +24,7 @@ QWidget* viewerNoticeRow(const ViewerNotice& notice, QWidget* parent) {
   row->setObjectName(QStringLiteral("viewer.notice.") +
                      (notice.kind == ViewerNotice::Kind::volumeUnavailable ? QStringLiteral("volume-unavailable")
                       : notice.kind == ViewerNotice::Kind::savedScan       ? QStringLiteral("saved-scan")
+                      : notice.kind == ViewerNotice::Kind::settingsProblem ? QStringLiteral("settings")
                                                                            : QStringLiteral("read-only")));
   row->setAccessibleName(QString::fromStdString(notice.accessibilityLabel));
   row->setAutoFillBackground(true);

@@ -16,6 +16,7 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/FirstScanLesson.h"
 #include "Quorrel/viewer/ui/FirstScanLessonView.h"
 #include "Quorrel/viewer/ui/NavigationPathBarView.h"
@@ -445,7 +446,7 @@ void ViewerRootView::refresh() {
   refreshPending_ = false;
   const VisualizationKind kind = *model_->activeVisualization;
   toolbar_->refresh();
-  notices_->setNotices(ViewerNotices::of(*model_, isReadOnlyModeEnabled()));
+  notices_->setNotices(ViewerNotices::of(*model_, isReadOnlyModeEnabled(), standardUserDefaults()->loadProblem()));
   title_->setTitle(VisualizationTitle::of(*model_));
   if (accessChip_ != nullptr) {
     accessChip_->setPresentation(model_->accessWaitPresentation());

@@ -25,5 +25,27 @@ TEST(ViewerNotices, ComeInTheirOrderWithTheirTexts) {
   EXPECT_TRUE(ViewerNotices::of(std::nullopt, std::nullopt, false).empty());
 }
 
+// A settings file that could not be used is told first, with where its damaged copy is kept.
+TEST(ViewerNotices, ASettingsProblemAtLaunchIsToldFirstWithTheDamagedCopy) {
+  using Outcome = UserDefaultsLoadProblem::Outcome;
+  const std::string file = "/home/me/.config/Quorrel/ca.norrick.Quorrel.json";
+  const UserDefaultsLoadProblem reset{Outcome::reset, file, file + ".corrupt", "it is larger than 16 MiB"};
+  const std::vector<ViewerNotice> notices = ViewerNotices::of(std::nullopt, std::nullopt, false, reset);
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_EQ(notices[0],
+            (ViewerNotice{ViewerNotice::Kind::settingsProblem, "exclamationmark.triangle.fill", "Settings reset",
+                          "\u2014 the settings file could not be used because it is larger than 16 MiB: it is kept "
+                          "as " + file + ".corrupt, and every setting is back to its default, Read-Only Mode included.",
+                          "Settings reset. The settings file could not be used because it is larger than 16 MiB: it "
+                          "is kept as " + file + ".corrupt, and every setting is back to its default, Read-Only Mode "
+                          "included."}));
+  const UserDefaultsLoadProblem partly{Outcome::partlyReset, file, file + ".corrupt", "it holds bytes that are not UTF-8"};
+  const UserDefaultsLoadProblem notRead{Outcome::notRead, file, std::nullopt, "it is not a regular file"};
+  EXPECT_EQ(ViewerNotices::of(std::nullopt, std::nullopt, true, partly)[0].title, "Some settings reset");
+  EXPECT_NE(ViewerNotices::of(std::nullopt, std::nullopt, true, partly)[0].detail.find(file + ".corrupt"),
+            std::string::npos);
+  EXPECT_EQ(ViewerNotices::of(std::nullopt, std::nullopt, true, notRead)[0].title, "Settings not saved");
+}
+
 }  // namespace
 }  // namespace quorrel

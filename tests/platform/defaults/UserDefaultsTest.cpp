@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -159,6 +161,65 @@ TEST_F(UserDefaultsTest, NeverOverwritesAFileItCannotRead) {
   EXPECT_FALSE(defaults->synchronize());
   EXPECT_EQ(defaults->filePath(), std::nullopt);
   EXPECT_TRUE(std::filesystem::is_directory(pathOf()));
+}
+
+// Files a hostile or careless hand can leave at the domain's path: none may hang the open, take
+// unbounded memory, or lose more settings than it must, and each is told once by loadProblem.
+TEST_F(UserDefaultsTest, BoundsWhatItReadsAndTellsWhatItFound) {
+  using Outcome = UserDefaultsLoadProblem::Outcome;
+  const std::string kept = R"({"readOnly": {"bool": true}, )";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    std::optional<Outcome> outcome;  // none: read as it stood
+    std::optional<bool> readOnly;
+    bool damagedCopy;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, Outcome::notRead,
+       std::nullopt, false},
+      {"a link to /dev/zero", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+       Outcome::notRead, std::nullopt, false},
+      {"a file of 17 MiB",
+       [](const std::string& path) {
+         std::ofstream(path) << "{}";
+         std::filesystem::resize_file(path, 17 * 1024 * 1024);
+       },
+       Outcome::reset, std::nullopt, true},
+      {"5,000 nested arrays",
+       [&](const std::string& path) {
+         std::ofstream(path) << kept << R"("deep": )" << std::string(5'000, '[') << std::string(5'000, ']') << "}";
+       },
+       Outcome::reset, std::nullopt, true},
+      {"one byte that is not UTF-8",
+       [&](const std::string& path) { std::ofstream(path) << kept << "\"name\": {\"string\": \"caf\xE9\"}}"; },
+       Outcome::partlyReset, true, true},
+      {"a link to a regular file, as dot-file managers make",
+       [&](const std::string& path) {
+         std::ofstream(path + ".real") << kept << R"("name": {"string": "x"}})";
+         ASSERT_EQ(::symlink((path + ".real").c_str(), path.c_str()), 0);
+       },
+       std::nullopt, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TemporaryDirectory folder;
+    const std::string path = folder / "domain.json";
+    c.make(path);
+    auto defaults = UserDefaults::open("domain", UserDefaultsStorage{folder.path(), &clock, std::chrono::seconds(1)});
+    EXPECT_EQ(defaults->boolValue("readOnly"), c.readOnly);
+    const auto problem = defaults->loadProblem();
+    EXPECT_EQ(problem ? std::optional(problem->outcome) : std::nullopt, c.outcome);
+    if (problem) {
+      EXPECT_EQ(problem->filePath, path);
+      EXPECT_EQ(problem->damagedCopyPath, c.damagedCopy ? std::optional(path + ".corrupt") : std::nullopt);
+      EXPECT_FALSE(problem->reason.empty());
+    }
+    EXPECT_EQ(exists(path + ".corrupt"), c.damagedCopy);
+    if (c.outcome == Outcome::notRead) {
+      EXPECT_EQ(defaults->filePath(), std::nullopt) << "what is not a regular file is never written over";
+    }
+  }
 }
 
 TEST_F(UserDefaultsTest, GoesOnInMemoryWhenTheFolderCannotBeWritten) {
