@@ -63,6 +63,16 @@ std::expected<FileDescriptor, AppInstanceError> takeInstanceLock(const std::stri
   return lock;
 }
 
+// The user the process listening at the other end of `connection` ran as when it listened.
+std::optional<uid_t> listenerUser(const FileDescriptor& connection) {
+  ucred peer{};
+  socklen_t length = sizeof(peer);
+  if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+    return std::nullopt;
+  }
+  return peer.uid;
+}
+
 // A connection to the app listening at `address`; none when nothing listens there.
 std::expected<std::optional<FileDescriptor>, AppInstanceError> connectToRunningApp(const sockaddr_un& address) {
   FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -111,7 +121,8 @@ bool waitForSocket(int descriptor, short events, std::chrono::steady_clock::time
 
 namespace AppInstanceChannel {
 
-std::expected<Claim, AppInstanceError> claim(const std::string& directory, std::chrono::milliseconds lockWait) {
+std::expected<Claim, AppInstanceError> claim(const std::string& directory, std::chrono::milliseconds lockWait,
+                                             uid_t owner) {
   if (auto prepared = QuorrelCLIEndpointFiles::prepareDirectory(directory); !prepared) {
     return std::unexpected(AppInstanceError{AppInstanceError::Code::directoryUnsafe, prepared.error().message});
   }
@@ -133,9 +144,16 @@ std::expected<Claim, AppInstanceError> claim(const std::string& directory, std::
       if (!running) {
         return std::unexpected(running.error());
       }
-      if (*running) {
+      // Nothing is sent to a listener that is not ours: it is no app of this user's.
+      if (*running && listenerUser(**running) == owner) {
         result.runningInstance = std::move(**running);
         return result;
+      }
+      if (*running) {
+        const auto user = listenerUser(**running);
+        instanceLog().error("the instance socket is held by {} instead of user {}: replacing it",
+                            logPublic(user ? "user " + std::to_string(*user) : std::string("an unknown user")),
+                            logPublic(owner));
       }
     }
     if (::unlink(result.socketPath.c_str()) != 0 && errno != ENOENT) {
@@ -253,8 +271,11 @@ struct AppInstanceListener::Loop : std::enable_shared_from_this<AppInstanceListe
       if (!accepted.isOpen()) {
         return;
       }
-      if (!isAllowedPeer(accepted.get()) || connections.size() >= options.maximumConnections) {
+      if (!isAllowedPeer(accepted.get())) {
         continue;  // closed unanswered
+      }
+      if (connections.size() >= options.maximumConnections) {
+        connections.erase(connections.begin());  // the oldest, silent the longest
       }
       admit(std::move(accepted));
     }

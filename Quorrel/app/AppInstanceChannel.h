@@ -21,8 +21,10 @@ namespace quorrel {
 
 // The one running app per user, and how a later launch hands it what it was asked to open: a
 // Unix socket "app-v1.sock" in the private endpoint folder (0700, the command-line service's).
-// The first launch binds it under a lock; a later one connects, sends one LaunchRequest line and
-// leaves once the running app acknowledged it. A socket left by an app that died is replaced.
+// The first launch binds it under a lock; a later one connects, checks that the listener is this
+// user's (its peer credentials) before it sends anything, sends one LaunchRequest line and leaves
+// once the running app acknowledged it. A socket left by an app that died, or held by a listener
+// of another user, is replaced.
 struct AppInstanceError {
   enum class Code { directoryUnsafe, lockUnavailable, socketFailed, forwardFailed };
   Code code = Code::socketFailed;
@@ -49,11 +51,13 @@ struct Claim {
   std::string socketPath;
 };
 
-// Prepares the folder, then under the lock connects to a live socket or binds a new one in place
-// of whatever else lies at its path (a dead socket, a file, a link). Waits at most `lockWait`
-// for another launch that holds the lock. Blocks: for the program's entry, before the event loop.
+// Prepares the folder, then under the lock connects to a live socket of `owner` or binds a new one
+// in place of whatever else lies at its path (a dead socket, a listener of another user, a file,
+// a link). Waits at most `lockWait` for another launch that holds the lock. Blocks: for the
+// program's entry, before the event loop.
 std::expected<Claim, AppInstanceError> claim(const std::string& directory,
-                                             std::chrono::milliseconds lockWait = std::chrono::seconds(5));
+                                             std::chrono::milliseconds lockWait = std::chrono::seconds(5),
+                                             uid_t owner = ::geteuid());
 
 // Sends `request` on a connection to the running app and waits up to `deadline` for its
 // acknowledgement; forwardFailed with the app's refusal or the socket's error.
@@ -64,15 +68,17 @@ std::expected<void, AppInstanceError> forward(const FileDescriptor& connection, 
 
 // Serves the listening socket of a claim on the process's descriptor reactor: reads one line per
 // connection from this user only (peer credentials), within a deadline and a size limit, and
-// posts each well-formed request to the main queue. Stopping removes the socket file while it is
-// still the one bound here.
+// posts each well-formed request to the main queue. A launch sends its line as soon as it is
+// connected, so connections that stay silent are dropped quickly, and the oldest one makes room
+// for a newcomer when all places are taken: idle connections never turn a launch away. Stopping
+// removes the socket file while it is still the one bound here.
 class AppInstanceListener {
  public:
   using Received = std::function<void(LaunchRequest)>;
 
   struct Options {
     uid_t allowedUser = ::geteuid();
-    std::chrono::milliseconds lineDeadline{2'000};
+    std::chrono::milliseconds lineDeadline{1'000};
     std::size_t maximumConnections = 8;
   };
 

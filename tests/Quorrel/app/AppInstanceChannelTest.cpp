@@ -143,15 +143,44 @@ TEST(AppInstanceChannel, GarbageAndOversizedLinesAreRefusedAndNothingReachesTheA
   EXPECT_EQ(fixture.received.size(), 1U);
 }
 
-TEST(AppInstanceChannel, AnotherUserIsRefusedUnanswered) {
+// Another user gets nothing on either end: the app answers no sender of another user, and a
+// launch sends nothing to a listener of another user, replacing it as it would a dead socket.
+TEST(AppInstanceChannel, AnotherUserOnEitherEndGetsNothing) {
   InstanceFixture fixture;
   AppInstanceListener::Options options;
   options.allowedUser = ::geteuid() + 1;  // so this process is the other user
   auto listener = fixture.listen(options);
   ASSERT_TRUE(listener);
   EXPECT_EQ(fixture.exchangeRaw("{\"folders\":[],\"savedScans\":[]}\n"), "");
+
+  auto claim = AppInstanceChannel::claim(fixture.directory, std::chrono::seconds(5), ::geteuid() + 1);
+  ASSERT_TRUE(claim) << claim.error().message;
+  EXPECT_TRUE(claim->listening.isOpen()) << "the stranger's socket is replaced";
+  EXPECT_FALSE(claim->runningInstance.isOpen());
   fixture.mainQueue.drain();
   EXPECT_TRUE(fixture.received.empty());
+}
+
+// Connections of this user that never send a line must not turn later launches away.
+TEST(AppInstanceChannel, IdleConnectionsNeverBlockALaunch) {
+  InstanceFixture fixture;
+  auto listener = fixture.listen();
+  ASSERT_TRUE(listener);
+  std::vector<FileDescriptor> idle;
+  for (int index = 0; index < 12; ++index) {
+    auto connection = AppInstanceChannel::claim(fixture.directory);
+    ASSERT_TRUE(connection && connection->runningInstance.isOpen());
+    idle.push_back(std::move(connection->runningInstance));
+  }
+  for (int launch = 0; launch < 3; ++launch) {
+    auto later = AppInstanceChannel::claim(fixture.directory);
+    ASSERT_TRUE(later && later->runningInstance.isOpen());
+    LaunchRequest request;
+    request.folders = {"/data/" + std::to_string(launch)};
+    const auto forwarded = AppInstanceChannel::forward(later->runningInstance, request);
+    EXPECT_TRUE(forwarded) << (forwarded ? "" : forwarded.error().message);
+  }
+  ASSERT_TRUE(fixture.mainQueue.drainUntil([&] { return fixture.received.size() == 3; }, kTestWait));
 }
 
 TEST(AppInstanceChannel, WhateverLiesAtADeadSocketsPathIsReplaced) {
