@@ -146,8 +146,8 @@ std::string unprovenReplyMessage(const QuorrelCLIEndpointDescriptor& descriptor)
 }
 
 // One connection: the reply, a failure that ends the exchange, or why it was turned away.
-AttemptOutcome attempt(const QuorrelCLIRequest& request, const QuorrelCLIEndpointDescriptor& descriptor,
-                       std::chrono::milliseconds replyTimeout) {
+AttemptOutcome exchangeOnce(const QuorrelCLIRequest& request, const QuorrelCLIEndpointDescriptor& descriptor,
+                            std::chrono::milliseconds replyTimeout) {
   QuorrelCLIRequest proven = request;
   proven.nonce = QuorrelCLIExchangeProof::newNonce();
   proven.authorization = QuorrelCLIExchangeProof::requestProof(descriptor.authorization, descriptor.port, *proven.nonce);
@@ -177,6 +177,25 @@ AttemptOutcome attempt(const QuorrelCLIRequest& request, const QuorrelCLIEndpoin
     return ended("Quorrel CLI endpoint is stale: another process answered on its port.");
   }
   return received;
+}
+
+// The proof runs one way at a time: a request proves the tool, only its reply proves the app. So
+// that a process holding the port without the secret (one that took it over after the app died)
+// never reads a command or its paths, the app first proves itself on a "health" exchange, which
+// carries nothing of the user's, and only then is the request itself sent.
+AttemptOutcome attempt(const QuorrelCLIRequest& request, const QuorrelCLIEndpointDescriptor& descriptor,
+                       std::chrono::milliseconds replyTimeout) {
+  if (request.command != "health") {
+    QuorrelCLIRequest probe;
+    probe.version = request.version;
+    probe.requestID = request.requestID;
+    probe.command = "health";
+    auto proven = exchangeOnce(probe, descriptor, replyTimeout);
+    if (!proven || !*proven) {
+      return proven;
+    }
+  }
+  return exchangeOnce(request, descriptor, replyTimeout);
 }
 
 std::chrono::milliseconds pauseBefore(int attemptIndex, const RetryPolicy& retry) {

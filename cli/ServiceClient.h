@@ -26,7 +26,9 @@ struct RetryPolicy {
 // folder could be named), connects to "::1" at its port, sends `request` with a fresh nonce and
 // its proof under the descriptor's secret as one line, and decodes the first line of the reply.
 // The reply must prove the nonce under the same secret: one that does not came from a process
-// other than the app that wrote the descriptor, and is refused. Waits at most `replyTimeout` for
+// other than the app that wrote the descriptor, and is refused. Any request but "health" is sent
+// only after a "health" exchange on its own connection has proven the app, so that a process
+// without the secret never reads it. Waits at most `replyTimeout` for
 // the reply once the request is sent. A refused connection (no listener, for instance while the
 // app restarts its listener) and one closed or reset without a reply (the service is busy) are
 // tried again under `retry`, reading the descriptor afresh each time; then the first is

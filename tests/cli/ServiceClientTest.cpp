@@ -28,11 +28,11 @@ const std::string acceptedReply =
     R"({"version":2,"requestID":"R","ok":true,"code":"healthy","appRunning":true,"volumes":[],"proof":"@PROOF@"})";
 
 // A loopback server on "::1" that closes its first `turnAway` connections without a reply, then
-// accepts one, reads the request line, answers with `script` (written in the given pieces, the
-// proof mark replaced) and closes unless told to stay silent and open.
+// accepts `served` more, one at a time: reads the request line, answers with `script` (written in
+// the given pieces, the proof mark replaced) and closes unless told to stay silent and open.
 class ScriptedServer {
  public:
-  explicit ScriptedServer(std::vector<std::string> script, bool holdOpen = false, int turnAway = 0) {
+  explicit ScriptedServer(std::vector<std::string> script, bool holdOpen = false, int turnAway = 0, int served = 1) {
     listener_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in6 address{};
     address.sin6_family = AF_INET6;
@@ -42,33 +42,15 @@ class ScriptedServer {
     EXPECT_EQ(::listen(listener_, 1), 0);
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin6_port);
-    thread_ = std::thread([this, script = std::move(script), holdOpen, turnAway]() mutable {
+    thread_ = std::thread([this, script = std::move(script), holdOpen, turnAway, served] {
       for (int turned = 0; turned < turnAway; ++turned) {
         const int connection = ::accept(listener_, nullptr, nullptr);
         if (connection < 0) return;
         ::close(connection);
       }
-      const int connection = ::accept(listener_, nullptr, nullptr);
-      if (connection < 0) return;
-      char byte = 0;
-      while (::recv(connection, &byte, 1, 0) == 1 && byte != '\n') requestLine_ += byte;
-      const auto sent = parseJson(requestLine_);
-      const std::string nonce = sent && sent->contains("nonce") ? (*sent)["nonce"].get<std::string>() : "";
-      const std::string authorization =
-          sent && sent->contains("authorization") ? (*sent)["authorization"].get<std::string>() : "";
-      for (auto& piece : script) {
-        if (const auto mark = piece.find(kProofMark); mark != std::string::npos) {
-          piece.replace(mark, kProofMark.size(), QuorrelCLIExchangeProof::replyProof(kSecret, port_, nonce));
-        }
-        if (const auto mark = piece.find(kEchoMark); mark != std::string::npos) {
-          piece.replace(mark, kEchoMark.size(), authorization);
-        }
-        ::send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+      for (int index = 0; index < served; ++index) {
+        if (!serve(script, holdOpen)) return;
       }
-      if (holdOpen) {
-        ::recv(connection, &byte, 1, 0);  // until the client gives up and closes
-      }
-      ::close(connection);
     });
   }
   ~ScriptedServer() {
@@ -77,13 +59,40 @@ class ScriptedServer {
     ::close(listener_);
   }
   std::uint16_t port() const { return port_; }
-  // The request line the client sent; read after the exchange.
-  const std::string& requestLine() const { return requestLine_; }
+  // The request line the client sent last, and every line; read after the exchange.
+  const std::string& requestLine() const { return requestLines_.back(); }
+  const std::vector<std::string>& requestLines() const { return requestLines_; }
 
  private:
+  bool serve(std::vector<std::string> script, bool holdOpen) {
+    const int connection = ::accept(listener_, nullptr, nullptr);
+    if (connection < 0) return false;
+    std::string& line = requestLines_.emplace_back();
+    char byte = 0;
+    while (::recv(connection, &byte, 1, 0) == 1 && byte != '\n') line += byte;
+    const auto sent = parseJson(line);
+    const std::string nonce = sent && sent->contains("nonce") ? (*sent)["nonce"].get<std::string>() : "";
+    const std::string authorization =
+        sent && sent->contains("authorization") ? (*sent)["authorization"].get<std::string>() : "";
+    for (auto& piece : script) {
+      if (const auto mark = piece.find(kProofMark); mark != std::string::npos) {
+        piece.replace(mark, kProofMark.size(), QuorrelCLIExchangeProof::replyProof(kSecret, port_, nonce));
+      }
+      if (const auto mark = piece.find(kEchoMark); mark != std::string::npos) {
+        piece.replace(mark, kEchoMark.size(), authorization);
+      }
+      ::send(connection, piece.data(), piece.size(), MSG_NOSIGNAL);
+    }
+    if (holdOpen) {
+      ::recv(connection, &byte, 1, 0);  // until the client gives up and closes
+    }
+    ::close(connection);
+    return true;
+  }
+
   int listener_ = -1;
   std::uint16_t port_ = 0;
-  std::string requestLine_;
+  std::vector<std::string> requestLines_;
   std::thread thread_;
 };
 
@@ -232,6 +241,31 @@ TEST_F(ServiceClientTest, RefusedPortIsUnavailableAtOnce) {
   { ScriptedServer server({}); closedPort = server.port(); }
   publish(closedPort);
   EXPECT_EQ(exchange(60s).error(), CLIError::unavailable());
+}
+
+// A process that took over the port of an app that died cannot prove the nonce, so it never reads
+// what the user asked for; the app proves itself first, then gets the request.
+TEST_F(ServiceClientTest, ARequestIsSentOnlyAfterTheAppProvedItself) {
+  QuorrelCLIRequest start = healthRequest();
+  start.command = "scan.start";
+  start.rootPath = "/home/me/private-project";
+  {
+    ScriptedServer squatter({R"({"version":2,"requestID":"R","ok":true,"code":"healthy","appRunning":true,"volumes":[]})"
+                             "\n"},
+                            false, 0, 2);
+    publish(squatter.port());
+    EXPECT_EQ(ServiceClient::send(start, directory_.path(), 5s, kQuickRetries).error().kind,
+              CLIError::Kind::transport);
+    ASSERT_EQ(squatter.requestLines().size(), 1u);
+    EXPECT_EQ((*parseJson(squatter.requestLine()))["command"], "health");
+    EXPECT_EQ(squatter.requestLine().find("private-project"), std::string::npos);
+  }
+  ScriptedServer app({acceptedReply + "\n"}, false, 0, 2);
+  publish(app.port());
+  ASSERT_TRUE(ServiceClient::send(start, directory_.path(), 5s, kQuickRetries));
+  ASSERT_EQ(app.requestLines().size(), 2u);
+  EXPECT_EQ((*parseJson(app.requestLines()[0]))["command"], "health");
+  EXPECT_EQ((*parseJson(app.requestLines()[1]))["rootPath"], "/home/me/private-project");
 }
 
 TEST_F(ServiceClientTest, ReplyFromAnotherInstanceIsRefusedAsStale) {
