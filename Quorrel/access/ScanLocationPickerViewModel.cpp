@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/LocalizedStandardOrder.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -117,7 +118,7 @@ std::string ScanLocationPickerViewModel::startScanHelp() const {
   if (!selected) {
     return std::string(noSelectionHelp);
   }
-  return "Start scanning " + selected->name + " \u2014 " + selected->url;
+  return "Start scanning " + displayedName(selected->name) + " \u2014 " + displayedName(selected->url);
 }
 
 void ScanLocationPickerViewModel::stopWatchingVolumes() {

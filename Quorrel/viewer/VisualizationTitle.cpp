@@ -1,6 +1,7 @@
 #include "Quorrel/viewer/VisualizationTitle.h"
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -11,7 +12,7 @@ VisualizationTitle VisualizationTitle::of(const ViewerViewModel& model) {
   state.symbolName = visualizationSymbolName(kind);
   state.accessibilityLabel = state.title + " visualization";
   state.help = "Current visualization: " + state.title;
-  state.subtitle = "Scan root: " + *model.rootPath;
+  state.subtitle = "Scan root: " + displayedName(*model.rootPath);
   // A failed comparison load will bring no result: the chip comes back then.
   state.showsComparing = kind == VisualizationKind::growth && model.baselineDate->has_value() &&
                          !model.growthTab->has_value() &&

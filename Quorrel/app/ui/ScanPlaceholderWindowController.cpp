@@ -136,7 +136,7 @@ void ScanPlaceholderWindowController::installContent() {
 
   auto* texts = new QVBoxLayout();
   texts->setSpacing(8);
-  auto* name = placeholderLine(QString::fromStdString(volume_.name), 1.0F, 1.35, main);
+  auto* name = placeholderLine(QString::fromStdString(displayedName(volume_.name)), 1.0F, 1.35, main);
   name->setObjectName(QStringLiteral("scan-placeholder.name"));
   QFont bold = name->font();
   bold.setWeight(QFont::DemiBold);
@@ -156,7 +156,7 @@ void ScanPlaceholderWindowController::installContent() {
   auto* startScan = new QPushButton(QStringLiteral("Start Scan"), main);
   startScan->setObjectName(QStringLiteral("scan-placeholder.start-scan"));
   startScan->setDefault(true);
-  startScan->setAccessibleName(QStringLiteral("Start scan for ") + QString::fromStdString(volume_.name));
+  startScan->setAccessibleName(QStringLiteral("Start scan for ") + QString::fromStdString(displayedName(volume_.name)));
   connect(startScan, &QPushButton::clicked, this, startScanIfAlive);
   column->addWidget(startScan, 0, Qt::AlignHCenter);
   column->addStretch(1);

@@ -16,6 +16,7 @@
 #include "Quorrel/app/ui/VolumeIconView.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -103,7 +104,7 @@ VolumeIconPaletteView::VolumeIconPaletteView(VolumeInfo volume, Services service
   emojiField_->setObjectName(QStringLiteral("volume-icon-palette.emoji-field"));
   emojiField_->setPlaceholderText(QStringLiteral("Any emoji"));
   emojiField_->setFixedWidth(90);
-  emojiField_->setAccessibleName(QStringLiteral("Emoji icon for ") + QString::fromStdString(volume_.name));
+  emojiField_->setAccessibleName(QStringLiteral("Emoji icon for ") + QString::fromStdString(displayedName(volume_.name)));
   connect(emojiField_, &QLineEdit::textChanged, this, [this](const QString& text) { applyEmojiText(text); });
   emojiRow->addWidget(emojiField_);
   auto* smiley = new QToolButton(this);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/menubar/ui/FeatureGuidePageStyle.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -41,7 +42,7 @@ QWidget* volumeNames(const VolumeInfo& volume, QWidget* parent) {
   auto* column = new QVBoxLayout(names);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  column->addWidget(featureGuideLabel(volume.name, FeatureGuideFont::headline, names));
+  column->addWidget(featureGuideLabel(displayedName(volume.name), FeatureGuideFont::headline, names));
   QLabel* path = featureGuideLabel(volume.rootURL, FeatureGuideFont::caption, names);
   makeFeatureGuideSecondary(*path);
   column->addWidget(path);
@@ -146,7 +147,7 @@ void FeatureGuideVolumePage::addRow(const VolumeInfo& volume, bool dimmed) {
   line->addWidget(volumeNames(volume, row), 1);
   auto* picker = new QWidget(row);
   picker->setFixedWidth(280);
-  picker->setAccessibleName(QStringLiteral("Watch mode for ") + QString::fromStdString(volume.name));
+  picker->setAccessibleName(QStringLiteral("Watch mode for ") + QString::fromStdString(displayedName(volume.name)));
   auto* segments = new QHBoxLayout(picker);
   segments->setContentsMargins(0, 0, 0, 0);
   segments->setSpacing(0);

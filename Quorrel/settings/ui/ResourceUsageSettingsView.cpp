@@ -15,6 +15,7 @@
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/widgets/ui/ElidedLabel.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 
@@ -108,14 +109,14 @@ QWidget* ResourceUsageSettingsView::makeRow(const RetainedScanMemoryItem& item, 
   layout->setSpacing(12);
   auto* text = new QVBoxLayout;
   text->setSpacing(3);
-  const QString name = QString::fromStdString(item.displayName);
+  const QString name = QString::fromStdString(displayedName(item.displayName));
   auto* title = new QLabel(name, row);
   QFont medium = title->font();
   medium.setWeight(QFont::Medium);
   title->setFont(medium);
   text->addWidget(title);
   auto* path = new ElidedLabel(Qt::ElideMiddle, row);
-  path->setWholeText(QString::fromStdString(item.rootPath));
+  path->setWholeText(QString::fromStdString(displayedName(item.rootPath)));
   QFont caption = path->font();
   caption.setPointSizeF(caption.pointSizeF() * 0.85);
   path->setFont(caption);

@@ -18,6 +18,7 @@
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/widgets/ui/ElidedLabel.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -101,7 +102,7 @@ QWidget* VolumesTabView::makeRow(const VolumeInfo& volume) {
   row->setBackgroundRole(QPalette::Base);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 6, 8, 6);
-  const QString name = QString::fromStdString(volume.name);
+  const QString name = QString::fromStdString(displayedName(volume.name));
 
   auto* choose = new QToolButton(row);
   choose->setAutoRaise(true);
