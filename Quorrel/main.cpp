@@ -187,7 +187,13 @@ int run(int argc, char** argv) {
                                   }
                                 },
                             .viewerAction = [&controller](ViewerCommand command) { return controller.action(command); },
-                            .refreshViewerActions = [&controller] { controller.refreshCommandStates(); }});
+                            .refreshViewerActions = [&controller] { controller.refreshCommandStates(); },
+                            // The last move to the Trash stays undoable after its toast has gone.
+                            .canUndo =
+                                [&controller] {
+                                  return controller.model()->currentTrashHandle->has_value() && !isReadOnlyModeEnabled();
+                                },
+                            .undo = [&controller] { controller.model()->undoLastTrash(); }});
   };
   ViewerAuxiliaryWindows::Factories auxiliaryWindows;
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::inspector)] =

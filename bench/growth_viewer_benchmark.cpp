@@ -56,8 +56,7 @@ class GrowthBench {
         *model_,
         {.mainQueue = queue_, .workers = ComputeExecutor::shared(), .disposal = ComputeExecutor::shared(),
          .clock = Clock::system(), .settings = settings_,
-         .currentDate = [] { return Timestamp(std::chrono::system_clock::now()); }, .analyticsController = {},
-         .analyticsActivity = nullptr},
+         .currentDate = [] { return Timestamp(std::chrono::system_clock::now()); }},
         std::make_shared<const VisualizationRenderEngine>());
     model_->scanState = ViewerScanState::complete;
     model_->adoptSnapshot(std::move(tree), 1);

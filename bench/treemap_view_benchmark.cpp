@@ -103,8 +103,7 @@ class TreemapViewBench {
         *model_,
         {.mainQueue = queue_, .workers = ComputeExecutor::shared(), .disposal = ComputeExecutor::shared(),
          .clock = Clock::system(), .settings = settings_,
-         .currentDate = [] { return Timestamp(std::chrono::system_clock::now()); }, .analyticsController = {},
-         .analyticsActivity = nullptr},
+         .currentDate = [] { return Timestamp(std::chrono::system_clock::now()); }},
         std::make_shared<const VisualizationRenderEngine>());
     std::vector<const IndexNodeStorage*> matches;
     treemapBenchMatches(tree, matches);

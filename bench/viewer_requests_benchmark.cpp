@@ -80,8 +80,7 @@ class RequestBench {
         *model_,
         {.mainQueue = queue_, .workers = ComputeExecutor::shared(),
          .disposal = ComputeExecutor::shared(), .clock = Clock::system(), .settings = settings_,
-         .currentDate = [] { return Timestamp(std::chrono::system_clock::now()); }, .analyticsController = {},
-         .analyticsActivity = nullptr},
+         .currentDate = [] { return Timestamp(std::chrono::system_clock::now()); }},
         std::make_shared<const VisualizationRenderEngine>());
     model_->adoptSnapshot(std::move(tree), 1);
     queue_.setTaskDurationObserver([this](std::chrono::steady_clock::duration duration) {

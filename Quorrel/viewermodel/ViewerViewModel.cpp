@@ -32,16 +32,18 @@ std::shared_ptr<ViewerViewModel> ViewerViewModel::make(Services services, Argume
   const bool tracksRefreshRate = !arguments.flushInterval;
   const Duration interval = arguments.flushInterval.value_or(
       quorrel::flushInterval(SettingsStore::read(*services.settings, settings::uiRefreshRate)));
+  const bool startsStorageSampling = arguments.startsStorageSampling;
   std::shared_ptr<ViewerViewModel> model(
       new ViewerViewModel(std::move(services), std::move(arguments), interval, tracksRefreshRate));
   model->installObservers();
-  // A live window measures its volume and learns its root's identity once, at creation.
-  if (model->volumeActor) {
-    model->sampleCapacity(CapacitySampleReason::initial);
-    model->refreshBaselineRootIdentity();
-  }
   if (model->tracksUIRefreshRatePreference) {
     model->applyRefreshRate(SettingsStore::read(*model->services_.settings, settings::uiRefreshRate));
+  }
+  model->installChangeLogObserver();
+  // A live window measures its volume and learns its root's identity once, at creation.
+  if (startsStorageSampling) {
+    model->sampleCapacity(CapacitySampleReason::initial);
+    model->refreshBaselineRootIdentity();
   }
   return model;
 }
@@ -101,18 +103,19 @@ ViewerViewModel::~ViewerViewModel() {
   }
 }
 
+void ViewerViewModel::observe(std::string_view name,
+                              std::function<void(ViewerViewModel&, const Notification&)> handler) {
+  observers_.push_back(services_.notifications.addObserver(
+      std::string(name), services_.mainQueue,
+      [self = weakRef(), handler = std::move(handler)](const Notification& notification) {
+        if (auto model = self.lock()) {
+          handler(*model, notification);
+        }
+      }));
+}
+
 void ViewerViewModel::installObservers() {
-  NotificationCenter& center = services_.notifications;
-  Executor& mainQueue = services_.mainQueue;
   const WeakViewerViewModelRef self = weakRef();
-  auto observe = [&](std::string_view name, std::function<void(ViewerViewModel&, const Notification&)> handler) {
-    observers_.push_back(center.addObserver(std::string(name), mainQueue,
-                                            [self, handler = std::move(handler)](const Notification& notification) {
-                                              if (auto model = self.lock()) {
-                                                handler(*model, notification);
-                                              }
-                                            }));
-  };
   if (tracksUIRefreshRatePreference) {
     observe(settings_notifications::uiRefreshRateChanged, [](ViewerViewModel& model, const Notification&) {
       model.applyRefreshRate(SettingsStore::read(*model.services_.settings, settings::uiRefreshRate));
@@ -122,6 +125,9 @@ void ViewerViewModel::installObservers() {
     if (note.userInfo.contains("visibility")) {
       model.setShowFreeSpace(SettingsStore::freeSpaceVisible(*model.services_.settings));
     }
+  });
+  observe(BaselineStore::kHistoryChangedNotification, [](ViewerViewModel& model, const Notification& note) {
+    model.growthBaselineHistoryDidChange(note.object ? Uuid::fromText(*note.object) : std::nullopt);
   });
   observe(settings_notifications::watchVisualizationCadenceChanged,
           [](ViewerViewModel& model, const Notification&) { model.rescheduleFlushForWatchCadence(); });
@@ -140,9 +146,9 @@ void ViewerViewModel::installObservers() {
           }
         }));
   }
-  observe(BaselineStore::kHistoryChangedNotification, [](ViewerViewModel& model, const Notification& note) {
-    model.growthBaselineHistoryDidChange(note.object ? Uuid::fromText(*note.object) : std::nullopt);
-  });
+}
+
+void ViewerViewModel::installChangeLogObserver() {
   // The change-log setters post the plain name, without the bundle identifier.
   observe(settings_notifications::changeLogSettingsChanged,
           [](ViewerViewModel& model, const Notification&) { model.reloadChangeLogSettings(); });
@@ -183,27 +189,31 @@ void ViewerViewModel::stop() {
       task.reset();
     }
   };
-  cancelAndClear(inFlightTask);
   cancelAndClear(scanCoverageRefreshTask);
-  cancelAndClear(requestBookkeeping.visualizationWarmupTask);
-  requestBookkeeping.visualizationWarmupVersions.clear();
-  if (requests_) {
-    requests_->cancelVisualizationWarmup(*this);
-  }
+  cancelAndClear(completenessIdentityTask);
+  cancelAndClear(earliestPlausibleModificationTask);
+  scanEarliestPlausibleModificationDate = std::nullopt;
+  resetVisualizationWarmup();
+
+  treemapPipeline.cancel();
   cancelDeltaTreemap(DeltaTreemapState{});
   requestBookkeeping.latestTreemapRequestBaseKey.reset();
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
-  treemapPipeline.cancel();
   sunburstPipeline.cancel();
   iciclePipeline.cancel();
   leaderboardPipeline.cancel();
+  setLeaderboardRows(std::nullopt);
   heatmapPipeline.cancel();
+  setHeatmapModel(std::nullopt);
   ageSizeAnalysisPipeline.cancel();
+  clearAgeSizeAnalysis();
   fileKindStatsPipeline.cancel();
-  investigationPipeline.cancel();
-  fileKindConstituentPipeline.cancel();
-  growthPipeline.cancel();
+  fileKindStats = std::nullopt;
+  updateRetainedVisualizationDiagnostics();
+  clearFileKindConstituents();
+  clearInvestigationResults();
 
+  cancelAndClear(inFlightTask);
   cancelAndClear(pendingFlushTask);
   bufferedUpdate.reset();
   cancelAndClear(scanPublishIntervalUpdateTask);
@@ -212,38 +222,51 @@ void ViewerViewModel::stop() {
   cancelAndClear(pendingChangeFlushTask);
   pendingChanges.clear();
 
-  showTree(std::nullopt);
-  snapshotIndexVersion = 0;
-  snapshotFileCount = 0;
-  snapshotTotalBytes = 0;
-
-  treemapRenderCache_.clear();
-  setTreemapRender(std::nullopt);
-  setSunburstRender(std::nullopt);
-  setIcicleRender(std::nullopt);
-  setLeaderboardRows(std::nullopt);
-  setHeatmapModel(std::nullopt);
-  endAllCLIPublicationWaiters();
-
-  cancelAndClear(completenessIdentityTask);
-  cancelAndClear(earliestPlausibleModificationTask);
-  scanEarliestPlausibleModificationDate = std::nullopt;
   cancelAndClear(freeSpaceGrowthTask);
-  cancelAndClear(capacitySampleTask);
   freeSpaceGrowthTargetBytes.reset();
+  cancelAndClear(capacitySampleTask);
+
+  cancelAndClear(baselineWriteTask);
+  baselineWriteRequestID.reset();
+  cancelAndClear(baselineInfoTask);
+  baselineInfoRequestID.reset();
   ++baselineRootIdentityGeneration;  // a read still running is void
   cancelAndClear(baselineRootIdentityTask);
   baselineRootIdentity.reset();
   baselineVolumeKeyWaiters_.clear();
-  cancelAndClear(baselineInfoTask);
-  baselineInfoRequestID.reset();
-  cancelAndClear(baselineWriteTask);
-  baselineWriteRequestID.reset();
   cancelAndClear(baselineCleanupTask);
   cancelAndClear(growthBaselineRequestTask);
   growthBaselineRequestID.reset();
+  growthBaselineLoadsInFlight = 0;
   resetGrowthBaselineLoader();
+  growthPipeline.cancel();
   setGrowthTab(std::nullopt);
+
+  showTree(std::nullopt);
+  snapshotIndexVersion = 0;
+  snapshotFileCount = 0;
+  snapshotTotalBytes = 0;
+  clearRenders();
+  endAllCLIPublicationWaiters();
+  updateRetainedVisualizationDiagnostics();
+}
+
+void ViewerViewModel::resetVisualizationWarmup() {
+  if (requestBookkeeping.visualizationWarmupTask) {
+    requestBookkeeping.visualizationWarmupTask->cancel();
+    requestBookkeeping.visualizationWarmupTask.reset();
+  }
+  requestBookkeeping.visualizationWarmupVersions.clear();
+  if (requests_) {
+    requests_->forgetVisualizationWarmupContext(*this);
+  }
+}
+
+void ViewerViewModel::clearRenders() {
+  setTreemapRender(std::nullopt);
+  setSunburstRender(std::nullopt);
+  setIcicleRender(std::nullopt);
+  clearTreemapRenderCache();
 }
 
 }  // namespace quorrel

@@ -172,7 +172,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
     std::optional<ScanRootKind> storageScanRootKind;
     std::shared_ptr<InvestigationFilterStore> investigationFilterStore;  // the process's shared store
     std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
-    // The ready quick filter of an id, or none when there is no such preset.
+    // Measure the volume and read the root's identity at creation; a saved scan's model does not.
+    bool startsStorageSampling = true;
+    // The ready quick filter of an id, or none when there is no such preset; none: the catalogue's.
     std::function<std::optional<ViewerReadyMadeSearch>(std::string_view presetID)> quickFilter;
     // What a toast's recovery buttons use: the file manager's reveal and the clipboard, from the
     // window's widgets; none does nothing.
@@ -186,9 +188,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   static constexpr std::string_view volumeNotMonitoredText = "This volume is no longer being monitored.";
   static constexpr std::string_view liveUpdatesUnavailableText = "Live filesystem updates became unavailable.";
 
-  // Installs the settings observers and, when following the refresh rate with an actor, sends
-  // the actor its first publication cadence; fetches nothing: the first tree comes with the
-  // window's first presentation snapshot.
+  // Installs the settings observers, sends an actor its first publication cadence when following
+  // the refresh rate, and unless told otherwise measures the volume and reads the root's
+  // identity; fetches nothing: the first tree comes with the window's first presentation snapshot.
   static std::shared_ptr<ViewerViewModel> make(Services services, Arguments arguments);
   ~ViewerViewModel();
   ViewerViewModel(const ViewerViewModel&) = delete;
@@ -263,6 +265,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void revealInFileBrowser(const std::string& path, SelectionHistoryPolicy policy);
   void zoom(const std::string& path);
   void navigateFileBrowser(const std::string& path);
+  // The file browser's own move into a folder: navigateFileBrowser, counted as one navigation.
+  void browseDirectory(const std::string& path);
   void navigateToParent();
   void navigateToRoot();
   void showVisualization(VisualizationKind kind);
@@ -666,15 +670,14 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // File actions and toasts.
   const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
   const std::shared_ptr<ActionService> actionService;
-  Published<std::optional<ToastContent>> activeToast{objectWillChange, std::nullopt};
-  std::optional<ViewerTask> toastDismissalTask;
-  // Shows `toast` in place of any other and starts its own dismissal wait.
-  void showToast(ToastContent toast);
-  // Restarts the wait for the toast shown: when it ends, the toast goes only if it is still the
-  // one shown, so a replaced toast's wait never clears its successor. Toasts that wait for the
-  // user or for work have no wait.
-  void scheduleToastDismissal();
-  void dismissToast();
+  // The one toast of the window. Every assignment, the views' included, goes through
+  // setActiveToast, which replaces the toast shown at once and restarts the dismissal wait:
+  // when it ends, the toast goes only if it is still the one shown, so a replaced toast's wait
+  // never clears its successor. Toasts that wait for the user or for work have no wait.
+  SetterPublished<std::optional<ToastContent>, ViewerViewModel> activeToast{objectWillChange, std::nullopt};
+  void setActiveToast(std::optional<ToastContent> toast);
+  // Clears the toast `id` if it is still the one shown.
+  void dismissToast(const Uuid& id);
 
   // Saved scans (ViewerViewModelSavedScans.cpp). A model of an opened document has no actor,
   // never measures this computer's volume and never files a starting scan.
@@ -939,7 +942,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
  private:
   ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);
 
+  void observe(std::string_view name, std::function<void(ViewerViewModel&, const Notification&)> handler);
   void installObservers();
+  void installChangeLogObserver();
   void reloadChangeLogSettings();
   void advanceFreeSpaceGrowth(std::int64_t start, std::int64_t target, Duration step, int index);
 
@@ -961,23 +966,35 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
                        std::shared_ptr<const BaselineNode> baselineRoot);
   void publishGrowthTab(GrowthTabModel model, const GrowthAggregationKey& key);
 
+  // What stop() and the reset for a new scan let go of.
+  void resetVisualizationWarmup();
+  void clearRenders();
+  void clearAgeSizeAnalysis();
+  void clearInvestigationResults();
+
   // Intake (ViewerViewModelIntake.cpp).
   void applyFlushedUpdate(const IndexUpdate& update);
   void adoptInitialSnapshot();
   void discardSnapshotDerivedState();
   // Shows `root` in place of the tree shown; the replaced tree is let go off the main queue.
   void showTree(std::optional<IndexNode> root);
-  void refreshVisualizationsForNewTree();
+  // The active visualisation asked for again, the others warmed later.
+  void warmVisualizationsForNewTree();
 
   // Navigation (ViewerViewModelNavigation.cpp).
   InvestigationLocation repairedLocation(InvestigationLocation location) const;
   void publishHistoryAvailability();
+  void recordVisualizationBack();
   void activeVisualizationDidChange(VisualizationKind previous);
 
   // Pacing (ViewerViewModelPacing.cpp).
   double publicationFraction() const;
   Duration watchCadence() const;
   void sendNextScanPublishCadence();
+
+  // Toasts (ViewerViewModelNotices.cpp).
+  void presentToast();
+  std::optional<ViewerTask> toastDismissalTask;  // the wait of the toast shown, if it has one
 
   // File actions (ViewerViewModelActions.cpp).
   void refuseInReadOnlyMode(const ActionRequest& request);

@@ -26,9 +26,11 @@ AnalyticsEvent::ActionCategory actionAnalyticsCategory(ActionRequestKind kind) {
 }
 
 // The path the actor must re-read after `outcome`; none after a reveal, which changes nothing.
+// A compression names the archive itself: the actor re-reads only the path it is given, and the
+// folder's own entry would not bring the new file into the tree while Watch is off.
 std::optional<std::string> actionChangedPath(const ActionOutcome& outcome) {
   if (const auto* compressed = std::get_if<ActionOutcome::Compressed>(&outcome.value)) {
-    return std::string(deletingLastPathComponent(compressed->archive));
+    return compressed->archive;
   }
   if (const auto* restored = std::get_if<ActionOutcome::Restored>(&outcome.value)) {
     return restored->to;
@@ -55,7 +57,7 @@ void ViewerViewModel::showErrorToast(std::string message, std::optional<std::str
   ToastContent toast = ToastContent::plain(std::move(message));
   toast.isError = true;
   toast.recoveryLocation = std::move(recoveryLocation);
-  showToast(std::move(toast));
+  setActiveToast(std::move(toast));
 }
 
 void ViewerViewModel::refuseInReadOnlyMode(const ActionRequest& request) {
@@ -170,7 +172,7 @@ void ViewerViewModel::performAction(const ActionRequest& request) {
   }
   ToastContent progress = ToastContent::plain(actionProgressTitle(request));
   progress.isPending = true;
-  showToast(std::move(progress));
+  setActiveToast(std::move(progress));
   const ViewerTask task;
   inFlightTask = task;
   actionService->perform(request, services_.mainQueue,
@@ -229,7 +231,7 @@ void ViewerViewModel::handleActionOutcome(const ActionOutcome& outcome, const Ac
   } else if (const auto* restored = std::get_if<ActionOutcome::Restored>(&outcome.value)) {
     toast.message = "Restored " + actionDisplayName(restored->to) + ".";
   }
-  showToast(std::move(toast));
+  setActiveToast(std::move(toast));
   currentTrashHandle = std::move(handle);
   recordActionAnalytics(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::succeeded,
                         AnalyticsEvent::StableErrorCategory::none);
@@ -328,7 +330,7 @@ void ViewerViewModel::undoLastTrash() {
       }
       // The restored item reaches the tree with the next flush.
       restored->currentTrashHandle = std::nullopt;
-      restored->showToast(ToastContent::plain("Restored to " + actionDisplayName(handle.originalPath) + "."));
+      restored->setActiveToast(ToastContent::plain("Restored to " + actionDisplayName(handle.originalPath) + "."));
       restored->recordActionAnalytics(AnalyticsEvent::ActionCategory::restoreFromTrash,
                                       AnalyticsEvent::Outcome::succeeded, AnalyticsEvent::StableErrorCategory::none);
     };

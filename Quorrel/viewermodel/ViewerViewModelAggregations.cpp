@@ -163,6 +163,14 @@ void ViewerViewModel::requestAgeSizeAnalysis(const std::string& scopePath) {
   }
 }
 
+void ViewerViewModel::clearAgeSizeAnalysis() {
+  ageSizeAnalysis = std::nullopt;
+  updateRetainedVisualizationDiagnostics();
+  ageSizeAnalysisScopePath = std::nullopt;
+  ageSizeAnalysisIsLoading = false;
+  ageSizeAnalysisError = std::nullopt;
+}
+
 void ViewerViewModel::startAgeSizeAnalysis(const AgeSizeAnalysisRequest& request) {
   ViewerTask task;
   Executor& mainQueue = services_.mainQueue;

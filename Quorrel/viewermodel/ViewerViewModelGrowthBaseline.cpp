@@ -232,7 +232,7 @@ void ViewerViewModel::completeBaselineWrite(const BaselineWriteOutcome& outcome,
   baselineDate = createdAt;
   ++completedBaselineWriteCount;
   refreshGrowthBaseline();
-  showToast(ToastContent::plain(std::string(startingScanSavedText)));
+  setActiveToast(ToastContent::plain(std::string(startingScanSavedText)));
   // Our own origin: this model's observer ignores the change it made.
   BaselineStore::postHistoryChanged(growthBaselineNotificationOriginID, services_.notifications);
   if (outcome.retentionSucceeded) {

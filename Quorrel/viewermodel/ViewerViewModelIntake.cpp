@@ -222,24 +222,25 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
       refreshScanCoverage();
       break;
     case Kind::scanComplete:
-      recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::completed, ScanState::complete);
       scanState = ScanState::complete;
       postScanVisualizationRedrawDurations.clear();
       scanFailureReason = std::nullopt;
       unreadableCount = scanProgress->has_value() ? (*scanProgress)->unreadableCount : 0;
       lastScanCompletedAt = services_.currentDate();
+      sampleCapacity(CapacitySampleReason::scanCompleted);
       changeLog = std::vector<ChangeLogEntry>{};
       changeCount = 0;
       changeLogHistoryTruncated = false;
       pendingChanges.clear();
       pendingChangeTotalCount.reset();
       pendingChangeHistoryTruncated = false;
+      recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::completed, ScanState::complete);
       refreshScanCoverage();
       break;
     case Kind::scanAborted:
-      recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::userAborted, ScanState::aborted);
       scanState = ScanState::aborted;
       scanFailureReason = update.reason;
+      recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::userAborted, ScanState::aborted);
       refreshScanCoverage();
       break;
     case Kind::fsEventDelta:
@@ -258,17 +259,21 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
   if (terminal && !adopted && snapshotRoot->has_value()) {
     snapshotFileCount = (*snapshotRoot)->fileCount();
   }
-  if (update.kind == Kind::scanComplete || terminal || update.kind == Kind::streamDegraded ||
-      update.kind == Kind::volumeShutdown || adopted) {
-    lastUpdateTick = *lastUpdateTick + 1;
-  }
-  if (adopted) {
-    refreshVisualizationsForNewTree();
+  // A completion that brought no newer tree still proves what the tree shown lacks.
+  if (*scanState == ScanState::complete && snapshotRoot->has_value()) {
+    revalidateSelection(**snapshotRoot, false);
   }
   if (update.kind == Kind::scanComplete) {
-    refreshInvestigationQuery(true);
-    sampleCapacity(CapacitySampleReason::scanCompleted);
     makeAutomaticBaselineIfNeeded();
+    refreshInvestigationQuery(true);
+    lastUpdateTick = *lastUpdateTick + 1;
+  } else if (terminal || update.kind == Kind::streamDegraded || update.kind == Kind::volumeShutdown || adopted) {
+    lastUpdateTick = *lastUpdateTick + 1;
+  } else {
+    return;
+  }
+  if (adopted) {
+    warmVisualizationsForNewTree();
   }
 }
 
@@ -292,9 +297,11 @@ bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
   if (!keepScanFileCount) {
     snapshotFileCount = fileCount;
   }
-  ++completedSnapshotPullCount;
+  revalidateSelection(**snapshotRoot, false);
+  refreshInvestigationQuery(false);
   refreshCompletenessIdentity();
   refreshEarliestPlausibleModificationDate();
+  ++completedSnapshotPullCount;
   return true;
 }
 
@@ -303,16 +310,18 @@ void ViewerViewModel::adoptSnapshot(IndexNode root, std::uint64_t version) {
   snapshotFileCount = root.fileCount();
   showTree(std::move(root));
   snapshotIndexVersion = version;
+  revalidateSelection(**snapshotRoot, false);
+  refreshInvestigationQuery(false);
   refreshCompletenessIdentity();
   refreshEarliestPlausibleModificationDate();
-  refreshVisualizationsForNewTree();
+  warmVisualizationsForNewTree();
 }
 
 void ViewerViewModel::adoptInitialSnapshot() {
   adoptPublishedSnapshot(*scanState == ScanState::scanning && scanProgress->has_value());
   if (snapshotRoot->has_value()) {
     lastUpdateTick = *lastUpdateTick + 1;
-    refreshVisualizationsForNewTree();
+    warmVisualizationsForNewTree();
   }
 }
 
@@ -325,55 +334,54 @@ void ViewerViewModel::showTree(std::optional<IndexNode> root) {
   }
 }
 
-void ViewerViewModel::refreshVisualizationsForNewTree() {
-  if (snapshotRoot->has_value()) {
-    revalidateSelection(**snapshotRoot, false);
-  }
+void ViewerViewModel::warmVisualizationsForNewTree() {
   if (requests_) {
     requests_->warmVisualization(*this, TreemapRequestPriority::background);
     requests_->scheduleVisualizationWarmup(*this);
   }
-  refreshInvestigationQuery(false);
 }
 
 void ViewerViewModel::discardSnapshotDerivedState() {
+  resetVisualizationWarmup();
+  treemapPipeline.cancel();
+  cancelDeltaTreemap(DeltaTreemapState{});
+  requestBookkeeping.latestTreemapRequestBaseKey.reset();
+  requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
+  sunburstPipeline.cancel();
+  iciclePipeline.cancel();
+  leaderboardPipeline.cancel();
+  setLeaderboardRows(std::nullopt);
+  heatmapPipeline.cancel();
+  setHeatmapModel(std::nullopt);
   discardedSnapshotVersionFloor = std::max(discardedSnapshotVersionFloor, *snapshotIndexVersion);
   showTree(std::nullopt);
   snapshotIndexVersion = 0;
   snapshotFileCount = 0;
   snapshotTotalBytes = 0;
-  // Every layout and aggregation was for the discarded tree.
-  treemapPipeline.cancel();
-  sunburstPipeline.cancel();
-  iciclePipeline.cancel();
-  leaderboardPipeline.cancel();
-  heatmapPipeline.cancel();
-  setLeaderboardRows(std::nullopt);
-  setHeatmapModel(std::nullopt);
-  if (requestBookkeeping.visualizationWarmupTask) {
-    requestBookkeeping.visualizationWarmupTask->cancel();
-    requestBookkeeping.visualizationWarmupTask.reset();
+  clearRenders();
+  if (earliestPlausibleModificationTask) {
+    earliestPlausibleModificationTask->cancel();
+    earliestPlausibleModificationTask.reset();
   }
-  requestBookkeeping.visualizationWarmupVersions.clear();
+  scanEarliestPlausibleModificationDate = std::nullopt;
 }
 
 void ViewerViewModel::scanStateDidChange() {
+  // Growth colouring asked for of the discarded tree waits for the new scan to complete.
+  const bool coloursGrowth = requestBookkeeping.latestTreemapRequestBaseKey &&
+                             requestBookkeeping.latestTreemapRequestBaseKey->semanticColorMode ==
+                                 SemanticColorMode::growthDelta;
   if (scanCoverageRefreshTask) {
     scanCoverageRefreshTask->cancel();
+    scanCoverageRefreshTask.reset();
   }
-  discardSnapshotDerivedState();
-  cancelDeltaTreemap(DeltaTreemapState{});
-  requestBookkeeping.latestTreemapRequestBaseKey.reset();
-  requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   if (completenessIdentityTask) {
     completenessIdentityTask->cancel();
     completenessIdentityTask.reset();
   }
+  discardSnapshotDerivedState();
   completenessIdentityRefreshInFlight = false;
   clearCompletenessEvidence();
-  analyticsTerminalStateRecorded.reset();
-  analyticsScanStartedAt = services_.currentDate();
-  completenessBindingEvidence = std::nullopt;
   if (*isSnapshotTier) {
     hasEverEnabledWatch = false;
   }
@@ -381,6 +389,8 @@ void ViewerViewModel::scanStateDidChange() {
   recoveryActivity = std::nullopt;
   recoveryTriggers = std::vector<WatchRecoveryTrigger>{};
   recoveryProgress = std::nullopt;
+  analyticsTerminalStateRecorded.reset();
+  analyticsScanStartedAt = services_.currentDate();
   postScanVisualizationRedrawDurations.clear();
   lastVisualizationRedrawDuration = std::nullopt;
   lastVisualizationRedrawKind = std::nullopt;
@@ -389,7 +399,18 @@ void ViewerViewModel::scanStateDidChange() {
   unreadableCount = 0;
   scanCoverage = std::nullopt;
   lastScanCompletedAt = std::nullopt;
+  if (investigationQuery->has_value()) {
+    investigationPipeline.cancel();
+    investigationIsLoading = false;
+    investigationHasPublishedResult = false;
+  }
   ageSizeAnalysisPipeline.cancel();
+  clearAgeSizeAnalysis();
+  cancelDeltaTreemap(coloursGrowth ? DeltaTreemapState{DeltaTreemapState::WaitingForScan{}} : DeltaTreemapState{});
+  if (freeSpaceGrowthTask) {
+    freeSpaceGrowthTask->cancel();
+    freeSpaceGrowthTask.reset();
+  }
 }
 
 std::optional<std::string> ViewerViewModel::recoveryTriggerSummary() const {

@@ -92,15 +92,7 @@ void ViewerViewModel::applyInvestigationDraft(InvestigationFilterMode mode) {
 void ViewerViewModel::clearInvestigationFilter(bool resetDraft) {
   const bool shown = investigationQuery->has_value() || investigationResult->has_value() ||
                      !(*investigationMatchedPaths)->empty() || !(*investigationContextPaths)->empty();
-  investigationPipeline.cancel();
-  investigationQuery = std::nullopt;
-  investigationResult = std::nullopt;
-  investigationMatchedPaths = std::make_shared<const InvestigationPathSet>();
-  investigationContextPaths = std::make_shared<const InvestigationPathSet>();
-  updateRetainedVisualizationDiagnostics();
-  investigationIsLoading = false;
-  investigationError = std::nullopt;
-  investigationHasPublishedResult = false;
+  clearInvestigationResults();
   if (resetDraft) {
     investigationDraft = InvestigationFilterDraft{};
   }
@@ -108,6 +100,20 @@ void ViewerViewModel::clearInvestigationFilter(bool resetDraft) {
   if (shown) {
     investigationPresentationRevision = *investigationPresentationRevision + 1;
   }
+}
+
+void ViewerViewModel::clearInvestigationResults() {
+  investigationPipeline.cancel();
+  investigationQuery = std::nullopt;
+  investigationResult = std::nullopt;
+  updateRetainedVisualizationDiagnostics();
+  investigationMatchedPaths = std::make_shared<const InvestigationPathSet>();
+  updateRetainedVisualizationDiagnostics();
+  investigationContextPaths = std::make_shared<const InvestigationPathSet>();
+  updateRetainedVisualizationDiagnostics();
+  investigationIsLoading = false;
+  investigationError = std::nullopt;
+  investigationHasPublishedResult = false;
 }
 
 void ViewerViewModel::setInvestigationMode(InvestigationFilterMode mode) {

@@ -68,12 +68,14 @@ void ViewerViewModel::activeVisualizationDidChange(VisualizationKind previous) {
 
 void ViewerViewModel::selectNode(std::optional<std::string> path, SelectionHistoryPolicy policy) {
   const bool changed = path != *selectedNodePath;
-  if (const std::optional<IndexNodeView> selected = path ? node(*path) : std::nullopt; selected && selected->kind() != NodeKind::directory) {
-    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
+  setSelectedNodePath(path);
+  if (policy == SelectionHistoryPolicy::transient || !changed) {
+    return;
   }
-  setSelectedNodePath(std::move(path));
-  if (policy == SelectionHistoryPolicy::committed && changed) {
-    recordInvestigationLocation();
+  recordInvestigationLocation();
+  if (const std::optional<IndexNodeView> selected = path ? node(*path) : std::nullopt;
+      selected && selected->kind() != NodeKind::directory) {
+    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
   }
 }
 
@@ -111,16 +113,17 @@ void ViewerViewModel::revealInFileBrowser(const std::string& path, SelectionHist
   } else {
     folder = isWithinRoot(parent) ? parent : *rootPath;
   }
+  const bool committed = policy == SelectionHistoryPolicy::committed;
   if (folder != *sidePaneZoomedPath) {
     sidePaneZoomedPath = folder;
+    if (committed) {
+      recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
+    }
   }
   setSelectedNodePath(path);
-  recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
-    recorder.recordNavigation();
-    recorder.recordLeafSelection();
-  });
-  if (policy == SelectionHistoryPolicy::committed) {
+  if (committed) {
     recordInvestigationLocation();
+    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
   }
 }
 
@@ -128,13 +131,15 @@ void ViewerViewModel::zoom(const std::string& path) {
   if (!isWithinRoot(path)) {
     return;
   }
+  const bool changed = path != *treemapZoomedPath;
   treemapZoomedPath = path;
   sidePaneZoomedPath = path;
   setSelectedNodePath(std::nullopt);
   recordInvestigationLocation();
-  recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
-    recorder.recordVisualizationZoom(kind, 1);
-  });
+  if (changed) {
+    recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](
+                                AnalyticsActivityRecorder& recorder) { recorder.recordVisualizationZoom(kind, 1); });
+  }
 }
 
 void ViewerViewModel::navigateFileBrowser(const std::string& path) {
@@ -159,26 +164,28 @@ void ViewerViewModel::navigateFileBrowser(const std::string& path) {
   }
 }
 
+void ViewerViewModel::recordVisualizationBack() {
+  recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
+    recorder.recordVisualizationBack(kind, 1);
+  });
+}
+
 void ViewerViewModel::navigateToParent() {
   if (*sidePaneZoomedPath == *rootPath) {
     return;
   }
-  recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
-    recorder.recordVisualizationBack(kind, 1);
-  });
   std::string parent(deletingLastPathComponent(*sidePaneZoomedPath));
   navigateFileBrowser(isWithinRoot(parent) ? parent : *rootPath);
+  recordVisualizationBack();
 }
 
 void ViewerViewModel::navigateToRoot() {
-  recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
-    recorder.recordVisualizationBack(kind, 1);
-  });
   if (*treemapZoomedPath != *rootPath || *sidePaneZoomedPath != *rootPath) {
     treemapZoomedPath = *rootPath;
     sidePaneZoomedPath = *rootPath;
     setSelectedNodePath(std::nullopt);
     recordInvestigationLocation();
+    recordVisualizationBack();
   } else if (selectedNodePath->has_value()) {
     setSelectedNodePath(std::nullopt);
     recordInvestigationLocation();
@@ -193,6 +200,14 @@ void ViewerViewModel::showVisualization(VisualizationKind kind) {
   }
   setActiveVisualization(kind);
   recordInvestigationLocation();
+}
+
+void ViewerViewModel::browseDirectory(const std::string& path) {
+  const bool moves = isWithinRoot(path) && path != *sidePaneZoomedPath;
+  navigateFileBrowser(path);
+  if (moves) {
+    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
+  }
 }
 
 void ViewerViewModel::zoomSidePane(const std::string& path) {
@@ -273,7 +288,7 @@ void ViewerViewModel::revalidateSelection(const IndexNode& root, bool force) {
     retainingMeasuredSelection = retaining;
     // One notice at a time: a toast already showing covers this repair too.
     if (!activeToast->has_value()) {
-      activeToast = ToastContent::plain(std::string(selectionUnavailableText));
+      setActiveToast(ToastContent::plain(std::string(selectionUnavailableText)));
     }
   }
   investigationHistory.replaceCurrent(currentInvestigationLocation());

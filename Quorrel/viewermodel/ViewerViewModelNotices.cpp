@@ -2,12 +2,12 @@
 
 namespace quorrel {
 
-void ViewerViewModel::showToast(ToastContent toast) {
-  activeToast = std::move(toast);
-  scheduleToastDismissal();
+void ViewerViewModel::setActiveToast(std::optional<ToastContent> toast) {
+  activeToast.set(std::move(toast));
+  presentToast();
 }
 
-void ViewerViewModel::scheduleToastDismissal() {
+void ViewerViewModel::presentToast() {
   if (toastDismissalTask) {
     toastDismissalTask->cancel();
     toastDismissalTask.reset();
@@ -17,20 +17,13 @@ void ViewerViewModel::scheduleToastDismissal() {
   if (!delay) {
     return;
   }
-  toastDismissalTask = afterDelay(*delay, [id = (*activeToast)->id](ViewerViewModel& model) {
-    if (model.activeToast->has_value() && (*model.activeToast)->id == id) {
-      model.toastDismissalTask.reset();
-      model.activeToast = std::nullopt;
-    }
-  });
+  toastDismissalTask = afterDelay(*delay, [id = (*activeToast)->id](ViewerViewModel& model) { model.dismissToast(id); });
 }
 
-void ViewerViewModel::dismissToast() {
-  if (toastDismissalTask) {
-    toastDismissalTask->cancel();
-    toastDismissalTask.reset();
+void ViewerViewModel::dismissToast(const Uuid& id) {
+  if (activeToast->has_value() && (*activeToast)->id == id) {
+    setActiveToast(std::nullopt);
   }
-  activeToast = std::nullopt;
 }
 
 void ViewerViewModel::observeAccessWaitTracker(const AccessWaitTracker& tracker) {

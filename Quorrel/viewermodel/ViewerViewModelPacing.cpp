@@ -31,6 +31,10 @@ void ViewerViewModel::applyRefreshRate(UIRefreshRate rate) {
     requests_->cancelVisualizationWarmup(*this);
     requests_->scheduleVisualizationWarmup(*this);
   }
+  if (freeSpaceGrowthTask && freeSpaceGrowthTargetBytes) {
+    // The free-space tile's steps are flush intervals: it goes on from where it is at the new pace.
+    animateFreeSpaceGrowth(*freeSpaceGrowthTargetBytes);
+  }
   if (bufferedUpdate) {
     if (pendingFlushTask) {
       pendingFlushTask->cancel();
@@ -143,6 +147,8 @@ void ViewerViewModel::rescheduleFlushForWatchCadence() {
 void ViewerViewModel::recordVisualizationRedraw(VisualizationKind kind, double durationSeconds) {
   lastVisualizationRedrawDuration = durationSeconds;
   lastVisualizationRedrawKind = kind;
+  recordAnalyticsActivity(
+      [kind, durationSeconds](AnalyticsActivityRecorder& recorder) { recorder.recordRender(kind, durationSeconds); });
   if (*scanState == ScanState::complete) {
     postScanVisualizationRedrawDurations.push_back(durationSeconds);
     if (postScanVisualizationRedrawDurations.size() > redrawSampleLimit) {

@@ -110,7 +110,7 @@ void ViewerViewModel::rescanItem(std::string_view path) {
   const std::string standardized = standardizePath(path);
   if (standardized == standardizePath(*rootPath) && *scanState == ScanState::complete &&
       !recoveryActivity->has_value()) {
-    showToast(rescanToast("Started a full rescan."));
+    setActiveToast(rescanToast("Started a full rescan."));
     rescan(AnalyticsEvent::ScanSource::userInterface);
     return;
   }
@@ -134,7 +134,7 @@ void ViewerViewModel::startItemRescan(const std::string& path) {
   }
   const std::string standardized = standardizePath(path);
   const std::string name = rescanDisplayName(standardized);
-  showToast(rescanToast("Rescanning " + name + "\u2026", false, true));
+  setActiveToast(rescanToast("Rescanning " + name + "\u2026", false, true));
   const ViewerTask task;
   inFlightTask = task;
   volumeActor->rescanSubtreeNow(
@@ -150,7 +150,7 @@ void ViewerViewModel::startItemRescan(const std::string& path) {
           return;
         }
         if (auto model = self.lock()) {
-          model->showToast(targetedRescanToast(outcome, name));
+          model->setActiveToast(targetedRescanToast(outcome, name));
         }
       });
 }
@@ -180,7 +180,7 @@ void ViewerViewModel::rescanItems(const std::vector<std::string>& paths) {
   }
   const std::string root = standardizePath(*rootPath);
   if (std::ranges::find(eligible, root) != eligible.end()) {
-    showToast(rescanToast("Started a full rescan."));
+    setActiveToast(rescanToast("Started a full rescan."));
     rescan(AnalyticsEvent::ScanSource::userInterface);
     return;
   }
@@ -202,7 +202,7 @@ void ViewerViewModel::startItemsRescan(std::vector<std::string> eligible) {
   if (!volumeActor) {
     return;
   }
-  showToast(rescanToast(eligible.size() == 1
+  setActiveToast(rescanToast(eligible.size() == 1
                             ? std::string("Rescanning the selected item\u2026")
                             : "Rescanning " + formattedCount(std::ssize(eligible)) + " selected items\u2026",
                         false, true));
@@ -242,14 +242,14 @@ void ViewerViewModel::startItemsRescan(std::vector<std::string> eligible) {
       return;
     }
     if (batch->escalated) {
-      model->showToast(rescanToast("A full rescan was started."));
+      model->setActiveToast(rescanToast("A full rescan was started."));
     } else if (batch->notRescanned > 0) {
       model->showErrorToast("Rescanned " + model->formattedCount(batch->rescanned) + " items; " +
                             model->formattedCount(batch->notRescanned) + " could not be rescanned.");
     } else if (batch->rescanned == 1) {
-      model->showToast(rescanToast("Rescanned the selected item. The visualization is up to date."));
+      model->setActiveToast(rescanToast("Rescanned the selected item. The visualization is up to date."));
     } else {
-      model->showToast(rescanToast("Rescanned " + model->formattedCount(batch->rescanned) +
+      model->setActiveToast(rescanToast("Rescanned " + model->formattedCount(batch->rescanned) +
                                    " items. The visualization is up to date."));
     }
   };

@@ -39,6 +39,7 @@ std::shared_ptr<ViewerViewModel> ViewerViewModel::makeForImportedSavedScan(
   arguments.investigationFilterStore = std::move(filterStore);
   arguments.viewerFilesystemReader = ViewerFilesystemReader::make(ViewerFilesystemReader::systemCapacityRead(),
                                                                   services.clock);
+  arguments.startsStorageSampling = false;
   std::shared_ptr<ViewerViewModel> model = make(std::move(services), std::move(arguments));
   model->applyImportedSavedScan(document, std::move(root));
   return model;
@@ -94,15 +95,15 @@ std::expected<SavedScanExportSnapshot, SavedScanWorkflowError> ViewerViewModel::
 }
 
 void ViewerViewModel::presentSaveScanFailure(SavedScanWorkflowError error) {
-  showToast(savedScanToast(std::string(savedScanWorkflowMessage(error)), true));
+  setActiveToast(savedScanToast(std::string(savedScanWorkflowMessage(error)), true));
 }
 
 void ViewerViewModel::presentSaveScanFailure(std::string workflowMessage) {
-  showToast(savedScanToast(std::move(workflowMessage), true));
+  setActiveToast(savedScanToast(std::move(workflowMessage), true));
 }
 
 void ViewerViewModel::presentSaveScanSuccess(const std::string& writtenPath) {
-  showToast(savedScanToast("Saved scan to " + displayedName(lastSavedScanPathComponent(writtenPath)) + ".", false));
+  setActiveToast(savedScanToast("Saved scan to " + displayedName(lastSavedScanPathComponent(writtenPath)) + ".", false));
 }
 
 }  // namespace quorrel

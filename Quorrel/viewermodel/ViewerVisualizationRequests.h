@@ -23,6 +23,8 @@ class ViewerVisualizationRequests {
   virtual void scheduleVisualizationWarmup(ViewerViewModel& model) = 0;
   // Drops a waiting warm-up step (its delay follows the flush interval, which just changed).
   virtual void cancelVisualizationWarmup(ViewerViewModel& model) = 0;
+  // Forgets the size and colouring of the last layout asked for: the tree it was for is gone.
+  virtual void forgetVisualizationWarmupContext(ViewerViewModel& model) = 0;
 };
 
 }  // namespace quorrel

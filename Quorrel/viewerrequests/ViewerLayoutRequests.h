@@ -11,14 +11,11 @@
 #include <utility>
 #include <variant>
 
-#include "Quorrel/analytics/AnalyticsActivityRecorder.h"
-#include "Quorrel/analytics/AnalyticsEventRecorder.h"
 #include "Quorrel/analysiswindows/DeltaTreemapAnalysis.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
 #include "Quorrel/viewermodel/TreemapRenderCache.h"
 #include "Quorrel/viewermodel/ViewerPaths.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
-#include "Quorrel/viewermodel/ViewerAnalyticsChains.h"
 #include "Quorrel/viewerrequests/VisualizationJobExecutor.h"
 #include "Quorrel/viewerrequests/VisualizationLayoutEngine.h"
 #include "Quorrel/viewerrequests/VisualizationLayoutKeys.h"
@@ -63,8 +60,6 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     const Clock& clock;  // monotonic: redraw timing
     std::shared_ptr<UserDefaults> settings;
     std::function<Timestamp()> currentDate;
-    std::weak_ptr<AnalyticsEventRecorder> analyticsController;
-    std::shared_ptr<AnalyticsActivityRecorder> analyticsActivity;  // none: activity is not recorded
   };
 
   // Makes the requests of `model` and hands them to it; they live as long as the model does.
@@ -81,6 +76,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   }
   void scheduleVisualizationWarmup(ViewerViewModel&) override { warmup.schedule(); }
   void cancelVisualizationWarmup(ViewerViewModel&) override { warmup.cancel(); }
+  void forgetVisualizationWarmupContext(ViewerViewModel&) override { warmup.context.reset(); }
 
   // Asks for a treemap of the zoomed folder at `width` × `height` points drawn at `scale`.
   // Nothing without a tree or with a size no view can have.
@@ -158,7 +154,6 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   }
 
   VisualizationRedrawTiming redraws;
-  ViewerAnalyticsChains analytics;
   VisualizationWarmup warmup;
 
  private:
@@ -171,7 +166,6 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
 
   ViewerLayoutRequests(ViewerViewModel& model, Services services, std::shared_ptr<const Engine> engine)
       : redraws(model.objectWillChange, services.clock),
-        analytics(services.mainQueue, services.analyticsController, services.analyticsActivity),
         warmup(model, services.mainQueue, services.settings, services.clock,
                {[this](const VisualizationColoring& coloring, TreemapRequestPriority priority, double width,
                        double height, double scale) { requestTreemapLayout(coloring, priority, width, height, scale); },
@@ -605,11 +599,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   }
 
   void finishRedraw(VisualizationKind kind, TimePoint startedAt) {
-    const double seconds = redraws.finish(startedAt);
-    model_.recordVisualizationRedraw(kind, seconds);
-    analytics.recordActivity([kind, seconds](AnalyticsActivityRecorder& recorder) {
-      recorder.recordRender(kind, seconds);
-    });
+    model_.recordVisualizationRedraw(kind, redraws.finish(startedAt));
   }
 
   // `render` with what it keeps alive, as the model holds it.

@@ -1,6 +1,7 @@
 #include "Quorrel/app/ui/MainMenuBar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
@@ -34,10 +35,12 @@ bool answersEditing(const QWidget* focus, const char* slot) {
   return focus != nullptr && focus->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0;
 }
 
-void performWindowCommand(QWidget& window, WindowMenuCommand command) {
+void performWindowCommand(QWidget& window, WindowMenuCommand command, const MainMenuBarSources& sources) {
   if (const char* slot = editingSlot(command)) {
     if (QWidget* focus = window.focusWidget(); answersEditing(focus, slot)) {
       QMetaObject::invokeMethod(focus, slot);
+    } else if (command == WindowMenuCommand::undo && sources.undo && sources.canUndo && sources.canUndo()) {
+      sources.undo();
     }
     return;
   }
@@ -58,27 +61,44 @@ void performWindowCommand(QWidget& window, WindowMenuCommand command) {
   }
 }
 
-// Keeps the editing items enabled exactly while the focused field answers them, so that a key
-// the field handles itself (a list's own copy) is never taken by a disabled-looking command.
+// Keeps the editing items enabled exactly while the focused field answers them (or, for Undo,
+// while the window has its own undo), so that a key the field handles itself (a list's own copy)
+// is never taken by a disabled-looking command. The state is brought up to date as focus moves,
+// as a menu opens and before each shortcut is matched, since the window's own undo can appear
+// without either.
 class EditingActions final : public QObject {
  public:
   EditingActions(QWidget& window, QObject* parent) : QObject(parent), window_(&window) {
     connect(qApp, &QApplication::focusChanged, this, [this] { refresh(); });
+    qApp->installEventFilter(this);
   }
-  void add(QAction* action, const char* slot) {
-    actions_.push_back({action, slot});
+  void add(QAction* action, const char* slot, std::function<bool()> windowCanDo) {
+    actions_.push_back({action, slot, std::move(windowCanDo)});
     refresh();
   }
   void refresh() {
     QWidget* focus = window_ ? window_->focusWidget() : nullptr;
-    for (const auto& [action, slot] : actions_) {
-      action->setEnabled(answersEditing(focus, slot));
+    for (const Editing& editing : actions_) {
+      editing.action->setEnabled(answersEditing(focus, editing.slot) || (editing.windowCanDo && editing.windowCanDo()));
     }
   }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      refresh();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
  private:
+  struct Editing {
+    QAction* action;
+    const char* slot;
+    std::function<bool()> windowCanDo;
+  };
   QPointer<QWidget> window_;
-  std::vector<std::pair<QAction*, const char*>> actions_;
+  std::vector<Editing> actions_;
 };
 
 class MenuBuilder {
@@ -119,13 +139,13 @@ class MenuBuilder {
       });
     } else if (const auto* windowCommand = std::get_if<WindowMenuCommand>(&item.command)) {
       QObject::connect(action, &QAction::triggered, action,
-                       [window = QPointer<QWidget>(&window_), command = *windowCommand] {
+                       [window = QPointer<QWidget>(&window_), command = *windowCommand, sources = sources_] {
                          if (window) {
-                           performWindowCommand(*window, command);
+                           performWindowCommand(*window, command, sources);
                          }
                        });
       if (const char* slot = editingSlot(*windowCommand)) {
-        editing_->add(action, slot);
+        editing_->add(action, slot, *windowCommand == WindowMenuCommand::undo ? sources_.canUndo : nullptr);
       }
     }
     menu.addAction(action);

@@ -21,6 +21,10 @@ struct MainMenuBarSources {
   std::function<QAction*(ViewerCommand)> viewerAction = {};
   // Brings the viewer actions' enabling up to date; called as each menu opens.
   std::function<void()> refreshViewerActions = {};
+  // The window's own Undo (a viewer's last move to the Trash), taken when the focused field has
+  // nothing to undo; `canUndo` enables Edit > Undo for it.
+  std::function<bool()> canUndo = {};
+  std::function<void()> undo = {};
 };
 
 // Builds the main menu of the model as a menu bar for `window` (a child of it, for the caller to

@@ -126,7 +126,7 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
   };
   actions.onBrowse = [viewer](const std::string& path) {
     if (const auto live = viewer.lock()) {
-      live->navigateFileBrowser(path);
+      live->browseDirectory(path);
     }
   };
   actions.onSidePaneZoom = [viewer](const std::string& path) {

@@ -43,9 +43,7 @@ SavedScanWindowController::SavedScanWindowController(Services services, Prepared
                                              .disposal = ComputeExecutor::shared(),
                                              .clock = services_.clock,
                                              .settings = services_.settings,
-                                             .currentDate = currentTimestamp,
-                                             .analyticsController = {},
-                                             .analyticsActivity = nullptr},
+                                             .currentDate = currentTimestamp},
                                             std::make_shared<const VisualizationRenderEngine>());
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setAttribute(Qt::WA_DeleteOnClose, false);

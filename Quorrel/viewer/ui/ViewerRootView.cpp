@@ -352,11 +352,7 @@ void ViewerRootView::showToast() {
   if (content->undoLabel && !readOnly) {
     actions.onUndo = [this] { model_->undoLastTrash(); };
   }
-  actions.onDismiss = [this] {
-    // By hand: the pending automatic dismissal goes too, so it cannot cut a later toast short.
-    model_->activeToast = std::nullopt;
-    model_->scheduleToastDismissal();
-  };
+  actions.onDismiss = [this] { model_->setActiveToast(std::nullopt); };
   actions.onRevealRecovery = [this] { model_->revealToastLocation(); };
   actions.onCopyRecovery = [this] { model_->copyToastLocation(); };
   toast_ = new ActionToast(*content, std::move(actions), this);

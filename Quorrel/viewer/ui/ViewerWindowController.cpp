@@ -83,9 +83,7 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
                                              .disposal = ComputeExecutor::shared(),
                                              .clock = services_.clock,
                                              .settings = services_.settings,
-                                             .currentDate = currentTimestamp,
-                                             .analyticsController = {},
-                                             .analyticsActivity = nullptr},
+                                             .currentDate = currentTimestamp},
                                             std::make_shared<const VisualizationRenderEngine>());
   if (services_.quickLook) {
     services_.quickLook->setAccessContext(accessContext_, rootPath_);

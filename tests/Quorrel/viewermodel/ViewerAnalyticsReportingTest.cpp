@@ -129,6 +129,66 @@ TEST(ViewerAnalyticsReporting, ActivityReachesTheRecorderInIssueOrderAndStopFlus
   fixture.deliverAll();
 }
 
+// What each navigation counts: only the moves the user made, and only when something moved.
+TEST(ViewerAnalyticsReporting, NavigationCountsOnlyCommittedMovesThatChangedSomething) {
+  using Policy = ViewerViewModel::SelectionHistoryPolicy;
+  const std::string root(ViewerModelHarness::root);
+  struct Case {
+    const char* what;
+    std::function<void(ViewerViewModel&)> act;
+    std::int64_t navigation, leafSelections, zooms, backs;
+  };
+  const Case cases[] = {
+      {"a file selected in passing", [&](ViewerViewModel& m) { m.selectNode(root + "/f0", Policy::transient); }, 0, 0,
+       0, 0},
+      {"the same file selected twice",
+       [&](ViewerViewModel& m) {
+         m.selectNode(root + "/f0", Policy::committed);
+         m.selectNode(root + "/f0", Policy::committed);
+       },
+       0, 1, 0, 0},
+      {"a reveal in passing", [&](ViewerViewModel& m) { m.revealInFileBrowser(root + "/f1", Policy::transient); }, 0,
+       0, 0, 0},
+      {"a reveal in the folder shown", [&](ViewerViewModel& m) { m.revealInFileBrowser(root + "/f1", Policy::committed); },
+       0, 1, 0, 0},
+      {"a zoom to where it is", [&](ViewerViewModel& m) { m.zoom(root); }, 0, 0, 0, 0},
+      {"a zoom and back to the root",
+       [&](ViewerViewModel& m) {
+         m.zoom(root + "/f0");
+         m.navigateToRoot();
+         m.navigateToRoot();
+       },
+       2, 0, 1, 1},
+      {"the browser into a folder and back up",
+       [&](ViewerViewModel& m) {
+         m.browseDirectory(root + "/f2");
+         m.browseDirectory(root + "/f2");
+         m.navigateToParent();
+       },
+       2, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    ViewerAnalyticsFixture fixture;
+    c.act(*fixture.model);
+    fixture.recorderQueue->drain();
+    const AnalyticsActivityRecorder& recorder = *fixture.recorder;
+    const AnalyticsVisualizationCounters treemap = recorder.visualization.at(Event::Visualization::treemap);
+    EXPECT_EQ(recorder.session.navigation, c.navigation) << c.what;
+    EXPECT_EQ(recorder.session.leafSelections, c.leafSelections) << c.what;
+    EXPECT_EQ(treemap.zoom, c.zooms) << c.what;
+    EXPECT_EQ(treemap.back, c.backs) << c.what;
+  }
+}
+
+TEST(ViewerAnalyticsReporting, EveryFinishedRedrawIsCountedOnTheViewersRecorder) {
+  ViewerAnalyticsFixture fixture;
+  fixture.model->recordVisualizationRedraw(VisualizationKind::sunburst, 0.15);
+  fixture.recorderQueue->drain();
+  const AnalyticsRenderCounters& sunburst = fixture.recorder->renders.at(Event::Visualization::sunburst);
+  EXPECT_EQ(sunburst.count, 1);
+  EXPECT_EQ(sunburst.slowCount, 1);
+}
+
 TEST(ViewerAnalyticsReporting, ACancelledActionIsRecordedButNotCountedAsCompleted) {
   ViewerAnalyticsFixture fixture;
   fixture.model->recordActionAnalytics(Event::ActionCategory::compress, Event::Outcome::cancelled,

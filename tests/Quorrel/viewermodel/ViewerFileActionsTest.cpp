@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -160,7 +161,7 @@ TEST_F(ViewerFileActionsTest, TheGateRefusesConfirmsOrRunsEachKind) {
                                    ? std::optional(ImportedSavedScanPresentation{Uuid::random(), {}, "backup"})
                                    : std::nullopt;
     readOnly = c.window == Window::readOnlyMode;
-    model->activeToast = std::nullopt;
+    model->setActiveToast(std::nullopt);
     model->requestAction(request(c.kind));
     switch (c.expect) {
       case Expect::savedScanRefusal:
@@ -182,6 +183,10 @@ TEST_F(ViewerFileActionsTest, TheGateRefusesConfirmsOrRunsEachKind) {
         EXPECT_TRUE((*model->activeToast)->isPending) << what;
         settle();
         EXPECT_EQ(toastText(), c.result) << what;
+        if (c.kind == Kind::compress) {
+          EXPECT_NE(std::ranges::find(actor->calls, "reconcileChange " + root + "/Old Photos.zip"), actor->calls.end())
+              << what << ": the archive itself is re-read, so it joins the tree without Watch";
+        }
         break;
     }
     EXPECT_FALSE(model->pendingConfirmation->has_value()) << what;

@@ -11,6 +11,7 @@
 namespace quorrel {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ViewerModelHarness;
 using Policy = ViewerViewModel::SelectionHistoryPolicy;
 
@@ -252,6 +253,8 @@ TEST(ViewerNavigationTest, RepairsTheSelectionOnAdoptionWithOneNotice) {
       model.selectNode(at("a/b/c/x.txt"), Policy::committed);
       model.adoptSnapshot(navTree({"c"}), 3);
       EXPECT_EQ((*model.activeToast)->id, shown) << "a toast showing covers a second repair";
+      fixture.harness.advance(4s);
+      EXPECT_FALSE(model.activeToast->has_value()) << "the notice goes by itself after four seconds";
     }
   }
 }
@@ -265,6 +268,7 @@ struct NavigationCountingRequests : ViewerVisualizationRequests {
   }
   void scheduleVisualizationWarmup(ViewerViewModel&) override {}
   void cancelVisualizationWarmup(ViewerViewModel&) override {}
+  void forgetVisualizationWarmupContext(ViewerViewModel&) override {}
 };
 
 TEST(ViewerNavigationTest, SwitchingVisualisationStoresItAndRequestsItOnlyWhenItChanged) {

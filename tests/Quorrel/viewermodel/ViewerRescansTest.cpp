@@ -43,6 +43,38 @@ struct ViewerRescanFixture {
   std::shared_ptr<ViewerViewModel> model;
 };
 
+// A full rescan drops everything the old tree gave: a picture or figure of it left on screen
+// would pass for the new scan's.
+TEST(ViewerRescans, AFullRescanLetsGoOfEverythingComputedFromTheOldTree) {
+  ViewerRescanFixture fixture;
+  ViewerViewModel& model = *fixture.model;
+  ViewerTreemapRender growthColoured;
+  growthColoured.key.rootPath = std::string(ViewerModelHarness::root);
+  growthColoured.key.semanticColorMode = SemanticColorMode::growthDelta;
+  model.setTreemapRender(growthColoured);
+  model.requestBookkeeping.latestTreemapRequestBaseKey = growthColoured.key;
+  model.ageSizeAnalysisScopePath = std::string(ViewerModelHarness::root);
+  model.ageSizeAnalysisError = std::string("The age and size analysis couldn’t be completed.");
+  model.scanEarliestPlausibleModificationDate = Timestamp(std::chrono::seconds(1'000'000'000));
+  model.investigationQuery = InvestigationQuery{};
+  model.investigationIsLoading = true;
+  model.investigationHasPublishedResult = true;
+
+  bool started = false;
+  model.rescan(AnalyticsEvent::ScanSource::userInterface, [&](bool began) { started = began; });
+  ASSERT_TRUE(started);
+  EXPECT_FALSE(model.snapshotRoot->has_value());
+  EXPECT_FALSE(model.treemapRender->has_value());
+  EXPECT_FALSE(model.ageSizeAnalysisScopePath->has_value());
+  EXPECT_FALSE(model.ageSizeAnalysisError->has_value());
+  EXPECT_FALSE(model.scanEarliestPlausibleModificationDate->has_value());
+  EXPECT_FALSE(*model.investigationIsLoading);
+  EXPECT_FALSE(model.investigationHasPublishedResult) << "the new scan's first result is shown at once";
+  EXPECT_TRUE(model.investigationQuery->has_value()) << "the search itself stays";
+  EXPECT_EQ(model.deltaTreemapState(), DeltaTreemapState{DeltaTreemapState::WaitingForScan{}})
+      << "Growth colouring waits for the new scan";
+}
+
 TEST(ViewerRescans, WhatCanBeRescannedAndWhatTheCommandSays) {
   ViewerRescanFixture fixture;
   ViewerViewModel& model = *fixture.model;

@@ -33,7 +33,7 @@ TEST(ViewerViewModelNotices, ASuccessGoesAfterFourSecondsAnErrorAfterEightAndWai
   for (const Case& c : cases) {
     ViewerModelHarness harness;
     auto model = harness.make();
-    model->showToast(c.toast);
+    model->setActiveToast(c.toast);
     harness.advance(c.lasts.value_or(1h) - 1ms);
     EXPECT_EQ(*model->activeToast, c.toast) << c.what;
     harness.advance(1ms);
@@ -44,21 +44,24 @@ TEST(ViewerViewModelNotices, ASuccessGoesAfterFourSecondsAnErrorAfterEightAndWai
 TEST(ViewerViewModelNotices, AReplacedToastsWaitNeverClearsItsSuccessor) {
   ViewerModelHarness harness;
   auto model = harness.make();
-  model->showToast(ToastContent::plain("first"));
+  model->setActiveToast(ToastContent::plain("first"));
   harness.advance(3s);
   const ToastContent second = ToastContent::plain("second");
-  model->showToast(second);
+  model->setActiveToast(second);
   harness.advance(3s);
   EXPECT_EQ(*model->activeToast, second) << "the first toast's wait has passed";
   harness.advance(1s);
   EXPECT_FALSE(model->activeToast->has_value()) << "its own full four seconds";
 
-  // A toast set directly, with a stale wait still pending for an earlier one.
-  model->showToast(ToastContent::plain("third"));
+  // A dismissal meant for a toast already replaced leaves its successor.
+  const ToastContent third = ToastContent::plain("third");
+  model->setActiveToast(third);
   const ToastContent fourth = ToastContent::plain("fourth");
-  model->activeToast = fourth;
-  harness.advance(10s);
+  model->setActiveToast(fourth);
+  model->dismissToast(third.id);
   EXPECT_EQ(*model->activeToast, fourth);
+  model->dismissToast(fourth.id);
+  EXPECT_FALSE(model->activeToast->has_value());
 }
 
 TEST(ViewerViewModelNotices, EveryWindowMirrorsTheAccessWaitTracker) {

@@ -180,8 +180,7 @@ class ViewerLayoutRequestsTest : public ::testing::Test {
     requests = &Requests::attach(*model,
                                  {.mainQueue = queue, .workers = workers, .disposal = disposal, .clock = clock,
                                   .settings = settings,
-                                  .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); },
-                                  .analyticsController = {}, .analyticsActivity = nullptr},
+                                  .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); }},
                                  std::make_shared<const CountingEngine>(engine));
   }
 
@@ -458,8 +457,7 @@ class GrowthColouringTest : public ::testing::Test {
     requests = &Requests::attach(*model,
                                  {.mainQueue = queue, .workers = workers, .disposal = disposal, .clock = clock,
                                   .settings = settings,
-                                  .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); },
-                                  .analyticsController = {}, .analyticsActivity = nullptr},
+                                  .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); }},
                                  std::make_shared<const CountingEngine>(engine));
   }
   ~GrowthColouringTest() override { settleBackgroundWork(queue); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -98,6 +99,39 @@ TEST(MainMenuBar, EditingItemsActOnTheFocusedFieldOnly) {
   ASSERT_TRUE(selectAll->isEnabled());
   selectAll->trigger();
   EXPECT_EQ(field->selectedText(), QStringLiteral("kept"));
+}
+
+TEST(MainMenuBar, UndoFallsBackToTheWindowsOwnWhileTheFocusedFieldHasNone) {
+  ensureOffscreenApplication();
+  QWidget window;
+  bool canUndo = false;
+  int undone = 0;
+  QMenuBar* bar = makeMainMenuBar(window, {.canUndo = [&] { return canUndo; }, .undo = [&] { ++undone; }});
+  window.show();
+  window.setFocus();
+  QAction* undo = menuItem(*bar, "Edit", "Undo");
+  ASSERT_NE(undo, nullptr);
+  const auto openMenus = [&] {
+    for (QAction* entry : bar->actions()) {
+      Q_EMIT entry->menu()->aboutToShow();
+    }
+  };
+  openMenus();
+  EXPECT_FALSE(undo->isEnabled()) << "nothing to undo yet";
+  canUndo = true;  // a move to the Trash finished: no focus change, no menu opened
+  QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::sendEvent(&window, &shortcut);
+  ASSERT_TRUE(undo->isEnabled()) << "brought up to date before the shortcut is matched";
+  undo->trigger();
+  EXPECT_EQ(undone, 1);
+
+  auto* field = new QLineEdit(&window);
+  field->show();
+  field->setFocus();
+  field->insert(QStringLiteral("typed"));
+  undo->trigger();
+  EXPECT_EQ(undone, 1) << "a field with its own undo takes it";
+  EXPECT_TRUE(field->text().isEmpty());
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(ViewerChromeTest, NoticesStackInOrderEachWithItsDividerAndALongReasonIsCu
 TEST_F(ViewerChromeTest, UndoGoesInReadOnlyModeAndADismissalByHandClearsTheToast) {
   ToastContent toast = ToastContent::plain("Moved to Trash");
   toast.undoLabel = "Undo";
-  model->activeToast = toast;
+  model->setActiveToast(toast);
   settle();
   ASSERT_NE(root->toast(), nullptr);
   EXPECT_NE(root->toast()->findChild<QPushButton*>(QStringLiteral("viewer.toast.undo")), nullptr);

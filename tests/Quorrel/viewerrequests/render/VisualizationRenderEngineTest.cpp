@@ -45,8 +45,7 @@ TEST(VisualizationRenderEngineTest, RealEnginesPublishRendersOfTheRequestedKeysW
       *model,
       {.mainQueue = queue, .workers = ComputeExecutor::shared(),
        .disposal = ComputeExecutor::shared(), .clock = clock, .settings = settings,
-       .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); }, .analyticsController = {},
-       .analyticsActivity = nullptr},
+       .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); }},
       std::make_shared<const VisualizationRenderEngine>());
   model->adoptSnapshot(tenThousandNodes(), 3);
 
