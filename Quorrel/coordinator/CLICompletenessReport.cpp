@@ -6,7 +6,6 @@
 #include "core/coverage/AnalysisEligibilityCompletenessAdapter.h"
 #include "core/coverage/CompletenessAssessmentSet.h"
 #include "core/coverage/FilesystemMetadataCompletenessAdapter.h"
-#include "core/coverage/ScanCoverageCompletenessAdapter.h"
 
 namespace quorrel {
 namespace {
@@ -26,17 +25,6 @@ std::optional<CompletenessAssessment> ifBuilt(Built built) {
   return built ? std::optional(std::move(*built)) : std::nullopt;
 }
 
-std::optional<CompletenessAssessment> treePathAssessment(const VolumeActorScanStatus& scanStatus,
-                                                         const CompletenessBinding& binding,
-                                                         CompletenessScanLifecycle lifecycle) {
-  if (!scanStatus.coverage) {
-    return scanLifecycleTreePathAssessment(binding, lifecycle);
-  }
-  return ifBuilt(ScanCoverageCompletenessAdapter::treePathEnumerationAssessment(
-      {binding, *scanStatus.coverage}, binding, lifecycle,
-      CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce));
-}
-
 std::optional<CompletenessAssessment> unavailableAssessment(const CompletenessBinding& binding,
                                                             CompletenessSubject subject, CompletenessReason reason) {
   return ifBuilt(CompletenessAssessment::make(binding, subject, CompletenessState::unavailable, {reason}));
@@ -54,7 +42,8 @@ std::optional<QuorrelCLICompletenessReport> cliCompletenessReport(
   const CompletenessBinding binding = evidence->binding(
       volume.rootKind == ScanRootKind::volume ? CompletenessScope::wholeRoot : CompletenessScope::subtree);
 
-  const std::optional<CompletenessAssessment> treePath = treePathAssessment(scanStatus, binding, lifecycle);
+  const std::optional<CompletenessAssessment> treePath =
+      treePathEnumerationAssessment(binding, scanStatus.coverage, lifecycle, scanStatus.liveUpdatesPaused);
   const std::optional<CompletenessAssessment> candidates[] = {
       treePath,
       scanStatus.coverage ? ifBuilt(FilesystemMetadataCompletenessAdapter::assessment(

@@ -1,5 +1,7 @@
 #include "Quorrel/coverageviews/ScanLifecycleAssessments.h"
 
+#include "core/coverage/ScanCoverageCompletenessAdapter.h"
+
 namespace quorrel {
 namespace {
 
@@ -12,6 +14,31 @@ std::optional<CompletenessAssessment> assessmentIfValid(const CompletenessBindin
 }
 
 }  // namespace
+
+std::optional<CompletenessAssessment> treePathEnumerationAssessment(const CompletenessBinding& binding,
+                                                                    const std::optional<ScanCoverageSnapshot>& coverage,
+                                                                    CompletenessScanLifecycle lifecycle,
+                                                                    bool liveUpdatesPaused) {
+  std::optional<CompletenessAssessment> treePaths;
+  if (coverage) {
+    auto made = ScanCoverageCompletenessAdapter::treePathEnumerationAssessment(
+        {binding, *coverage}, binding, lifecycle, CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce);
+    if (!made) {
+      return std::nullopt;
+    }
+    treePaths = std::move(*made);
+  } else {
+    treePaths = scanLifecycleTreePathAssessment(binding, lifecycle);
+  }
+  if (!liveUpdatesPaused) {
+    return treePaths;
+  }
+  std::set<CompletenessReason> reasons{CompletenessReason::watchDegraded};
+  if (treePaths) {
+    reasons.insert(treePaths->reasons().begin(), treePaths->reasons().end());
+  }
+  return assessmentIfValid(binding, CompletenessSubject::treePathEnumeration, CompletenessState::partial, reasons);
+}
 
 std::optional<CompletenessAssessment> scanLifecycleTreePathAssessment(const CompletenessBinding& binding,
                                                                       CompletenessScanLifecycle lifecycle) {

@@ -15,6 +15,10 @@ struct StorageCapacityObservation {
   std::optional<std::int64_t> importantUsageAvailableCapacityBytes;
   std::optional<std::int64_t> opportunisticUsageAvailableCapacityBytes;
   StorageAccountingScanScope scanScope = StorageAccountingScanScope::unknown;
+  // False where the file system gives every file blocks of its own (ext4, vfat, ...), so that the
+  // sum of the files' allocations is the space they use; true where it may not (reflinks, clones,
+  // compression) or is unknown.
+  bool filesMayShareBlocks = true;
 
   friend bool operator==(const StorageCapacityObservation&, const StorageCapacityObservation&) = default;
 };

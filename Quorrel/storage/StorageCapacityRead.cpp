@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/fs/MountInfo.h"
+#include "platform/mounts/FileSystemTypes.h"
 
 namespace quorrel {
 namespace {
@@ -43,13 +44,21 @@ StorageCapacityProbes StorageCapacityProbes::system() {
     const std::filesystem::path canonical = std::filesystem::canonical(path, error);
     return error ? std::nullopt : std::optional(canonical.string());
   };
-  probes.volumePath = [standardized = probes.standardizedPath](const std::string& path) -> std::optional<std::string> {
+  auto mountOf = [standardized = probes.standardizedPath](const std::string& path) -> std::optional<MountInfo> {
     const std::optional<std::string> canonical = standardized(path);
     if (!canonical) {
       return std::nullopt;
     }
-    const auto mount = mountContaining(*canonical);
+    auto mount = mountContaining(*canonical);
+    return mount ? std::optional(std::move(*mount)) : std::nullopt;
+  };
+  probes.volumePath = [mountOf](const std::string& path) -> std::optional<std::string> {
+    const std::optional<MountInfo> mount = mountOf(path);
     return mount ? std::optional(mount->mountPoint) : std::nullopt;
+  };
+  probes.fileSystemType = [mountOf](const std::string& path) -> std::optional<std::string> {
+    const std::optional<MountInfo> mount = mountOf(path);
+    return mount ? std::optional(mount->fileSystemType) : std::nullopt;
   };
   return probes;
 }
@@ -84,6 +93,8 @@ StorageCapacityObservation readVolumeCapacity(const StorageCapacityRequest& requ
   observation.basicAvailableCapacityBytes = space->availableBytes;
   observation.importantUsageAvailableCapacityBytes = space->availableBytes;
   observation.scanScope = capacityReadScope(request, capacityPath, probes);
+  const std::optional<std::string> type = probes.fileSystemType(capacityPath);
+  observation.filesMayShareBlocks = !type || !keepsEachFilesBlocksApart(*type);
   if (!control.active()) {
     return unavailable;
   }

@@ -30,6 +30,7 @@ struct StorageCapacityProbes {
   // The path itself as its file system standardises it, and the mount point of its volume.
   std::function<std::optional<std::string>(const std::string& path)> standardizedPath;
   std::function<std::optional<std::string>(const std::string& path)> volumePath;
+  std::function<std::optional<std::string>(const std::string& path)> fileSystemType;  // "ext4", ...
 
   static StorageCapacityProbes system();
 };
@@ -40,7 +41,8 @@ struct StorageCapacityProbes {
 // `control` stops being active, and when the file system's figures are unusable (VolumeSpace::of).
 // Total capacity is the volume's used + available space, so blocks reserved for root count as
 // neither used nor free. Linux frees nothing on demand, so important-usage space is the ordinary
-// available space (nothing purgeable) and there is no opportunistic figure.
+// available space (nothing purgeable) and there is no opportunistic figure. Files share no blocks
+// only on a file system known to keep them apart (keepsEachFilesBlocksApart).
 StorageCapacityObservation readVolumeCapacity(const StorageCapacityRequest& request, const ScanIOControl& control,
                                               const StorageCapacityProbes& probes = StorageCapacityProbes::system());
 

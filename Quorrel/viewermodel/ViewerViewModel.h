@@ -370,6 +370,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   Published<bool> isSnapshotTier;
   Published<bool> hasEverEnabledWatch;
   Published<std::optional<std::string>> degradationReason{objectWillChange, std::nullopt};
+  // The watch stopped on its own: the figures miss what changed since (VolumeActorScanStatus).
+  Published<bool> liveUpdatesPaused{objectWillChange, false};
   Published<std::optional<std::string>> volumeUnavailableReason{objectWillChange, std::nullopt};
   Published<std::optional<Timestamp>> lastScanCompletedAt{objectWillChange, std::nullopt};
   Published<std::optional<ScanProgress>> scanProgress{objectWillChange, std::nullopt};
@@ -492,6 +494,10 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::map<std::string, std::vector<CompletenessAssessment>> primarySettledByViz;  // by the kind's raw value
   // The chip of the active visualisation; stores a current set as that kind's settled set.
   PrimaryVisualizationCompleteness completenessPresentation();
+  // "physical_capacity_accounting" for every chip that needs it: unavailable until the volume's
+  // capacity was read (or when its readings contradict the figures), estimated where files may
+  // share blocks, else complete. None when the binding's scope is not the capacity reading's.
+  std::optional<CompletenessAssessment> physicalCapacityAssessment(const CompletenessBinding& binding) const;
   // Tree paths, indexed bytes, capacity accounting and metadata (and the starting scan's
   // comparability on Growth), all bound to the version shown; none unless every one was built.
   std::optional<std::vector<CompletenessAssessment>> currentPrimaryCompletenessAssessments() const;

@@ -1,9 +1,9 @@
 #include <utility>
 
+#include "Quorrel/coverageviews/ScanLifecycleAssessments.h"
 #include "Quorrel/viewermodel/EarliestPlausibleModificationDate.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "core/coverage/FilesystemMetadataCompletenessAdapter.h"
-#include "core/coverage/ScanCoverageCompletenessAdapter.h"
 #include "core/coverage/storage/StorageAccountingCalculator.h"
 #include "core/coverage/storage/StorageAccountingCompletenessAdapter.h"
 #include "platform/dispatch/ComputeExecutor.h"
@@ -42,21 +42,12 @@ std::optional<std::vector<CompletenessAssessment>> ViewerViewModel::currentPrima
       storageScanScope == StorageAccountingScanScope::wholeVolume ? CompletenessScope::wholeRoot
                                                                   : CompletenessScope::subtree);
 
-  StorageAccountingInput input;
-  input.totalCapacityBytes = capacityObservation.totalCapacityBytes;
-  input.basicAvailableCapacityBytes = capacityObservation.basicAvailableCapacityBytes;
-  input.importantUsageAvailableCapacityBytes = capacityObservation.importantUsageAvailableCapacityBytes;
-  input.opportunisticUsageAvailableCapacityBytes = capacityObservation.opportunisticUsageAvailableCapacityBytes;
-  input.indexedAllocatedBytes = *snapshotTotalBytes;
-  input.scanCoverage = StorageAccountingScanCoverageFacts::make(storageScanScope, &*coverage);
-  const CompletenessBoundEvidence<StorageAccountingResult> accounting{binding,
-                                                                      StorageAccountingCalculator::calculate(input)};
-
-  auto treePaths = ScanCoverageCompletenessAdapter::treePathEnumerationAssessment(
-      {binding, *coverage}, binding, completenessLifecycleOf(*scanState),
-      CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce);
-  auto indexedBytes = StorageAccountingCompletenessAdapter::indexedAllocatedBytesAssessment(accounting, binding);
-  auto capacity = StorageAccountingCompletenessAdapter::physicalCapacityAccountingAssessment(accounting, binding);
+  // The tree and its bytes as every other surface assesses them: a selected folder's figures are
+  // complete when the folder was read whole (the binding's scope says it is a folder).
+  auto treePaths = treePathEnumerationAssessment(binding, coverage, completenessLifecycleOf(*scanState),
+                                                 *liveUpdatesPaused);
+  auto indexedBytes = indexedAllocatedBytesAssessment(binding, treePaths);
+  auto capacity = physicalCapacityAssessment(binding);
   auto metadata = FilesystemMetadataCompletenessAdapter::assessment({binding, coverage->metadataCoverage()}, binding);
   if (!treePaths || !indexedBytes || !capacity || !metadata) {
     return std::nullopt;  // never a partial set
@@ -76,6 +67,31 @@ std::optional<std::vector<CompletenessAssessment>> ViewerViewModel::currentPrima
     }
   }
   return set;
+}
+
+std::optional<CompletenessAssessment> ViewerViewModel::physicalCapacityAssessment(
+    const CompletenessBinding& binding) const {
+  constexpr CompletenessSubject subject = CompletenessSubject::physicalCapacityAccounting;
+  std::expected<CompletenessAssessment, CompletenessAssessmentError> made =
+      CompletenessAssessment::make(binding, subject, CompletenessState::unavailable,
+                                   {CompletenessReason::capacityUnavailable});
+  if (storageScanScope != StorageAccountingScanScope::unknown) {
+    StorageAccountingInput input;
+    input.totalCapacityBytes = capacityObservation.totalCapacityBytes;
+    input.basicAvailableCapacityBytes = capacityObservation.basicAvailableCapacityBytes;
+    input.importantUsageAvailableCapacityBytes = capacityObservation.importantUsageAvailableCapacityBytes;
+    input.opportunisticUsageAvailableCapacityBytes = capacityObservation.opportunisticUsageAvailableCapacityBytes;
+    input.indexedAllocatedBytes = *snapshotTotalBytes;
+    const std::optional<ScanCoverageSnapshot>& coverage = *scanCoverage;
+    input.scanCoverage = StorageAccountingScanCoverageFacts::make(storageScanScope, coverage ? &*coverage : nullptr);
+    made = StorageAccountingCompletenessAdapter::physicalCapacityAccountingAssessment(
+        {binding, StorageAccountingCalculator::calculate(input)}, binding);
+    // Only where files can share blocks does the sum of their allocations estimate the space used.
+    if (made && made->state() == CompletenessState::estimated && !capacityObservation.filesMayShareBlocks) {
+      made = CompletenessAssessment::make(binding, subject, CompletenessState::complete, {});
+    }
+  }
+  return made ? std::optional(std::move(*made)) : std::nullopt;
 }
 
 PrimaryVisualizationCompleteness ViewerViewModel::completenessPresentation() {

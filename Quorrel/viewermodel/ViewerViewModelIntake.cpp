@@ -35,7 +35,7 @@ bool viewerShowsSameStatus(const VolumeActorScanStatus& left, const VolumeActorS
   return left.rootPath == right.rootPath && left.tier == right.tier && left.scanState == right.scanState &&
          left.initialScanState == right.initialScanState && left.scanActivity == right.scanActivity &&
          left.recoveryTriggers == right.recoveryTriggers && left.degradationReason == right.degradationReason &&
-         left.progress == right.progress && left.coverage == right.coverage;
+         left.liveUpdatesPaused == right.liveUpdatesPaused && left.progress == right.progress && left.coverage == right.coverage;
 }
 
 std::optional<ViewerRecoveryActivity> viewerRecoveryActivityOf(const std::optional<std::string>& scanActivity) {
@@ -158,6 +158,7 @@ void ViewerViewModel::applyActorStatus(const VolumeActorScanStatus& status) {
   }
   isSnapshotTier = status.tier == "snapshot";
   degradationReason = *isSnapshotTier ? status.degradationReason : std::nullopt;
+  liveUpdatesPaused = *isSnapshotTier && status.liveUpdatesPaused;
 
   const std::optional<RecoveryActivity> recovery = viewerRecoveryActivityOf(status.scanActivity);
   if (status.initialScanState == "complete" && recovery) {

@@ -5,7 +5,6 @@
 #include "core/analysis/duplicates/jobs/DuplicateAnalysisCompleteness.h"
 #include "core/coverage/AnalysisEligibilityCompletenessAdapter.h"
 #include "core/coverage/FilesystemMetadataCompletenessAdapter.h"
-#include "core/coverage/ScanCoverageCompletenessAdapter.h"
 
 namespace quorrel {
 namespace {
@@ -48,14 +47,8 @@ SecondaryAssessmentList currentSecondaryAssessments(const ViewerViewModel& model
   const CompletenessScanLifecycle lifecycle = completenessLifecycleOf(*model.scanState);
   const std::optional<ScanCoverageSnapshot>& coverage = *model.scanCoverage;
 
-  std::optional<CompletenessAssessment> treePaths;
-  if (coverage) {
-    auto made = ScanCoverageCompletenessAdapter::treePathEnumerationAssessment(
-        {binding, *coverage}, binding, lifecycle, CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce);
-    treePaths = made ? std::optional(std::move(*made)) : std::nullopt;
-  } else {
-    treePaths = scanLifecycleTreePathAssessment(binding, lifecycle);
-  }
+  const std::optional<CompletenessAssessment> treePaths =
+      treePathEnumerationAssessment(binding, coverage, lifecycle, *model.liveUpdatesPaused);
 
   SecondaryAssessmentList list;
   appendSecondaryAssessment(list, treePaths);
@@ -72,14 +65,7 @@ SecondaryAssessmentList currentSecondaryAssessments(const ViewerViewModel& model
                                       CompletenessCloudPlaceholderEvidence::notObserved,
                                       CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce, membership));
   appendSecondaryAssessment(list, indexedAllocatedBytesAssessment(binding, treePaths));
-  appendSecondaryAssessment(
-      list,
-      model.volumeTotalCapacityBytes->has_value()
-          ? CompletenessAssessment::make(binding, CompletenessSubject::physicalCapacityAccounting,
-                                         CompletenessState::estimated,
-                                         {CompletenessReason::apfsSharedExtentUncertainty})
-          : CompletenessAssessment::make(binding, CompletenessSubject::physicalCapacityAccounting,
-                                         CompletenessState::unavailable, {CompletenessReason::capacityUnavailable}));
+  appendSecondaryAssessment(list, model.physicalCapacityAssessment(binding));
   appendSecondaryAssessment(list, exactSnapshotBytes
                                       ? CompletenessAssessment::make(binding, CompletenessSubject::snapshotAttribution,
                                                                      CompletenessState::complete, {})

@@ -16,10 +16,11 @@ constexpr std::uint32_t mask(std::initializer_list<R> reasons) {
   return bits;
 }
 
-// Allowed reasons per subject, in the subjects' declaration order.
+// Allowed reasons per subject, in the subjects' declaration order. A tree whose watch degraded
+// misses the changes made since, so its enumeration may be qualified by it too.
 constexpr std::array<std::uint32_t, 10> kAllowedReasons{
     mask({R::scanInProgress, R::scanAborted, R::scanFailed, R::unreadable, R::exclusionsOrPruning, R::packagePolicy,
-          R::mountBoundary, R::boundaryIdentityUnavailable, R::subtreeScope}),
+          R::mountBoundary, R::boundaryIdentityUnavailable, R::subtreeScope, R::watchDegraded}),
     mask({R::capacityUnavailable, R::subtreeScope, R::enumerationIncomplete}),
     mask({R::apfsSharedExtentUncertainty, R::capacityUnavailable, R::capacityInconsistent}),
     mask({R::metadataDisabled, R::metadataUnavailable, R::metadataBudgeted}),

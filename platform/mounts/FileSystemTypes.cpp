@@ -16,4 +16,10 @@ const std::set<std::string, std::less<>>& networkFileSystemTypes() {
 
 bool isNetworkFileSystemType(std::string_view type) { return networkFileSystemTypes().contains(lowercased(type)); }
 
+bool keepsEachFilesBlocksApart(std::string_view type) {
+  static const std::set<std::string, std::less<>> types{"ext2",    "ext3", "ext4",  "vfat", "msdos",
+                                                        "exfat",   "hfsplus", "jfs", "tmpfs", "ramfs"};
+  return types.contains(lowercased(type));
+}
+
 }  // namespace quorrel

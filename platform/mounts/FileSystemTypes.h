@@ -16,4 +16,9 @@ const std::set<std::string, std::less<>>& networkFileSystemTypes();
 // True when `type`, lower-cased, is one of networkFileSystemTypes().
 bool isNetworkFileSystemType(std::string_view type);
 
+// True when `type`, lower-cased, gives every file blocks of its own (no reflinks, clones,
+// deduplication, compression or packed tails), so that what a file allocates only it uses: ext2,
+// ext3, ext4, vfat, msdos, exfat, hfsplus, jfs, tmpfs and ramfs. False for every other type.
+bool keepsEachFilesBlocksApart(std::string_view type);
+
 }  // namespace quorrel

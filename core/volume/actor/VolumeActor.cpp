@@ -160,6 +160,7 @@ void VolumeActor::rescanOnQueue() {
   clearRecoveryQueues();
   dropScanBuilder();
   scanRunState_ = ScanRunState::scanning;
+  liveUpdatesPaused_ = false;  // the tree is read afresh
   initialScanProgress_.reset();
   takeExclusionRulesInForce();
   coverage_.reset(publication_.lastPublishedVersion(), configuration_.exclusions);

@@ -563,6 +563,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::uint64_t initialScanMaximumMutableNodeShellCount_ = 1;
   ScanRunState scanRunState_ = ScanRunState::idle;
   std::optional<std::string> degradationReason_;
+  bool liveUpdatesPaused_ = false;  // see VolumeActorScanStatus::liveUpdatesPaused
   bool abortConvergencePending_ = false;
   std::int64_t scanGeneration_ = 0;
   bool pendingLivenessProbeAfterScan_ = false;

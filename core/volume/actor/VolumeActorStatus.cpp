@@ -58,10 +58,12 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   } else if (activity == VolumeScanActivity::targetedRecovery) {
     progress = targetedRescanQueue_.progress();
   }
-  return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
-                                     std::move(initialScanState), std::move(activityText), std::move(runningTriggers),
-                                     fullRecoveryRequests_.lastTriggers(), degradationReason_,
-                                     publication_.lastPublishedVersion(), std::move(progress), coverage_.current());
+  VolumeActorScanStatus status = VolumeActorScanStatus::make(
+      configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState), std::move(initialScanState),
+      std::move(activityText), std::move(runningTriggers), fullRecoveryRequests_.lastTriggers(), degradationReason_,
+      publication_.lastPublishedVersion(), std::move(progress), coverage_.current());
+  status.liveUpdatesPaused = liveUpdatesPaused_;
+  return status;
 }
 
 VolumeStatusPresentationSnapshot VolumeActor::statusPresentationSnapshotOnQueue() const {

@@ -34,6 +34,7 @@ bool VolumeActor::enableWatchOnQueue() {
   const bool sourceMustWait = scanRunState_ == ScanRunState::scanning && !scanBuilder_;
   tier_ = VolumeTier::liveLocal;
   degradationReason_.reset();
+  liveUpdatesPaused_ = false;  // the recovery it asks for reconciles what was missed
   watch_.restartTelemetry(clock_.now(), true);
   if (sourceMustWait) {
     watch_.deferUntilScanTree(sinceEventID);
@@ -144,6 +145,7 @@ void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
   watch_.cancelDeferral();
   (void)publishWatchBatch();  // a batch cut short by the stop: what it applied is shown
   tier_ = VolumeTier::snapshot;
+  liveUpdatesPaused_ = reason != watchTurnedOffReason;
   degradationReason_ = reason;
   (void)publishIfNeeded(false);
   broadcast(IndexUpdate::Kind::streamDegraded, std::move(reason));

@@ -25,6 +25,9 @@ struct VolumeActorScanStatus {
   std::uint64_t publishedVersion = 0;
   std::optional<ScanProgress> progress;  // of the activity in flight
   std::optional<ScanCoverageSnapshot> coverage;
+  // The watch stopped on its own (not turned off) and no scan has run since: the tree misses what
+  // changed from then on, so its figures are stale.
+  bool liveUpdatesPaused = false;
 
   // Without an initial-scan state, the scan state stands for it.
   static VolumeActorScanStatus make(std::string rootPath, std::string tier, std::string scanState,

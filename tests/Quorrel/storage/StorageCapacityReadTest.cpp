@@ -41,6 +41,7 @@ StorageCapacityProbes stagedProbes() {
   probes.volumePath = [](const std::string& path) -> std::optional<std::string> {
     return path.starts_with("/vol") ? std::optional<std::string>("/vol") : std::nullopt;
   };
+  probes.fileSystemType = [](const std::string&) { return std::optional<std::string>("btrfs"); };
   return probes;
 }
 
@@ -87,6 +88,18 @@ TEST(StorageCapacityReadTest, UnusableFiguresMakeTheCapacityUnavailable) {
     probes.fileSystem = [counts](const std::string&) { return std::optional(FileSystemSpaceReading{{1, 1}, counts}); };
     EXPECT_EQ(readVolumeCapacity({"/vol", "", std::nullopt}, CountdownControl(), probes), StorageCapacityObservation{})
         << counts.blocks << " blocks";
+  }
+}
+
+TEST(StorageCapacityReadTest, FilesShareNoBlocksOnlyWhereTheFileSystemKeepsThemApart) {
+  const std::vector<std::pair<std::optional<std::string>, bool>> cases{
+      {"ext4", false}, {"vfat", false}, {"tmpfs", false}, {"btrfs", true}, {"xfs", true}, {"zfs", true},
+      {"fuseblk", true}, {std::nullopt, true}};
+  for (const auto& [type, mayShare] : cases) {
+    StorageCapacityProbes probes = stagedProbes();
+    probes.fileSystemType = [type](const std::string&) { return type; };
+    EXPECT_EQ(readVolumeCapacity({"/vol", "", std::nullopt}, CountdownControl(), probes).filesMayShareBlocks, mayShare)
+        << type.value_or("unknown");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "Quorrel/coordinator/CLICompletenessReport.h"
 #include "Quorrel/viewermodel/EarliestPlausibleModificationDate.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
@@ -83,6 +84,81 @@ TEST(ViewerCompletenessTest, TheChipKeepsTheSettledSetUntilTheActorConfirmsTheNe
   const PrimaryVisualizationCompleteness scanning = viewer.model->completenessPresentation();
   EXPECT_EQ(scanning.state, CompletenessState::partial);
   EXPECT_EQ(scanning.unavailableDetail, std::nullopt);
+}
+
+// How complete the scanned figures are reads the same on every surface: the chip of each view
+// that draws only them, the status line's coverage, and the command line's tree and bytes. Only
+// the treemap adds the volume's capacity, which is an estimate where files may share blocks.
+TEST(ViewerCompletenessTest, EverySurfaceGivesTheScannedFiguresTheSameState) {
+  using S = CompletenessState;
+  struct Case {
+    const char* name;
+    ViewerScanState scanState;
+    ScanCoverageOutcome outcome;
+    bool unreadable;
+    bool liveUpdatesPaused;
+    bool filesMayShareBlocks;
+    S figures;
+    S treemap;
+  };
+  const Case cases[] = {
+      {"a folder read whole", ViewerScanState::complete, ScanCoverageOutcome::complete, false, false, false, S::complete,
+       S::complete},
+      {"items it could not read", ViewerScanState::complete, ScanCoverageOutcome::complete, true, false, false,
+       S::partial, S::partial},
+      {"live updates paused", ViewerScanState::complete, ScanCoverageOutcome::complete, false, true, false, S::partial,
+       S::partial},
+      {"an aborted scan", ViewerScanState::aborted, ScanCoverageOutcome::partial, false, false, false, S::partial,
+       S::partial},
+      {"blocks that files may share", ViewerScanState::complete, ScanCoverageOutcome::complete, false, false, true,
+       S::complete, S::estimated},
+  };
+  for (const Case& tested : cases) {
+    CompletenessViewer viewer;
+    ViewerViewModel& model = *viewer.model;
+    model.storageScanScope = StorageAccountingScanScope::subtree;
+    model.capacityObservation = {1000, 400, 400, 400, StorageAccountingScanScope::subtree};
+    model.capacityObservation.filesMayShareBlocks = tested.filesMayShareBlocks;
+    viewer.adopt(1);
+    ScanCoverageSnapshot::Fields fields;
+    fields.outcome = tested.outcome;
+    fields.bestKnownProgress = ScanProgress{};
+    fields.filesystemReadability =
+        tested.unreadable ? ScanFilesystemReadability::partiallyReadable : ScanFilesystemReadability::readable;
+    fields.publishedVersion = 1;
+    const ScanCoverageSnapshot coverage(std::move(fields));
+    model.scanCoverage = coverage;
+    model.scanState = tested.scanState;
+    model.liveUpdatesPaused = tested.liveUpdatesPaused;
+
+    EXPECT_EQ(model.completenessPresentation().state, tested.treemap) << tested.name;
+    for (const VisualizationKind kind : {VisualizationKind::sunburst, VisualizationKind::leaderboard,
+                                         VisualizationKind::columns}) {
+      model.setActiveVisualization(kind);
+      EXPECT_EQ(model.completenessPresentation().state, tested.figures) << tested.name << " " << rawValue(kind);
+    }
+    EXPECT_EQ(model.secondaryCompletenessStatus(SecondaryCompletenessSurface::coverage).state, tested.figures)
+        << tested.name;
+
+    VolumeActorScanStatus status;
+    status.initialScanState = tested.scanState == ViewerScanState::aborted ? "aborted" : "complete";
+    status.publishedVersion = 1;
+    status.coverage = coverage;
+    status.liveUpdatesPaused = tested.liveUpdatesPaused;
+    const VolumeInfo folder = VolumeInfo::make(std::string(ViewerModelHarness::root), ScanRootKind::directory, "/",
+                                               "root", true, false, false, true, "ext4", std::nullopt);
+    const std::optional<QuorrelCLICompletenessReport> report = cliCompletenessReport(folder, status, evidenceFor(1));
+    ASSERT_TRUE(report) << tested.name;
+    int figureSubjects = 0;
+    for (const QuorrelCLICompletenessAssessment& assessment : report->assessments) {
+      if (assessment.subject == CompletenessSubject::treePathEnumeration ||
+          assessment.subject == CompletenessSubject::indexedAllocatedBytes) {
+        figureSubjects += 1;
+        EXPECT_EQ(assessment.state, tested.figures) << tested.name << " " << rawValue(assessment.subject);
+      }
+    }
+    EXPECT_EQ(figureSubjects, 2) << tested.name;
+  }
 }
 
 TEST(ViewerCompletenessTest, NoCurrentSetWithoutEvidenceAScopeOrAMatchingCoverage) {

@@ -290,6 +290,7 @@ TEST(VolumeActorWatchTest, TurningTheWatchOffAndOnAgain) {
   VolumeActorScanStatus status = watch.actor->scanStatus().get();
   EXPECT_EQ(status.tier, "snapshot");
   EXPECT_EQ(status.degradationReason, std::string(VolumeActor::watchTurnedOffReason));
+  EXPECT_FALSE(status.liveUpdatesPaused) << "turned off, the tree is a snapshot like any other";
   const auto degraded = watch.lastUpdate(IndexUpdate::Kind::streamDegraded);
   ASSERT_TRUE(degraded);
   EXPECT_EQ(degraded->reason, std::string(VolumeActor::watchTurnedOffReason));
@@ -460,8 +461,14 @@ TEST(VolumeActorWatchTest, ALivenessProbeWithoutItsEventStopsTheWatch) {
   EXPECT_EQ(watch.streams->livenessProbeCount(), 1u);
   watch.clock.advance(std::chrono::seconds(5));
   ASSERT_TRUE(eventually([&] { return watch.actor->scanStatus().get().tier == "snapshot"; }));
-  EXPECT_EQ(watch.actor->scanStatus().get().degradationReason, std::string(VolumeActor::livenessProbeDeadReason));
+  const VolumeActorScanStatus stopped = watch.actor->scanStatus().get();
+  EXPECT_EQ(stopped.degradationReason, std::string(VolumeActor::livenessProbeDeadReason));
+  EXPECT_TRUE(stopped.liveUpdatesPaused) << "what changed since is missing from the tree";
   expectOnlyTheScannedItems(watch);
+
+  watch.actor->rescan().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watch.actor); }));
+  EXPECT_FALSE(watch.actor->scanStatus().get().liveUpdatesPaused) << "a rescan reads the tree afresh";
 }
 
 TEST(VolumeActorWatchTest, ALivenessProbeEventKeepsTheWatchAndNeverReachesTheIndex) {
