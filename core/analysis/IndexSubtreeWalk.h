@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 namespace quorrel {
 
 // A pre-order walk over an index subtree for the analyses: the start node, then each child's
-// whole subtree in turn, children in the index's name order (byte order). A node's path is built
+// whole subtree in turn, children in the index's name order (byte order) or its reverse. A node's path is built
 // only when asked for, in one buffer that the walk reuses and extends from the deepest ancestor
 // still in it, so a walk that needs few paths reads few names and allocates nothing per node. A
 // child's path is its parent's path and its name joined by exactly one "/": "/" + name under
@@ -21,8 +22,11 @@ namespace quorrel {
 // published tree never changes, so a walk may run on any thread while the index moves on.
 class IndexSubtreeWalk {
  public:
-  IndexSubtreeWalk(IndexNodeView start, std::string_view startPath)
-      : pending_(start), path_(startPath), startPathLength_(path_.size()) {}
+  // Children in name order, or in the reverse of it: a node still before everything below it.
+  enum class Order : std::uint8_t { byName, reversed };
+
+  IndexSubtreeWalk(IndexNodeView start, std::string_view startPath, Order order = Order::byName)
+      : pending_(start), path_(startPath), startPathLength_(path_.size()), order_(order) {}
 
   // The next node, the start node first; nothing once every node was visited.
   std::optional<IndexNodeView> next();
@@ -33,8 +37,9 @@ class IndexSubtreeWalk {
 
  private:
   struct Frame {
-    IndexNodeChildren::Iterator nextChild;
-    IndexNodeChildren::Iterator endOfChildren;
+    IndexNodeChildren::Iterator unvisitedBegin;  // this level's children still to visit
+    IndexNodeChildren::Iterator unvisitedEnd;
+    IndexNodeView child;     // the one visited last
     std::size_t pathLength;  // of path_ up to this level's child, while it is built
   };
 
@@ -44,6 +49,7 @@ class IndexSubtreeWalk {
   std::string path_;
   std::size_t startPathLength_;
   std::size_t builtLevels_ = 0;  // how many levels of the current branch path_ holds
+  Order order_;
 };
 
 }  // namespace quorrel

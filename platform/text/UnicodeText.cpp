@@ -25,17 +25,47 @@ namespace quorrel {
 namespace {
 
 bool isASCII(std::string_view text) noexcept {
-  return std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  std::uint64_t tops = 0;
+  std::size_t index = 0;
+  for (; index + 8 <= text.size(); index += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + index, sizeof word);
+    tops |= word;
+  }
+  for (; index < text.size(); ++index) {
+    tops |= static_cast<unsigned char>(text[index]);
+  }
+  return (tops & 0x8080808080808080ULL) == 0;
 }
 
 char asciiLower(char byte) noexcept {
   return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
 }
 
+// Eight ASCII bytes lowered at once: a byte from 'A' to 'Z' gains 0x20. Adding to bytes below 0x80
+// carries into no neighbour, so each byte's top bit says how it compares.
+std::uint64_t asciiLowerWord(std::uint64_t word) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  const std::uint64_t fromA = word + kOnes * (0x80 - 'A');
+  const std::uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
+  return word | (((fromA & ~pastZ) & kTops) >> 2);
+}
+
 void appendASCIILowered(std::string_view run, std::string& form) {
   const std::size_t at = form.size();
   form.resize(at + run.size());
-  std::ranges::transform(run, form.begin() + static_cast<std::ptrdiff_t>(at), asciiLower);
+  char* out = form.data() + at;
+  std::size_t index = 0;
+  for (; index + 8 <= run.size(); index += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, run.data() + index, sizeof word);
+    word = asciiLowerWord(word);
+    std::memcpy(out + index, &word, sizeof word);
+  }
+  for (; index < run.size(); ++index) {
+    out[index] = asciiLower(run[index]);
+  }
 }
 
 // Whether the byte at `index` (or the end) starts a new piece of the matching form: ASCII, or a

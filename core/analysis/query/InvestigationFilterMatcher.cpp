@@ -101,19 +101,29 @@ bool InvestigationFilterMatcher::passes(const Test& test, const InvestigationMat
 
 bool InvestigationFilterMatcher::textMatches(const Test& test, const InvestigationPredicate::Text& text,
                                              const InvestigationMatchView& match) {
-  subject_.clear();
-  appendMatchingForm(text.field == InvestigationTextField::name ? match.name : match.path, sensitivityOf(text),
-                     subject_);
+  const CaseSensitivity sensitivity = sensitivityOf(text);
+  std::string_view subject;
+  if (text.field == InvestigationTextField::name) {
+    subject_.clear();
+    appendMatchingForm(match.name, sensitivity, subject_);
+    subject = subject_;
+  } else {
+    std::optional<InvestigationPathForms>& forms = pathForms_[static_cast<std::size_t>(sensitivity)];
+    if (!forms) {
+      forms.emplace(sensitivity);
+    }
+    subject = forms->formOf(match.path);
+  }
   const std::string& value = test.forms.front();
   switch (text.match) {
     case InvestigationTextMatch::equals:
-      return subject_ == value;
+      return subject == value;
     case InvestigationTextMatch::contains:
-      return containsMatchingForm(subject_, value, TextAnchor::anywhere);
+      return containsMatchingForm(subject, value, TextAnchor::anywhere);
     case InvestigationTextMatch::startsWith:
-      return containsMatchingForm(subject_, value, TextAnchor::start);
+      return containsMatchingForm(subject, value, TextAnchor::start);
     case InvestigationTextMatch::endsWith:
-      return containsMatchingForm(subject_, value, TextAnchor::end);
+      return containsMatchingForm(subject, value, TextAnchor::end);
   }
   return false;
 }

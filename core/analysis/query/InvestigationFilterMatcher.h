@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/analysis/query/InvestigationPathForms.h"
 #include "core/analysis/query/records/InvestigationFilter.h"
 #include "core/analysis/query/records/InvestigationMatch.h"
 
@@ -12,7 +15,7 @@ namespace quorrel {
 // brought into its matching form (platform/text/UnicodeText.h) once, not once per node. Text
 // tests ignore case unless asked not to, always count accents and treat canonically equivalent
 // forms as equal; a name that is not UTF-8 is tested by its display form. One matcher serves one
-// walk on one thread (it keeps a scratch buffer).
+// walk on one thread (it keeps scratch buffers, and the forms of the folders a walk is in).
 class InvestigationFilterMatcher {
  public:
   explicit InvestigationFilterMatcher(const InvestigationFilter& filter);
@@ -40,7 +43,9 @@ class InvestigationFilterMatcher {
   bool readsPath_ = false;  // before root_: preparing the tests sets these
   bool readsExtension_ = false;
   Test root_;
-  std::string subject_;  // the matching form of the text under test
+  std::string subject_;  // the matching form of the name under test
+  // The forms of the paths tested, by case sensitivity; made on the first path test of each.
+  std::array<std::optional<InvestigationPathForms>, 2> pathForms_;
 };
 
 }  // namespace quorrel

@@ -15,11 +15,17 @@ InvestigationNodeSieve::InvestigationNodeSieve(const InvestigationQuery& query, 
   }
   readsPath_ = (include_ && include_->readsPath()) || (exclude_ && exclude_->readsPath());
   readsExtension_ = (include_ && include_->readsExtension()) || (exclude_ && exclude_->readsExtension());
+  // Largest paths first: walked in reverse, matches come about in result order, and once the
+  // collector is full it drops nearly every later one by its first key, rather than keeping each.
+  if (!query.sort.empty() && query.sort.front().field == InvestigationSortField::path &&
+      query.sort.front().direction == InvestigationSortDirection::descending) {
+    order_ = IndexSubtreeWalk::Order::reversed;
+  }
 }
 
 bool InvestigationNodeSieve::walk(IndexNodeView start, std::string_view path, InvestigationCancellationCheck& check,
                                   std::optional<std::uint32_t> folder) {
-  IndexSubtreeWalk walk(start, path);
+  IndexSubtreeWalk walk(start, path, order_);
   while (const std::optional<IndexNodeView> node = walk.next()) {
     if (check.cancelledBeforeNext()) {
       return false;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/IndexSubtreeWalk.h"
 #include "core/analysis/query/InvestigationFilterMatcher.h"
 #include "core/analysis/query/InvestigationNodeCollector.h"
 #include "core/analysis/query/records/InvestigationQuery.h"
@@ -70,6 +71,7 @@ class InvestigationNodeSieve {
   InvestigationNodeCollector collector_;
   std::vector<std::uint32_t> folders_;  // while walking: the folders of the node's ancestors
   double referenceSeconds_;
+  IndexSubtreeWalk::Order order_ = IndexSubtreeWalk::Order::byName;
   bool readsPath_ = false;
   bool readsExtension_ = false;
   std::int64_t matched_ = 0;

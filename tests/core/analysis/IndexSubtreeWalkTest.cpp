@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,10 +14,15 @@ namespace {
 using testing::directoryNode;
 using testing::indexFileNode;
 
-void listInPreOrder(IndexNodeView node, const std::string& path, std::vector<std::string>& paths) {
+void listInPreOrder(IndexNodeView node, const std::string& path, bool reversed, std::vector<std::string>& paths) {
   paths.push_back(path);
-  for (const IndexNodeView child : node.children()) {
-    listInPreOrder(child, path.ends_with('/') ? path + std::string(child.name()) : path + "/" + std::string(child.name()), paths);
+  std::vector<IndexNodeView> children(node.children().begin(), node.children().end());
+  if (reversed) {
+    std::ranges::reverse(children);
+  }
+  for (const IndexNodeView child : children) {
+    listInPreOrder(child, path.ends_with('/') ? path + std::string(child.name()) : path + "/" + std::string(child.name()),
+                   reversed, paths);
   }
 }
 
@@ -37,15 +43,17 @@ IndexNode randomTree(std::mt19937& random, int depth) {
   return directory;
 }
 
-TEST(IndexSubtreeWalk, VisitsInNameOrderAndBuildsAnyPathAskedFor) {
+TEST(IndexSubtreeWalk, VisitsInNameOrderOrItsReverseAndBuildsAnyPathAskedFor) {
   std::mt19937 random(7);
-  for (int round = 0; round < 50; ++round) {
+  for (int round = 0; round < 100; ++round) {
     const IndexNode root = randomTree(random, 0);
+    const bool reversed = round % 2 == 1;
     for (const std::string& rootPath : {std::string("/scan/root"), std::string("/"), std::string("/scan/")}) {
       std::vector<std::string> expected;
-      listInPreOrder(root, rootPath, expected);
+      listInPreOrder(root, rootPath, reversed, expected);
       const unsigned every = 1 + static_cast<unsigned>(round % 4);  // ask for some paths only
-      IndexSubtreeWalk walk(root, rootPath);
+      IndexSubtreeWalk walk(root, rootPath,
+                            reversed ? IndexSubtreeWalk::Order::reversed : IndexSubtreeWalk::Order::byName);
       std::size_t index = 0;
       while (walk.next()) {
         ASSERT_LT(index, expected.size());

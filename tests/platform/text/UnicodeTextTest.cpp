@@ -75,6 +75,8 @@ TEST(UnicodeText, ComparingAgreesWithTheOrderOfTheMatchingForms) {
                                         "E",
                                         "z",
                                         "/",
+                                        "@AZ[`az{",  // the bounds of the letters, in a run lowered eight at a time
+                                        "Node_Modules-12",
                                         "\xC3\xA9",
                                         "e\xCC\x81",
                                         "E\xCC\x81",
