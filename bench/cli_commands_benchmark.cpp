@@ -9,7 +9,8 @@
 //   quorrel volumes --json               (goal: at most 150 ms)
 //   quorrel scans --json                 (goal: at most 150 ms)
 //   quorrel rescan TREE/SUB --json       (goal: at most 150 ms; SUB is TREE's first folder)
-//   quorrel query --root TREE --stdin --json, files of 1 MiB or more (goal: at most 150 ms)
+//   quorrel query --root TREE --stdin --json, files of 1 MiB or more (goal: at most 150 ms), and one
+//                                        query of each kind the language has (each within 150 ms)
 //   quorrel diagnostics export --json    (goal: at most 50 ms)
 //   quorrel duplicates status --root TREE --json  (goal: at most 50 ms; a job of TREE exists)
 //
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -153,14 +155,83 @@ std::string firstFolder(const std::string& tree) {
   return folders.empty() ? tree : folders.front();
 }
 
-// A query for the files of 1 MiB or more, as `quorrel query --stdin` reads it.
-std::string writeSizeQuery(const std::string& work) {
-  quorrel::InvestigationQuery query;
-  query.include = quorrel::InvestigationFilter{quorrel::InvestigationPredicate{
-      quorrel::InvestigationPredicate::Size{1'048'576, std::nullopt}}};
-  const std::string path = work + "/query.json";
-  std::ofstream(path) << query.toJson().dump();
-  return path;
+// One query of each kind the language has, as `quorrel query --stdin` reads them: every predicate,
+// the ways text matches (by name and by path, ignoring case or not), "any" and "not", every sort
+// field in both directions, and the scopes below the root. Each returns the default 1,000 matches
+// at most; the first is the files of 1 MiB or more.
+std::vector<std::pair<std::string, quorrel::InvestigationQuery>> languageQueries(const std::string& tree,
+                                                                                const std::string& sub) {
+  using quorrel::InvestigationFilter;
+  using quorrel::InvestigationPredicate;
+  using quorrel::InvestigationQuery;
+  using quorrel::InvestigationSortDescriptor;
+  using Field = quorrel::InvestigationSortField;
+  using Direction = quorrel::InvestigationSortDirection;
+  using TextField = quorrel::InvestigationTextField;
+  using Match = quorrel::InvestigationTextMatch;
+  const auto matching = [](InvestigationPredicate::Payload payload) {
+    return InvestigationFilter::matching(InvestigationPredicate{std::move(payload)});
+  };
+  const auto text = [&](TextField field, Match match, std::string value, bool caseSensitive = false) {
+    return matching(InvestigationPredicate::Text{field, match, std::move(value), caseSensitive});
+  };
+  const auto including = [](InvestigationFilter filter) {
+    InvestigationQuery query;
+    query.include = std::move(filter);
+    return query;
+  };
+  const auto sortedBy = [](Field field, Direction direction) {
+    InvestigationQuery query;
+    query.sort = {InvestigationSortDescriptor{field, direction}};
+    return query;
+  };
+  std::vector<std::pair<std::string, InvestigationQuery>> queries{
+      {"query", including(matching(InvestigationPredicate::Size{1'048'576, std::nullopt}))},
+      {"queryTop", InvestigationQuery{}},
+      {"queryNameContains", including(text(TextField::name, Match::contains, "x"))},
+      {"queryNameEquals", including(text(TextField::name, Match::equals, "x-77"))},
+      {"queryNameStartsWithCase", including(text(TextField::name, Match::startsWith, "Data", true))},
+      {"queryPathContains", including(text(TextField::path, Match::contains, "x-1"))},
+      {"queryPathStartsWith", including(text(TextField::path, Match::startsWith, sub))},
+      {"queryPathEndsWith", including(text(TextField::path, Match::endsWith, ".json"))},
+      {"queryKind", including(matching(InvestigationPredicate::NodeKinds{{quorrel::NodeKind::directory}}))},
+      {"queryExtension", including(matching(InvestigationPredicate::FileExtensions{{"json", ".JPG"}}))},
+      {"queryModifiedDate", including(matching(InvestigationPredicate::ModifiedDate{0.0, std::nullopt}))},
+      {"queryModifiedAge", including(matching(InvestigationPredicate::ModifiedAge{std::nullopt, 1e9}))},
+      {"queryAnyNot", including(InvestigationFilter::any(
+                          {text(TextField::name, Match::contains, "cafe"),
+                           InvestigationFilter::negating(matching(InvestigationPredicate::NodeKinds{{quorrel::NodeKind::file}}))}))},
+  };
+  for (const auto& [field, name] : {std::pair{Field::name, "Name"}, std::pair{Field::path, "Path"},
+                                     std::pair{Field::nodeKind, "Kind"}, std::pair{Field::fileExtension, "Extension"},
+                                     std::pair{Field::sizeBytes, "Size"}, std::pair{Field::modifiedAt, "Modified"}}) {
+    queries.emplace_back(std::string("querySortBy") + name + "Up", sortedBy(field, Direction::ascending));
+    queries.emplace_back(std::string("querySortBy") + name + "Down", sortedBy(field, Direction::descending));
+  }
+  InvestigationQuery subtree;
+  subtree.scope.payload = quorrel::InvestigationScope::CurrentSubtree{sub};
+  queries.emplace_back("querySubtree", subtree);
+  InvestigationQuery selection = including(text(TextField::path, Match::contains, "cache"));
+  selection.scope.payload = quorrel::InvestigationScope::CurrentVisualizationSelection{{sub, tree}};
+  queries.emplace_back("querySelectionPathContains", selection);
+  queries.emplace_back("queryExclude", [&] {
+    InvestigationQuery query;
+    query.exclude = matching(InvestigationPredicate::NodeKinds{{quorrel::NodeKind::directory}});
+    return query;
+  }());
+  return queries;
+}
+
+// The command of each query, its document written into `work`.
+std::vector<Command> queryCommands(const std::string& tool, const std::string& tree, const std::string& sub,
+                                   const std::string& work) {
+  std::vector<Command> commands;
+  for (const auto& [name, query] : languageQueries(tree, sub)) {
+    const std::string path = work + "/" + name + ".json";
+    std::ofstream(path) << query.toJson().dump();
+    commands.push_back({name, {tool, "query", "--root", tree, "--stdin", "--json"}, path});
+  }
+  return commands;
 }
 
 double median(std::vector<double> times) {
@@ -211,16 +282,16 @@ int main(int argc, char** argv) {
   const std::string sub = firstFolder(tree);
   // A job for the status command to find; its state does not matter.
   toolReply({tool, "duplicates", "start", "--root", tree, "--json"}, environment, work);
-  const std::vector<Command> commands = {
+  std::vector<Command> commands = {
       {"version", {tool, "--version"}},
       {"status", {tool, "status", "--root", tree, "--json"}},
       {"volumes", {tool, "volumes", "--json"}},
       {"scans", {tool, "scans", "--json"}},
       {"rescan", {tool, "rescan", sub, "--json"}},
-      {"query", {tool, "query", "--root", tree, "--stdin", "--json"}, writeSizeQuery(work)},
       {"diagnosticsExport", {tool, "diagnostics", "export", "--json"}},
       {"duplicatesStatus", {tool, "duplicates", "status", "--root", tree, "--json"}},
   };
+  std::ranges::move(queryCommands(tool, tree, sub, work), std::back_inserter(commands));
   std::vector<std::vector<double>> times(commands.size());
   int failures = 0;
   for (int run = 0; run < kRuns; ++run) {
@@ -245,10 +316,21 @@ int main(int argc, char** argv) {
                         {"duplicatesStatusGoalMs", 50}};
   // What each command adds to a start of the tool, which a loaded machine slows alike.
   const double version = median(times[0]);
+  double slowestQuery = 0;
+  std::string slowestQueryName;
   for (std::size_t index = 0; index < commands.size(); ++index) {
-    result[commands[index].name + "MsP50"] = median(times[index]);
-    if (index > 0) result[commands[index].name + "OverVersionMs"] = median(times[index]) - version;
+    const double p50 = median(times[index]);
+    result[commands[index].name + "MsP50"] = p50;
+    if (index > 0) result[commands[index].name + "OverVersionMs"] = p50 - version;
+    if (commands[index].name.starts_with("query") && p50 > slowestQuery) {
+      slowestQuery = p50;
+      slowestQueryName = commands[index].name;
+    }
+    std::fprintf(stderr, "%-32s median %7.1f ms\n", commands[index].name.c_str(), p50);
   }
+  result["slowestQueryMsP50"] = slowestQuery;
+  result["slowestQuery"] = slowestQueryName;
+  result["everyQueryWithinGoal"] = slowestQuery <= 150;
   std::printf("%s\n", result.dump().c_str());
   return failures == 0 ? 0 : 1;
 }

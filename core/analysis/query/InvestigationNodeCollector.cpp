@@ -14,12 +14,6 @@ namespace {
 // A child's path is its folder's path and its name joined by exactly one "/".
 bool collectorNeedsSeparator(std::string_view folderPath) { return !folderPath.ends_with('/'); }
 
-InvestigationMatchView collectorNamedView(IndexNodeView node) {
-  InvestigationMatchView view = InvestigationQueryEvaluator::measuredView(node);
-  InvestigationQueryEvaluator::addName(view, node);
-  return view;
-}
-
 }  // namespace
 
 InvestigationNodeCollector::InvestigationNodeCollector(std::int64_t capacity,
@@ -87,6 +81,30 @@ std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
   return path;
 }
 
+// What InvestigationQueryEvaluator::compare gives for the two nodes' views, read straight from the
+// nodes: a walk weighs most nodes of a query sorted by name, kind or extension against the last
+// match kept. Not for paths.
+std::weak_ordering InvestigationNodeCollector::keyOrder(const Kept& first, const Kept& second,
+                                                        InvestigationSortField field) {
+  switch (field) {
+    case InvestigationSortField::sizeBytes:
+      return first.sizeBytes <=> second.sizeBytes;
+    case InvestigationSortField::name:
+      return compareText(first.node.name(), second.node.name(), CaseSensitivity::insensitive);
+    case InvestigationSortField::nodeKind:  // lower-case ASCII names: byte order is their caseless order
+      return rawValue(first.node.kind()) <=> rawValue(second.node.kind());
+    case InvestigationSortField::fileExtension:
+      return compareText(InvestigationQueryEvaluator::spelledExtension(first.node).value_or(""),
+                         InvestigationQueryEvaluator::spelledExtension(second.node).value_or(""),
+                         CaseSensitivity::insensitive);
+    case InvestigationSortField::modifiedAt:
+    case InvestigationSortField::path:
+      break;
+  }
+  return InvestigationQueryEvaluator::compare(InvestigationQueryEvaluator::measuredView(first.node),
+                                              InvestigationQueryEvaluator::measuredView(second.node), field);
+}
+
 bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second, bool byPlaces) {
   std::optional<PathOrder> paths;
   const auto pathsOrder = [&]() -> const PathOrder& {
@@ -97,15 +115,9 @@ bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second,
     return *paths;
   };
   for (const InvestigationSortDescriptor& descriptor : sort_) {
-    std::weak_ordering order = std::weak_ordering::equivalent;
-    if (descriptor.field == InvestigationSortField::path) {
-      order = pathsOrder().form;
-    } else if (descriptor.field == InvestigationSortField::sizeBytes) {
-      order = first.sizeBytes <=> second.sizeBytes;
-    } else {
-      order = InvestigationQueryEvaluator::compare(collectorNamedView(first.node), collectorNamedView(second.node),
-                                                   descriptor.field);
-    }
+    const std::weak_ordering order = descriptor.field == InvestigationSortField::path
+                                         ? pathsOrder().form
+                                         : keyOrder(first, second, descriptor.field);
     if (order != 0) {
       return descriptor.direction == InvestigationSortDirection::ascending ? order < 0 : order > 0;
     }
@@ -198,11 +210,37 @@ std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Investigation
   return first.direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
 }
 
+// The text a name or extension first sort key reads of a node.
+std::string_view InvestigationNodeCollector::sortText(IndexNodeView node) const {
+  return sort_.front().field == InvestigationSortField::name
+             ? node.name()
+             : InvestigationQueryEvaluator::spelledExtension(node).value_or("");
+}
+
+// `offered` against the last kept match by the first sort key. A name or extension is weighed by
+// its matching form, whose byte order is compareText's; the last kept match's form is worked out
+// once for all the offers weighed against it, which nearly every node of the walk is.
+std::weak_ordering InvestigationNodeCollector::offerOrder(const InvestigationMatchView& match, const Kept& offered) {
+  const Kept& last = kept_[capacity_ - 1];
+  if (sort_.empty() || (sort_.front().field != InvestigationSortField::name &&
+                        sort_.front().field != InvestigationSortField::fileExtension)) {
+    return firstKeyOrder(match, last);
+  }
+  if (boundaryNode_ != &last.node.storage()) {
+    boundaryNode_ = &last.node.storage();
+    boundaryForm_ = matchingForm(sortText(last.node), CaseSensitivity::insensitive);
+  }
+  offerForm_.clear();
+  appendMatchingForm(sortText(offered.node), CaseSensitivity::insensitive, offerForm_);
+  const std::weak_ordering order = offerForm_ <=> boundaryForm_;
+  return sort_.front().direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
+}
+
 void InvestigationNodeCollector::offer(const InvestigationMatchView& match, IndexNodeView node,
                                        std::uint32_t folder, bool isWalkStart) {
   Kept offered{node, node.size(), folder, 0, isWalkStart};
   if (full_) {
-    const std::weak_ordering first = firstKeyOrder(match, kept_[capacity_ - 1]);
+    const std::weak_ordering first = offerOrder(match, offered);
     if (first > 0 || (first == 0 && !precedes(offered, kept_[capacity_ - 1], false))) {
       return;
     }
@@ -215,8 +253,8 @@ void InvestigationNodeCollector::offer(const InvestigationMatchView& match, Inde
 }
 
 // Drops all but the first capacity_ kept matches, leaving the last of them at capacity_ - 1.
-// When the first sort key is a size, date or kind, only the matches that tie with the last kept
-// one by that key need their paths ranked, unless `ranksAll` asks for places that order all kept.
+// When the first sort key is not the path, only the matches that tie with the last kept one by
+// that key need their paths ranked, unless `ranksAll` asks for places that order all kept.
 void InvestigationNodeCollector::keepBest(bool ranksAll) {
   const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
   auto tied = std::ranges::subrange(kept_.begin(), kept_.end());
@@ -244,18 +282,13 @@ bool InvestigationNodeCollector::ranksByFirstKey() const {
   if (sort_.empty()) {
     return false;
   }
-  const InvestigationSortField field = sort_.front().field;
-  return field == InvestigationSortField::sizeBytes || field == InvestigationSortField::modifiedAt ||
-         field == InvestigationSortField::nodeKind;
+  return sort_.front().field != InvestigationSortField::path;
 }
 
 // The two by the first sort key, which ranksByFirstKey.
 std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Kept& first, const Kept& second) const {
-  if (sort_.front().field == InvestigationSortField::sizeBytes) {
-    const std::weak_ordering order = first.sizeBytes <=> second.sizeBytes;
-    return sort_.front().direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
-  }
-  return firstKeyOrder(InvestigationQueryEvaluator::measuredView(first.node), second);
+  const std::weak_ordering order = keyOrder(first, second, sort_.front().field);
+  return sort_.front().direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
 }
 
 // The place of `folder` in the listing, listing it and the folders above it first when they are

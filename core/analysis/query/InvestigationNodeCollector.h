@@ -124,12 +124,15 @@ class InvestigationNodeCollector {
   void keepBest(bool ranksAll);
   // InvestigationQueryEvaluator::precedes: by the places of the last ranking, or else by the tree.
   bool precedes(const Kept& first, const Kept& second, bool byPlaces);
+  static std::weak_ordering keyOrder(const Kept& first, const Kept& second, InvestigationSortField field);
   PathOrder pathOrder(const Kept& first, const Kept& second);
   std::optional<PathOrder> treePathOrder(const Kept& first, const Kept& second);
   std::uint32_t listFolder(std::uint32_t folder, std::vector<std::uint32_t>& listed, Sorted& sorted) const;
   Sorted listKept() &&;
 
   bool ranksByFirstKey() const;
+  std::string_view sortText(IndexNodeView node) const;
+  std::weak_ordering offerOrder(const InvestigationMatchView& match, const Kept& offered);
   std::weak_ordering firstKeyOrder(const Kept& first, const Kept& second) const;
 
   // Ranking (InvestigationNodeCollectorRanking.cpp): sets the places of `kept`, a run of kept_.
@@ -184,6 +187,11 @@ class InvestigationNodeCollector {
   // A share's, once ranked: its anchors, and each kept match's anchor, by place in kept_.
   std::vector<Anchor> anchors_;
   std::vector<std::uint32_t> keptAnchors_;
+  // The matching form of the last kept match's name or extension, when one is the first sort key,
+  // and the form of the match offered last.
+  const IndexNodeStorage* boundaryNode_ = nullptr;
+  std::string boundaryForm_;
+  std::string offerForm_;
 };
 
 }  // namespace quorrel

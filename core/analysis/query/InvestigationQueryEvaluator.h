@@ -85,6 +85,8 @@ struct InvestigationQueryEvaluator {
   // The lower-cased text after the name's last ".", for files and symbolic links; nothing for a
   // directory, a name without a dot, a name whose only dot leads it, or one ending in a dot.
   static std::optional<std::string> fileExtension(IndexNodeView node);
+  // The same text as the name spells it, viewed in the node's name (what a match's view holds).
+  static std::optional<std::string_view> spelledExtension(IndexNodeView node);
   // A date as seconds since 1970.
   static double unixSeconds(Timestamp date);
 

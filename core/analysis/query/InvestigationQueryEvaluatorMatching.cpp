@@ -49,6 +49,10 @@ InvestigationMatch InvestigationQueryEvaluator::makeMatch(std::string_view path,
   return matchView(path, node).record();
 }
 
+std::optional<std::string_view> InvestigationQueryEvaluator::spelledExtension(IndexNodeView node) {
+  return extensionOf(node.name(), node.kind());
+}
+
 std::optional<std::string> InvestigationQueryEvaluator::fileExtension(IndexNodeView node) {
   const auto extension = extensionOf(node.name(), node.kind());
   return extension ? std::optional(InvestigationMatchView::recordedExtension(*extension)) : std::nullopt;
