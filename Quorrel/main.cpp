@@ -148,6 +148,28 @@ int run(int argc, char** argv) {
   const std::unique_ptr<GrowthBaselineUpkeep> growthUpkeep = GrowthBaselineUpkeep::forCurrentUser(Clock::system(), mainQueue);
 
   std::weak_ptr<AppDelegate> weakDelegate;
+  // Each main window carries the main menu: a viewer's and a saved scan's viewer items are the
+  // window's own actions, a window without a scan shows them disabled.
+  const auto makeAppMenuBar = [&weakDelegate](QWidget& window, MainMenuBarSources sources) -> QWidget* {
+    const auto delegate = weakDelegate.lock();
+    sources.inputs = delegate ? delegate->mainMenuInputs() : MainMenuInputs{};
+    sources.perform = [&weakDelegate](AppMenuCommand command) {
+      if (const auto alive = weakDelegate.lock()) {
+        alive->performMenuCommand(command);
+      }
+    };
+    return makeMainMenuBar(window, sources);
+  };
+  const auto makeViewerMenuBar = [&makeAppMenuBar](auto& controller) -> QWidget* {
+    return makeAppMenuBar(
+        *controller.window(),
+        {.viewerAction = [&controller](ViewerCommand command) { return controller.action(command); },
+         .refreshViewerActions = [&controller] { controller.refreshCommandStates(); },
+         // The last move to the Trash stays undoable after its toast has gone.
+         .canUndo =
+             [&controller] { return controller.model()->currentTrashHandle->has_value() && !isReadOnlyModeEnabled(); },
+         .undo = [&controller] { controller.model()->undoLastTrash(); }});
+  };
   DockIconRenderer dockIconRenderer;
   const auto quickLook = QuickLookCoordinator::make(mainQueue, &readQuickLookResourceSnapshot,
                                                     std::make_shared<DesktopPreviewerPresenter>(
@@ -162,6 +184,7 @@ int run(int argc, char** argv) {
       .settings = PreferenceSession::defaults(),
       .notifications = NotificationCenter::defaultCenter(),
       .coordinator = [&services] { return services ? services->coordinator() : nullptr; },
+      .makeMenuBar = [&makeAppMenuBar](QWidget& window) { return makeAppMenuBar(window, {}); },
   };
   ViewerSlotFactories slotFactories = withViewerFileBrowser(
       withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main()))),
@@ -175,26 +198,6 @@ int run(int argc, char** argv) {
   slotFactories = withViewerFileKindPanel(
       std::move(slotFactories),
       {Clock::system(), mainQueue, NotificationCenter::defaultCenter(), PreferenceSession::defaults()});
-  // Each viewer window carries the main menu, its viewer items being the window's own actions.
-  const auto makeViewerMenuBar = [&weakDelegate](ViewerWindowController& controller) -> QWidget* {
-    const auto delegate = weakDelegate.lock();
-    return makeMainMenuBar(*controller.window(),
-                           {.inputs = delegate ? delegate->mainMenuInputs() : MainMenuInputs{},
-                            .perform =
-                                [&weakDelegate](AppMenuCommand command) {
-                                  if (const auto alive = weakDelegate.lock()) {
-                                    alive->performMenuCommand(command);
-                                  }
-                                },
-                            .viewerAction = [&controller](ViewerCommand command) { return controller.action(command); },
-                            .refreshViewerActions = [&controller] { controller.refreshCommandStates(); },
-                            // The last move to the Trash stays undoable after its toast has gone.
-                            .canUndo =
-                                [&controller] {
-                                  return controller.model()->currentTrashHandle->has_value() && !isReadOnlyModeEnabled();
-                                },
-                            .undo = [&controller] { controller.model()->undoLastTrash(); }});
-  };
   ViewerAuxiliaryWindows::Factories auxiliaryWindows;
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::inspector)] =
       ItemInspectorWindowController::factory(mainQueue, NotificationCenter::defaultCenter(), quickLook,
@@ -218,6 +221,7 @@ int run(int argc, char** argv) {
       .slotFactories = slotFactories,
       .auxiliaryWindows = auxiliaryWindows,
       .investigationFilterStore = investigationFilterStore,
+      .makeMenuBar = makeViewerMenuBar,
   };
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,

@@ -5,7 +5,9 @@
 
 namespace quorrel {
 
-// What the user can ask of the active viewer from the main menu, in menu order.
+// What the user can ask of the active viewer: the main menu's viewer items in menu order, then
+// the keys the item menus show for moving the selection to the Trash or deleting it, which the
+// window answers without an item of the main menu.
 enum class ViewerCommand {
   saveCompletedScan,
   rescanNow,
@@ -31,9 +33,11 @@ enum class ViewerCommand {
   storageAccounting,
   ageSizeAnalysis,
   verifiedDuplicates,
+  moveToTrash,
+  deletePermanently,
 };
 
-inline constexpr std::size_t viewerCommandCount = 24;
+inline constexpr std::size_t viewerCommandCount = 26;
 
 struct ViewerCommandLabel {
   std::string_view title;
@@ -67,6 +71,8 @@ constexpr ViewerCommandLabel viewerCommandLabel(ViewerCommand command) noexcept 
       {"Storage Accounting", "Ctrl+Shift+D"},
       {"Age & Size Analysis", "Ctrl+Shift+Y"},
       {"Verified Duplicates", "Ctrl+Shift+U"},
+      {"Move to Trash", "Ctrl+Backspace"},
+      {"Delete Permanently\u2026", "Ctrl+Shift+Backspace"},
   }};
   return labels[static_cast<std::size_t>(command)];
 }

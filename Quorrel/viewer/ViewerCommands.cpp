@@ -42,9 +42,19 @@ bool isLiveScanCommand(ViewerCommand command) {
     case ViewerCommand::showInspector:
     case ViewerCommand::changes:
     case ViewerCommand::verifiedDuplicates:
-    case ViewerCommand::saveCompletedScan: return true;
+    case ViewerCommand::saveCompletedScan:
+    case ViewerCommand::moveToTrash:
+    case ViewerCommand::deletePermanently: return true;
     default: return false;
   }
+}
+
+// The selected item's file action, as an item menu asks it (what it frees is not known here).
+void requestSelectionAction(ViewerViewModel& model, ActionRequestKind kind) {
+  ActionRequest request;
+  request.kind = kind;
+  request.target = **model.selectedNodePath;
+  model.requestAction(std::move(request));
 }
 
 }  // namespace
@@ -95,6 +105,9 @@ bool ViewerCommands::isEnabled(const ViewerViewModel& model, ViewerCommand comma
     case ViewerCommand::quickLook: return selected;
     case ViewerCommand::revealInFileManager: return selected;
     case ViewerCommand::heatmap: return heatmapSettingOn();
+    // Read-Only Mode is left to the model, whose refusal says why in a toast.
+    case ViewerCommand::moveToTrash:
+    case ViewerCommand::deletePermanently: return selected;
     default: return true;
   }
 }
@@ -162,13 +175,9 @@ void ViewerCommands::perform(ViewerCommand command) {
       }
       break;
     case ViewerCommand::quickLook: environment_.preview(**model->selectedNodePath); break;
-    case ViewerCommand::revealInFileManager: {
-      ActionRequest request;
-      request.kind = ActionRequestKind::reveal;
-      request.target = **model->selectedNodePath;
-      model->requestAction(std::move(request));
-      break;
-    }
+    case ViewerCommand::revealInFileManager: requestSelectionAction(*model, ActionRequestKind::reveal); break;
+    case ViewerCommand::moveToTrash: requestSelectionAction(*model, ActionRequestKind::moveToTrash); break;
+    case ViewerCommand::deletePermanently: requestSelectionAction(*model, ActionRequestKind::delete_); break;
     case ViewerCommand::verifiedDuplicates: environment_.showDuplicateAnalysis(*model->rootPath); break;
     default: break;
   }

@@ -8,7 +8,6 @@
 
 #include "Quorrel/app/ui/MainMenuBar.h"
 #include "Quorrel/coordinator/DistributionMode.h"
-#include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "platform/bundle/BundleInfo.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
@@ -20,6 +19,7 @@ MainMenuInputs shotMainMenuInputs(bool recoverySession) {
   inputs.updates = provisionalSoftwareUpdateSnapshot(distributionModeOf(BundleInfo::main()), BundleInfo::main(),
                                                      nullptr, recoverySession);
   inputs.hasMenuBarController = true;
+  inputs.hasSettingsWindow = true;
   inputs.hasMemoryTimelineWindow = true;
   return inputs;
 }
@@ -28,12 +28,12 @@ void printMainMenuShot(bool recoverySession) {
   std::fputs(printedMainMenu(mainMenuModel(shotMainMenuInputs(recoverySession))).c_str(), stdout);
 }
 
-QWidget* makeShotViewerMenuBar(ViewerWindowController& controller) {
-  return makeMainMenuBar(*controller.window(),
-                         {.inputs = shotMainMenuInputs(false),
-                          .perform = {},
-                          .viewerAction = [&controller](ViewerCommand command) { return controller.action(command); },
-                          .refreshViewerActions = [&controller] { controller.refreshCommandStates(); }});
+QWidget* makeShotMenuBar(QWidget& window, std::function<QAction*(ViewerCommand)> viewerAction,
+                         std::function<void()> refreshViewerActions) {
+  return makeMainMenuBar(window, {.inputs = shotMainMenuInputs(false),
+                                  .perform = {},
+                                  .viewerAction = std::move(viewerAction),
+                                  .refreshViewerActions = std::move(refreshViewerActions)});
 }
 
 bool drawMainMenuOpen(QPixmap& picture, QWidget& window, const std::string& title) {

@@ -18,6 +18,7 @@
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "platform/dispatch/MainQueue.h"
+#include "tools/quorrel-ui-shot/MainMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
 namespace quorrel {
@@ -37,7 +38,10 @@ std::expected<QImage, std::string> drawOpenedSavedScan(const ShotRequest& reques
                                                            .notifications = NotificationCenter::defaultCenter(),
                                                            .slotFactories = withViewerCompletenessChip(
                                                                withViewerColumnBrowser({}, mainQueue, nullptr,
-                                                                                       DistributionMode::direct))};
+                                                                                       DistributionMode::direct)),
+                                                           .makeMenuBar = [](SavedScanWindowController& controller) {
+                                                             return makeShotViewerMenuBar(controller);
+                                                           }};
   std::shared_ptr<SavedScanWindowController> shown;
   AppCoordinatorServices services;
   services.mainQueue = &mainQueue;

@@ -16,6 +16,7 @@
 #include "Quorrel/app/ui/VolumeIconPaletteView.h"
 #include "Quorrel/app/ui/VolumeRailView.h"
 #include "platform/dispatch/MainQueue.h"
+#include "tools/quorrel-ui-shot/MainMenuShot.h"
 
 namespace quorrel {
 
@@ -104,7 +105,8 @@ std::expected<QImage, std::string> renderSourceWindowShot(const ShotRequest& req
        .makeRail =
            [&](const std::string& rootPath, QWidget* parent) -> QWidget* {
              return new VolumeRailView({host, settings, NotificationCenter::defaultCenter(), queue}, rootPath, parent);
-           }},
+           },
+       .makeMenuBar = [](QWidget& window) { return makeShotMenuBar(window); }},
       source, kind, std::nullopt);
   controller.showWindow();
   return settledGrab(*controller.window(), queue);

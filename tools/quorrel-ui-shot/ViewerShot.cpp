@@ -365,7 +365,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
                             ? std::nullopt
                             : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines")),
        .auxiliaryWindows = shotAuxiliaryWindows(),
-       .makeMenuBar = makeShotViewerMenuBar},
+       .makeMenuBar = makeShotViewerMenuBar<ViewerWindowController>},
       {.rootPath = root,
        .volumeActor = actor,
        .ownsActor = true,

@@ -164,6 +164,9 @@ void ScanPlaceholderWindowController::installContent() {
 
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);
+  if (services_.makeMenuBar) {
+    layout->setMenuBar(services_.makeMenuBar(*window_));
+  }
   layout->addWidget(content_);
   showLastScanned();
 }
@@ -219,10 +222,13 @@ std::optional<DetachedHostedWindow> ScanPlaceholderWindowController::detachWindo
   window.removeEventFilter(this);
   window_ = nullptr;
   onWindowWillClose_ = nullptr;
-  // The next controller lays out its own content in the window.
+  // The next controller lays out its own content, and its own menu, in the window.
   delete content_.data();
   lastScannedLine_ = nullptr;
-  delete window.layout();
+  if (QLayout* layout = window.layout()) {
+    delete layout->menuBar();
+    delete layout;
+  }
   return HostedQtWindow::detach(window);
 }
 

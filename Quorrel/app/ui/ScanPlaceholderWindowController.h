@@ -39,6 +39,8 @@ class ScanPlaceholderWindowController final : public QObject, public ViewerWindo
     std::optional<ViewerWindowFrameStore> frames;  // none: placed but nothing remembered
     // The volume rail for a root; none: no rail.
     std::function<QWidget*(const std::string& rootPath, QWidget* parent)> makeRail;
+    // The app's main menu for the window, made with its content; none: no menu bar.
+    std::function<QWidget*(QWidget& window)> makeMenuBar = {};
   };
 
   // Where an unscanned source's last scan date is looked up; none for a forgotten scan.

@@ -13,7 +13,8 @@ ScanPlaceholderWindowController::Services placeholderServices(const ScanSourceWi
   return {.mainQueue = makers.mainQueue,
           .settings = makers.settings,
           .frames = makers.remembersFrames ? std::optional(ViewerWindowFrameStore::forPreferenceSession()) : std::nullopt,
-          .makeRail = [makers](const std::string& rootPath, QWidget* parent) { return makers.makeRail(rootPath, parent); }};
+          .makeRail = [makers](const std::string& rootPath, QWidget* parent) { return makers.makeRail(rootPath, parent); },
+          .makeMenuBar = makers.makeMenuBar};
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct ScanSourceWindowMakers {
   NotificationCenter& notifications;
   std::function<std::shared_ptr<AppCoordinator>()> coordinator;  // none before it started
   bool remembersFrames = true;
+  // The app's main menu for a window; none: the windows have no menu bar.
+  std::function<QWidget*(QWidget& window)> makeMenuBar = {};
 
   QWidget* makeRail(const std::string& rootPath, QWidget* parent) const;
   // The viewer window's rail slot.

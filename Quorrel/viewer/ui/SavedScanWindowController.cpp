@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/ui/NavigationPathBarView.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerToolbarView.h"
 #include "platform/dispatch/ComputeExecutor.h"
@@ -111,6 +112,13 @@ void SavedScanWindowController::showWindow() {
                                   &services_.clock, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (services_.makeMenuBar) {
+      layout->setMenuBar(services_.makeMenuBar(*this));
+      // The menu's Back, Forward, Parent Folder and Scan Root carry the path bar's keys.
+      if (NavigationPathBarView* pathBar = content_->pathBar()) {
+        pathBar->setOwnShortcutsEnabled(false);
+      }
+    }
     layout->addWidget(content_);
   }
   window_->show();

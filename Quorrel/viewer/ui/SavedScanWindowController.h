@@ -45,6 +45,8 @@ class SavedScanWindowController final : public QObject, public CoordinatedWindow
     ViewerAuxiliaryWindows::Factories auxiliaryWindows = {};  // only Search & Filter is used
     // The saved filters and recent searches every window shares; none: this window's own, in memory.
     std::shared_ptr<InvestigationFilterStore> investigationFilterStore = {};
+    // The app's main menu for this window, made as its content is laid out; none: no menu bar.
+    std::function<QWidget*(SavedScanWindowController&)> makeMenuBar = {};
   };
 
   SavedScanWindowController(Services services, PreparedSavedScanImport prepared);

@@ -267,6 +267,10 @@ void ViewerWindowController::showWindow() {
                                   toolbarHandlers(), &services_.clock, window_);
     content_->setStatusLineHandlers(statusLineHandlers());
     content_->setHelpOpener(services_.openHelpAnchor);
+    // The keys the item menus show act on the selection anywhere in the window; they leave with
+    // the content when another controller takes the window over.
+    content_->addAction(action(ViewerCommand::moveToTrash));
+    content_->addAction(action(ViewerCommand::deletePermanently));
     // The answer comes only while the content lives: it is the reply's context.
     readDesktopReduceMotion(content_, [content = content_](bool reduce) { content->setReduceMotion(reduce); });
     auto* layout = new QVBoxLayout(window_);

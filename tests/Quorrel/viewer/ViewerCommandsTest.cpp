@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorrel/actions/ActionError.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/viewer/ViewerCommands.h"
 #include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
@@ -180,6 +181,40 @@ TEST_F(ViewerCommandsTest, AbortShowsRestartAtOnceAndAScanThatCompletedMeanwhile
   EXPECT_EQ(*model->scanState, ViewerScanState::aborted);
 }
 
+// The item menus' keys act on the selection; an opened saved scan has no files to act on.
+TEST_F(ViewerCommandsTest, TheSelectionsFileActionKeys) {
+  ViewerViewModel::Services services = harness.services();
+  services.isReadOnlyMode = [] { return true; };
+  ViewerViewModel::Arguments arguments;
+  arguments.rootPath = std::string(ViewerModelHarness::root);
+  arguments.volumeActor = harness.actor;
+  arguments.investigationFilterStore = harness.filterStore;
+  model = ViewerViewModel::make(services, std::move(arguments));
+  model->adoptSnapshot(ViewerModelHarness::tree(2), 1);
+  harness.queue.drain();
+  const std::string item = std::string(ViewerModelHarness::root) + "/f0";
+  ViewerCommands under = commands();
+  for (const ViewerCommand command : {ViewerCommand::moveToTrash, ViewerCommand::deletePermanently}) {
+    EXPECT_FALSE(under.state(command).enabled) << viewerCommandLabel(command).title << ": nothing selected";
+  }
+
+  model->selectNode(item, ViewerViewModel::SelectionHistoryPolicy::committed);
+  for (const ViewerCommand command : {ViewerCommand::moveToTrash, ViewerCommand::deletePermanently}) {
+    ASSERT_TRUE(under.state(command).enabled) << viewerCommandLabel(command).title;
+    if (*model->activeToast) {
+      model->dismissToast((*model->activeToast)->id);
+    }
+    under.perform(command);
+    ASSERT_TRUE(model->activeToast->has_value()) << viewerCommandLabel(command).title << " reached the model";
+    EXPECT_EQ((*model->activeToast)->message, ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription())
+        << "a changing action, refused in Read-Only Mode";
+  }
+  model->importedSavedScan = ImportedSavedScanPresentation{Uuid::random(), Timestamp{}, "Projects"};
+  for (const ViewerCommand command : {ViewerCommand::moveToTrash, ViewerCommand::deletePermanently}) {
+    EXPECT_FALSE(under.state(command).enabled) << viewerCommandLabel(command).title << " in a saved scan";
+  }
+}
+
 TEST(ViewerCommand, MenuTitlesAndShortcuts) {
   std::vector<std::string> lines;
   for (std::size_t index = 0; index < viewerCommandCount; ++index) {
@@ -209,7 +244,9 @@ TEST(ViewerCommand, MenuTitlesAndShortcuts) {
                                              "Changes Ctrl+Shift+C",
                                              "Storage Accounting Ctrl+Shift+D",
                                              "Age & Size Analysis Ctrl+Shift+Y",
-                                             "Verified Duplicates Ctrl+Shift+U"}));
+                                             "Verified Duplicates Ctrl+Shift+U",
+                                             "Move to Trash Ctrl+Backspace",
+                                             "Delete Permanently\u2026 Ctrl+Shift+Backspace"}));
 }
 
 }  // namespace

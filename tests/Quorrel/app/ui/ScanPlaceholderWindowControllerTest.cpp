@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include <future>
@@ -72,7 +73,9 @@ TEST_F(ScanPlaceholderWindowControllerTest, StartScanByButtonOrReturnAsksOnceEac
 TEST_F(ScanPlaceholderWindowControllerTest, AdoptedWindowKeepsItsFrameTakesTheTitleAndDetachesWithoutAClose) {
   auto* other = new QWidget(nullptr, Qt::Window);
   other->setGeometry(30, 40, 1200, 700);
-  ScanPlaceholderWindowController controller(services(), placeholderVolume(ScanRootKind::volume),
+  ScanPlaceholderWindowController::Services withMenu = services();
+  withMenu.makeMenuBar = [](QWidget& window) { return new QMenuBar(&window); };
+  ScanPlaceholderWindowController controller(std::move(withMenu), placeholderVolume(ScanRootKind::volume),
                                              ScanPlaceholderWindowController::Kind::forgotten, std::nullopt);
   int closes = 0;
   controller.setOnWindowWillClose([&closes] { ++closes; });
@@ -81,9 +84,11 @@ TEST_F(ScanPlaceholderWindowControllerTest, AdoptedWindowKeepsItsFrameTakesTheTi
   EXPECT_EQ(other->windowTitle(), QStringLiteral("Quorrel \u2014 /home/me/Photos"));
   EXPECT_EQ(other->geometry(), QRect(30, 40, 1200, 700));
   controller.showWindow();
+  EXPECT_EQ(other->findChildren<QMenuBar*>().size(), 1) << "the window has the main menu";
 
   std::optional<DetachedHostedWindow> detached = controller.detachWindow();
   ASSERT_TRUE(detached);
+  EXPECT_TRUE(other->findChildren<QMenuBar*>().empty()) << "the next controller brings its own";
   EXPECT_EQ(detached->frame.width, 1200);
   EXPECT_EQ(controller.window(), nullptr);
   EXPECT_FALSE(controller.detachWindow());
