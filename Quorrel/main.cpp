@@ -39,6 +39,7 @@
 #include "Quorrel/settings/ClearAllSavedData.h"
 #include "Quorrel/settings/CoordinatorSafetyCrashProtection.h"
 #include "Quorrel/app/ui/MainMenuBar.h"
+#include "Quorrel/app/ui/MainMenuKeys.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
 #include "Quorrel/app/ui/ScanSourceWindowMakers.h"
@@ -418,14 +419,8 @@ int run(int argc, char** argv) {
                                           opened(opening.opened());
                                         });
           },
-      .quit =
-          [&weakDelegate] {
-            if (const auto delegate = weakDelegate.lock()) {
-              delegate->requestQuit();
-            }
-          },
       .makeVolumeSource = nullptr,
-      .requiresAuthorizationConfirmation = false,
+      .requiresAuthorizationConfirmation = distributionModeOf(BundleInfo::main()) == DistributionMode::appStore,
       .openSettings = [&settingsWindow](std::optional<SettingsSection> section) { settingsWindow.openSettings(section); },
       .noWindowLeft =
           [&weakDelegate](bool pickerDismissed) {
@@ -499,6 +494,11 @@ int run(int argc, char** argv) {
   };
   const auto delegate = AppDelegate::make(std::move(environment), services, presenter, mainQueue, Clock::system());
   weakDelegate = delegate;
+  const MainMenuKeys menuKeysElsewhere([&weakDelegate](AppMenuCommand command) {
+    if (const auto alive = weakDelegate.lock()) {
+      alive->performMenuCommand(command);
+    }
+  });
 
   std::unique_ptr<AppInstanceListener> laterLaunches;
   if (instance.claim) {

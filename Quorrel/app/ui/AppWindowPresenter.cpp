@@ -105,16 +105,6 @@ std::unique_ptr<ScanLocationPickerWindowController> AppWindowPresenter::makePick
       }
     });
   };
-  auto* quit = new QAction(QStringLiteral("Quit Quorrel"), controller->window());
-  quit->setShortcut(QKeySequence::Quit);
-  // The picker's own: the viewers' menus hold the same key, which would make an application-wide one ambiguous.
-  quit->setShortcutContext(Qt::WindowShortcut);
-  QObject::connect(quit, &QAction::triggered, controller->window(), [this] {
-    if (actions_.quit) {
-      actions_.quit();
-    }
-  });
-  controller->window()->addAction(quit);
   return picker;
 }
 

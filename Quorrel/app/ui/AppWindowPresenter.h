@@ -27,7 +27,6 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
   struct Actions {
     // Opens a volume or folder through the coordinator; `opened` on the main queue.
     std::function<void(const std::string& path, std::function<void(bool opened)> opened)> openLocation;
-    std::function<void()> quit;
     // The picker's volumes; none: the mounted volumes.
     std::function<std::shared_ptr<ScanLocationVolumeSource>()> makeVolumeSource;
     // Access is confirmed before a chosen location is scanned (the App Store build).

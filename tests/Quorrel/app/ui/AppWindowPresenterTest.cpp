@@ -29,7 +29,6 @@ struct PresenterFixture {
                          asked.push_back(path);
                          answers.push_back(std::move(opened));
                        },
-                   .quit = {},
                    .makeVolumeSource = [] { return std::make_shared<StaticVolumeSource>(ScanLocationVolumeSource::VolumeList{}); },
                    .noWindowLeft = [this](bool pickerDismissed) { leftWithNoWindow.push_back(pickerDismissed); },
                });
