@@ -1,17 +1,9 @@
 #include "core/cliprotocol/QuorrelCLIDuplicateCoverage.h"
 
+#include "core/analysis/duplicates/records/IsDuplicateAnalysisComplete.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
-namespace {
-
-bool isWholeAndReadable(const ScanCoverageSnapshot& scan) {
-  return scan.outcome() == ScanCoverageOutcome::complete &&
-         scan.filesystemReadability() == ScanFilesystemReadability::readable && scan.exclusionDescriptors().empty() &&
-         scan.undescribedExclusionRuleCount() == 0;
-}
-
-}  // namespace
 
 nlohmann::json QuorrelCLIDuplicateIssue::toJson() const { return {{"code", code}, {"count", count}}; }
 
@@ -28,7 +20,7 @@ QuorrelCLIDuplicateCoverage QuorrelCLIDuplicateCoverage::from(const DuplicateAna
                                                               const std::optional<ScanCoverageSnapshot>& sourceScan) {
   const DuplicateAnalysisCoverage& coverage = result.coverage;
   QuorrelCLIDuplicateCoverage converted{
-      .isComplete = coverage.isComplete && sourceScan && isWholeAndReadable(*sourceScan),
+      .isComplete = isDuplicateAnalysisComplete(coverage, sourceScan),
       .visitedNodeCount = coverage.visitedNodeCount,
       .observedFileCount = coverage.observedFileCount,
       .candidateObjectCount = coverage.candidateObjectCount,

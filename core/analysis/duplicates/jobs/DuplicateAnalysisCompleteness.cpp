@@ -2,13 +2,6 @@
 
 namespace quorrel {
 
-bool isDuplicateAnalysisComplete(const std::optional<DuplicateAnalysisCoverage>& coverage,
-                                 const std::optional<ScanCoverageSnapshot>& scanCoverage) {
-  return coverage && coverage->isComplete && scanCoverage && scanCoverage->outcome() == ScanCoverageOutcome::complete &&
-         scanCoverage->filesystemReadability() == ScanFilesystemReadability::readable &&
-         scanCoverage->exclusionDescriptors().empty() && scanCoverage->undescribedExclusionRuleCount() == 0;
-}
-
 DuplicateJobCompleteness DuplicateJobCompleteness::of(const std::optional<DuplicateAnalysisJobSnapshot>& job,
                                                       std::uint64_t viewerPublishedVersion) {
   using enum CompletenessState;
