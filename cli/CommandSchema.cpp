@@ -135,10 +135,11 @@ Json scanCoverageSchema() {
       {"semantics",
        Strings{"excludedCount is observed rule matches, not an inferred descendant count",
                "filesystem readability and optional metadata coverage are separate axes",
-               "accessScope reports the supplied authorization mechanism and never proves Full Disk Access",
+               "accessScope reports the supplied authorization mechanism and never proves read permission for protected "
+               "folders",
                "targeted recovery preserves the prior whole-root coverage source",
                "unreadable paths are local sensitive output, bounded, and never sent to analytics",
-               "expected_system_restriction is a conservative macOS path heuristic, not proof of privacy "
+               "expected_system_restriction is a conservative Linux path heuristic, not proof of privacy "
                "authorization"}},
   };
 }
@@ -373,8 +374,9 @@ Json duplicateSchema() {
          "undercounts reclaimable space."},
         {"sharedExtentBytesWithinGroup",
          "Present under exactly the same condition as `distinctAllocatedDuplicateBytes` \u2014 both come from the "
-         "same reconciled extent map and are always present or absent together. When present, it is storage APFS "
-         "already shares within the group, which deleting a copy cannot return."}}},
+         "same reconciled extent map and are always present or absent together. When present, it is storage the "
+         "file system already shares within the group (shared blocks, reflinks), which deleting a copy cannot "
+         "return."}}},
       {"objectFields", Strings{"logicalBytes", "allocatedBytes", "linkCount", "paths"}},
       {"orderingGuarantee",
        "Groups are ordered by reclaimable bytes descending, then by copy count, then by logical size, then by "

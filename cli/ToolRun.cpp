@@ -28,20 +28,25 @@ bool isExactly(const Words& words, std::initializer_list<std::string_view> expec
   return std::ranges::equal(words, expected);
 }
 
+// One line on standard error in one write, so that lines of tools running side by side never
+// interleave.
+void writeError(std::string_view message, const ToolEnvironment& environment) {
+  environment.standardError << (std::string(message) + '\n') << std::flush;
+}
+
 int reportFailure(const CLIError& error, const ToolEnvironment& environment) {
   switch (error.kind) {
     case CLIError::Kind::usage:
-      environment.standardError << error.message << '\n'
-                                << "Run `quorrel help` for usage or `quorrel schema --json` for machine-readable commands.\n";
+      writeError(error.message, environment);
+      writeError("Run `quorrel help` for usage or `quorrel schema --json` for machine-readable commands.", environment);
       return 2;
     case CLIError::Kind::transport:
-      environment.standardError << error.message << '\n';
+      writeError(error.message, environment);
       return 5;
     case CLIError::Kind::unavailable: {
       auto processes = environment.findAppProcesses();
-      environment.standardError << AppProcesses::unavailableMessage(
-                                       processes.empty() ? std::nullopt : std::optional(std::move(processes)))
-                                << '\n';
+      writeError(AppProcesses::unavailableMessage(processes.empty() ? std::nullopt : std::optional(std::move(processes))),
+                 environment);
       return 3;
     }
   }
@@ -56,8 +61,8 @@ bool printed(std::string_view text, const ToolEnvironment& environment) {
   environment.standardOutput << text << '\n' << std::flush;
   if (environment.standardOutput) return true;
   const int reason = errno;
-  environment.standardError << "Could not write to standard output"
-                            << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) << '\n';
+  writeError("Could not write to standard output" + (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()),
+             environment);
   return false;
 }
 
@@ -123,7 +128,7 @@ int runTool(Words words, const ToolEnvironment& environment) {
     if (!parsed) return reportFailure(parsed.error(), environment);
     return exchange(*parsed, json, verbose, environment);
   } catch (const std::exception& error) {
-    environment.standardError << "Unexpected CLI error: " << error.what() << '\n';
+    writeError(std::string("Unexpected CLI error: ") + error.what(), environment);
     return 5;
   }
 }
