@@ -43,29 +43,15 @@ CoordinatedViewerScanState ViewerCoordinatedViewer::scanState() const {
 }
 
 QuorrelCLIVisualizationDiagnostics ViewerCoordinatedViewer::cliViewerDiagnostics(
-    Timestamp, std::optional<QuorrelCLIViewerPublicationState> publicationState,
+    Timestamp capturedAt, std::optional<QuorrelCLIViewerPublicationState> publicationState,
     std::optional<std::string> publicationMessage) const {
+  // The model describes itself; a closed window's model says only what the caller knows.
+  if (const auto model = model_.lock()) {
+    return model->cliViewerDiagnostics(capturedAt, publicationState, std::move(publicationMessage));
+  }
   QuorrelCLIVisualizationDiagnostics diagnostics;
   diagnostics.publicationState = publicationState;
   diagnostics.publicationMessage = std::move(publicationMessage);
-  const auto model = model_.lock();
-  if (!model) {
-    return diagnostics;
-  }
-  if (const auto& kind = *model->lastVisualizationRedrawKind) {
-    diagnostics.lastKind = std::string(rawValue(*kind));
-  }
-  if (const auto& seconds = *model->lastVisualizationRedrawDuration) {
-    diagnostics.lastDurationMilliseconds = *seconds * 1000;
-  }
-  for (const double seconds : model->postScanVisualizationRedrawDurations) {
-    diagnostics.recentDurationMilliseconds.push_back(seconds * 1000);
-  }
-  diagnostics.effectiveUpdateIntervalMilliseconds =
-      std::chrono::duration<double, std::milli>(model->flushInterval).count();
-  diagnostics.heavyRefreshPending = model->bufferedUpdate.has_value();
-  diagnostics.selectedKind = std::string(rawValue(*model->activeVisualization));
-  diagnostics.publishedVersion = *model->snapshotIndexVersion;
   return diagnostics;
 }
 

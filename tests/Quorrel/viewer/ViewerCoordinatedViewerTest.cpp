@@ -40,12 +40,24 @@ TEST(ViewerCoordinatedViewerTest, DescribesTheModelAndShowsTheKindTheCommandLine
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->state, QuorrelCLIViewerPublicationState::unavailable) << "the model has no tree yet";
   EXPECT_EQ(answer->message, std::string(ViewerViewModel::noSnapshotText));
-  EXPECT_EQ(viewer.cliViewerDiagnostics(Timestamp{}, std::nullopt, std::nullopt).selectedKind, "sunburst");
+  // What the window's model says of itself, published kind, presentation and quiescence included.
+  const Timestamp capturedAt(std::chrono::seconds(1'700'000'000));
+  const QuorrelCLIVisualizationDiagnostics described =
+      viewer.cliViewerDiagnostics(capturedAt, QuorrelCLIViewerPublicationState::timedOut, std::string("late"));
+  EXPECT_EQ(described, model->cliViewerDiagnostics(capturedAt, QuorrelCLIViewerPublicationState::timedOut,
+                                                   std::string("late")));
+  EXPECT_EQ(described.selectedKind, "sunburst");
+  EXPECT_TRUE(described.presentation.has_value());
+  EXPECT_TRUE(described.measurementQuiescent.has_value());
 
   viewer.closeWindow();
   EXPECT_EQ(window->closes, 1);
   model.reset();
   EXPECT_EQ(viewer.scanState().rootPath, "") << "a closed window's model answers as empty";
+  const QuorrelCLIVisualizationDiagnostics closed =
+      viewer.cliViewerDiagnostics(capturedAt, QuorrelCLIViewerPublicationState::absent, std::nullopt);
+  EXPECT_EQ(closed.publicationState, QuorrelCLIViewerPublicationState::absent);
+  EXPECT_EQ(closed.selectedKind, std::nullopt);
   EXPECT_EQ(viewer.presentationRevision(), 0u);
 }
 
