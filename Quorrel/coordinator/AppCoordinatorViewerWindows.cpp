@@ -166,6 +166,7 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
   if (const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor()) {
     installScanCrashLoopHooks(*viewer, actor, canonicalRootPath(rootURL));
   }
+  viewer->observeAccessWaitTracker(accessWaitTracker_);
   viewerOperationAccessContexts_.insert_or_assign(rootURL, std::move(context));
   if (underGrant) {
     viewerAuthorizedRootIDs_.insert_or_assign(rootURL, underGrant->id);

@@ -14,6 +14,7 @@
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
+#include "Quorrel/viewerwindow/AccessWaitTracker.h"
 #include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
 #include "core/volume/records/VolumeActorScanStatus.h"
@@ -98,6 +99,8 @@ class CoordinatedViewer : public ViewerWindowHosting {
   virtual void installScanCrashLoopHooks(ViewerScanCrashLoopHooks hooks) = 0;
   // Hands the model the app's analytics once, as the viewer opens.
   virtual void attachAnalytics(CoordinatedViewerAnalytics analytics) = 0;
+  // Lets the model mirror the app's wait for access to a protected location.
+  virtual void observeAccessWaitTracker(const AccessWaitTracker& tracker) = 0;
   // The model as a duplicates window follows it; none once the model is gone.
   virtual std::shared_ptr<DuplicateAnalysisViewer> duplicateAnalysisViewer() const { return nullptr; }
   // Restarts the whole scan through the model, which asks its restart hook; answers whether it did.

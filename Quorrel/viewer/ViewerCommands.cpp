@@ -152,6 +152,11 @@ void ViewerCommands::perform(ViewerCommand command) {
     return;
   }
   if (const auto window = viewerCommandWindow(command)) {
+    if (*window == ViewerAuxiliaryWindowKind::changeLog) {
+      model->recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
+        recorder.recordPanelOpened(AnalyticsEvent::Panel::changeLog, 1);
+      });
+    }
     open(*window);
     return;
   }

@@ -109,6 +109,12 @@ void ViewerCoordinatedViewer::attachAnalytics(CoordinatedViewerAnalytics analyti
   }
 }
 
+void ViewerCoordinatedViewer::observeAccessWaitTracker(const AccessWaitTracker& tracker) {
+  if (const auto model = model_.lock()) {
+    model->observeAccessWaitTracker(tracker);
+  }
+}
+
 void ViewerCoordinatedViewer::installScanCrashLoopHooks(ViewerScanCrashLoopHooks hooks) {
   if (const auto model = model_.lock()) {
     model->onWillRestartScan = std::move(hooks.willRestartScan);

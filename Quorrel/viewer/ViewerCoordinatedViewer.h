@@ -37,6 +37,7 @@ class ViewerCoordinatedViewer final : public CoordinatedViewer {
   void restartScan(AnalyticsEvent::ScanSource source, std::move_only_function<void(bool started)> started) override;
   std::shared_ptr<DuplicateAnalysisViewer> duplicateAnalysisViewer() const override;
   void attachAnalytics(CoordinatedViewerAnalytics analytics) override;
+  void observeAccessWaitTracker(const AccessWaitTracker& tracker) override;
   std::string rootPath() const override { return rootPath_; }
   void navigateToRoot() override;
   std::optional<DetachedHostedWindow> detachWindow() override { return window_->detachWindow(); }

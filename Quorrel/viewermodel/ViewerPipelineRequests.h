@@ -88,7 +88,7 @@ struct AgeSizeAnalysisKey {
 
 struct AgeSizeAnalysisRequest {
   AgeSizeAnalysisKey key;
-  IndexNode root;
+  std::optional<IndexNode> root;  // the scope's node; none when the tree lacks the folder
   Timestamp referenceDate;
 };
 

@@ -26,6 +26,17 @@ Clock::Duration viewerChangeLogIntervalOf(double seconds) {
   return std::chrono::milliseconds(static_cast<std::int64_t>(std::trunc(seconds * 1000)));
 }
 
+// The ready quick filter of the catalogue named `id`.
+std::optional<ViewerReadyMadeSearch> catalogueQuickFilter(std::string_view id) {
+  const std::optional<InvestigationQuickFilter::ID> parsed = fromRawValue<InvestigationQuickFilter::ID>(id);
+  const std::optional<InvestigationQuickFilter> preset =
+      parsed ? InvestigationQuickFilter::preset(*parsed) : std::nullopt;
+  if (!preset) {
+    return std::nullopt;
+  }
+  return ViewerReadyMadeSearch{id, preset->filter, preset->sort};
+}
+
 }  // namespace
 
 std::shared_ptr<ViewerViewModel> ViewerViewModel::make(Services services, Arguments arguments) {
@@ -78,7 +89,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       volumeActor(std::move(arguments.volumeActor)),
       actionService(std::move(arguments.actionService)),
       growthBaselineNotificationOriginID(Uuid::random()),
-      quickFilter_(std::move(arguments.quickFilter)),
+      quickFilter_(arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter),
       services_(std::move(services)),
       revealInFileManager_(std::move(arguments.revealInFileManager)),
       copyToClipboard_(std::move(arguments.copyToClipboard)),

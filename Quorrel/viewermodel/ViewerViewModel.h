@@ -764,6 +764,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
                              AnalyticsEvent::StableErrorCategory error);
   void recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome outcome, ScanState state);
   void recordRescanStartedAnalytics(AnalyticsEvent::ScanSource source);
+  // One pick in the change log window of an item the tree still holds.
+  void recordVisualizationAnalyticsActivity();
   std::optional<ViewerAnalyticsChains> analyticsChains;
   std::optional<AnalyticsEvent::ScanTier> analyticsScanTier;
   std::optional<AnalyticsEvent::FileSystemFamily> analyticsFileSystem;

@@ -151,8 +151,10 @@ void ViewerViewModel::requestAgeSizeAnalysis(const std::string& scopePath) {
     --days;  // truncated towards the earlier day, before the epoch too
   }
   AgeSizeAnalysisKey key{*rootPath, scopePath, *snapshotIndexVersion, Timestamp(days * day)};
-  const IndexNode node(findSubtreeNode(**snapshotRoot, *rootPath, scopePath));
-  auto submission = ageSizeAnalysisPipeline.submit(key, {key, node, now}, false);
+  const std::optional<IndexNodeView> found = findIndexNode(**snapshotRoot, *rootPath, scopePath);
+  auto submission = ageSizeAnalysisPipeline.submit(
+      key, {key, found ? std::optional<IndexNode>(IndexNode(*found)) : std::nullopt, now}, false,
+      [&key](const auto& active) { return active.key.zoomedPath != key.zoomedPath; });
   if (std::holds_alternative<decltype(ageSizeAnalysisPipeline)::Duplicate>(submission)) {
     return;
   }
@@ -175,11 +177,14 @@ void ViewerViewModel::startAgeSizeAnalysis(const AgeSizeAnalysisRequest& request
   ViewerTask task;
   Executor& mainQueue = services_.mainQueue;
   backgroundWork().post([&mainQueue, model = weakRef(), token = task.token(), request] {
-    auto result = AgeSizeAnalysisCalculator::analyze(
-        request.root, request.key.zoomedPath, request.referenceDate,
-        AgeSizeAnalysisConfiguration{AgeSizeAnalysisConfiguration::defaultOutlierLimit,
-                                     AgeSizeAnalysisConfiguration::defaultCancellationCheckInterval},
-        [&token] { return token.stop_requested(); });
+    // A folder the tree no longer holds has no figures: the whole tree's under its name would mislead.
+    auto result = request.root ? AgeSizeAnalysisCalculator::analyze(
+                                     *request.root, request.key.zoomedPath, request.referenceDate,
+                                     AgeSizeAnalysisConfiguration{
+                                         AgeSizeAnalysisConfiguration::defaultOutlierLimit,
+                                         AgeSizeAnalysisConfiguration::defaultCancellationCheckInterval},
+                                     [&token] { return token.stop_requested(); })
+                               : std::unexpected(AgeSizeAnalysisError::scopeNotFound);
     if (result && token.stop_requested()) {
       result = std::unexpected(AgeSizeAnalysisError::cancelled);
     }
@@ -206,7 +211,7 @@ void ViewerViewModel::finishAgeSizeAnalysis(const AgeSizeAnalysisKey& key,
   } else if (result.error() != AgeSizeAnalysisError::cancelled) {
     ageSizeAnalysisError = std::string(ageSizeAnalysisFailedText);
   }
-  const auto completion = ageSizeAnalysisPipeline.complete(key, result.has_value());
+  const auto completion = ageSizeAnalysisPipeline.complete(key, true);
   if (std::holds_alternative<decltype(ageSizeAnalysisPipeline)::Finished>(completion)) {
     ageSizeAnalysisIsLoading = false;
   } else if (const auto* start = std::get_if<decltype(ageSizeAnalysisPipeline)::Start>(&completion)) {

@@ -33,6 +33,12 @@ void ViewerViewModel::recordAnalyticsEvent(AnalyticsEvent event) {
   }
 }
 
+void ViewerViewModel::recordVisualizationAnalyticsActivity() {
+  recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
+    recorder.recordPanelSelections(AnalyticsEvent::Panel::changeLog, 1);
+  });
+}
+
 void ViewerViewModel::recordActionAnalytics(AnalyticsEvent::ActionCategory action, AnalyticsEvent::Outcome outcome,
                                             AnalyticsEvent::StableErrorCategory error) {
   recordAnalyticsEvent({AnalyticsEvent::ActionOutcome{action, outcome, error}});

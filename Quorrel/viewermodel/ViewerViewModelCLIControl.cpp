@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -16,7 +17,10 @@ bool ViewerViewModel::isVisualizationPublished(VisualizationKind kind, std::uint
              leaderboardPipeline.requestedKey() == leaderboardPublishedKey_;
     case VisualizationKind::heatmap:
       return publishedVisualizationVersion(kind) == version && heatmapPipeline.requestedKey() == heatmapPublishedKey_;
-    case VisualizationKind::growth: return false;  // its results are not kept here yet
+    case VisualizationKind::growth:
+      // Not while a request for the starting scan runs: its comparison is about to replace this one.
+      return publishedVisualizationVersion(kind) == version && growthPipeline.requestedKey() == growthPublishedKey &&
+             !growthBaselineRequestTask;
   }
   return false;
 }
@@ -36,7 +40,9 @@ std::optional<std::uint64_t> ViewerViewModel::publishedVisualizationVersion(Visu
     case VisualizationKind::heatmap:
       return heatmapModel->has_value() && heatmapPublishedKey_ ? std::optional(heatmapPublishedKey_->indexVersion)
                                                                : std::nullopt;
-    case VisualizationKind::growth: return std::nullopt;
+    case VisualizationKind::growth:
+      return growthTab->has_value() && growthPublishedKey ? std::optional(growthPublishedKey->indexVersion)
+                                                          : std::nullopt;
   }
   return std::nullopt;
 }
@@ -48,7 +54,7 @@ bool ViewerViewModel::isVisualizationPipelineActive(VisualizationKind kind) cons
     case VisualizationKind::columns: return iciclePipeline.active().has_value();
     case VisualizationKind::leaderboard: return leaderboardPipeline.active().has_value();
     case VisualizationKind::heatmap: return heatmapPipeline.active().has_value();
-    case VisualizationKind::growth: return growthPipeline.active().has_value();
+    case VisualizationKind::growth: return growthPipeline.active().has_value() || growthBaselineRequestTask.has_value();
   }
   return false;
 }
@@ -61,7 +67,7 @@ bool ViewerViewModel::hasPendingVisualizationWork(VisualizationKind kind) const 
     case VisualizationKind::columns: return runsOrWaits(iciclePipeline);
     case VisualizationKind::leaderboard: return runsOrWaits(leaderboardPipeline);
     case VisualizationKind::heatmap: return runsOrWaits(heatmapPipeline);
-    case VisualizationKind::growth: return runsOrWaits(growthPipeline);
+    case VisualizationKind::growth: return growthBaselineRequestTask.has_value() || runsOrWaits(growthPipeline);
   }
   return false;
 }
@@ -184,7 +190,7 @@ ViewerVisualizationRetainedDataDiagnostics ViewerViewModel::pipelineActivitySnap
   activity.ageSizeAnalysis = ageSizeAnalysisPipeline.active().has_value();
   activity.fileKindConstituents = fileKindConstituentPipeline.active().has_value();
   activity.investigation = investigationPipeline.active().has_value();
-  activity.growth = growthPipeline.active().has_value();
+  activity.growth = growthPipeline.active().has_value() || growthBaselineRequestTask.has_value();
   activity.deltaTreemap = deltaTreemapTask.has_value();
   return snapshot;
 }
@@ -193,6 +199,14 @@ QuorrelCLIVisualizationDiagnostics ViewerViewModel::cliViewerDiagnostics(
     Timestamp capturedAt, std::optional<QuorrelCLIViewerPublicationState> stateOverride,
     std::optional<std::string> message) const {
   QuorrelCLIVisualizationDiagnostics diagnostics;
+  const std::optional<ViewerVisualizationRequests::RedrawInProgress> redraw =
+      requests_ ? requests_->redrawInProgress() : std::nullopt;
+  if (redraw) {
+    // The start is a reading of the monotonic clock: the time since it is taken on that clock now.
+    diagnostics.activeKind = std::string(rawValue(redraw->kind));
+    diagnostics.activeElapsedMilliseconds =
+        std::max(0.0, std::chrono::duration<double, std::milli>(services_.clock.now() - redraw->startedAt).count());
+  }
   if (lastVisualizationRedrawKind->has_value()) {
     diagnostics.lastKind = std::string(rawValue(**lastVisualizationRedrawKind));
   }
@@ -218,7 +232,7 @@ QuorrelCLIVisualizationDiagnostics ViewerViewModel::cliViewerDiagnostics(
   diagnostics.publicationMessage = std::move(message);
   const bool warming = requestBookkeeping.visualizationWarmupTask.has_value();
   diagnostics.backgroundVisualizationWarmupPending = warming;
-  diagnostics.measurementQuiescent = !diagnostics.heavyRefreshPending && !warming &&
+  diagnostics.measurementQuiescent = !diagnostics.heavyRefreshPending && !warming && !redraw &&
                                      retained.pipelineActivity == QuorrelCLIViewerPipelineActivity{};
   return diagnostics;
 }

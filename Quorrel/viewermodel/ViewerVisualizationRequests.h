@@ -1,5 +1,10 @@
 #pragma once
 
+#include <optional>
+
+#include "Quorrel/preferences/VisualizationKind.h"
+#include "platform/dispatch/Clock.h"
+
 namespace quorrel {
 
 class ViewerViewModel;
@@ -25,6 +30,13 @@ class ViewerVisualizationRequests {
   virtual void cancelVisualizationWarmup(ViewerViewModel& model) = 0;
   // Forgets the size and colouring of the last layout asked for: the tree it was for is gone.
   virtual void forgetVisualizationWarmupContext(ViewerViewModel& model) = 0;
+
+  // The visualisation being redrawn now and when that began (monotonic), if one is.
+  struct RedrawInProgress {
+    VisualizationKind kind;
+    Clock::TimePoint startedAt;
+  };
+  virtual std::optional<RedrawInProgress> redrawInProgress() const = 0;
 };
 
 }  // namespace quorrel

@@ -77,6 +77,12 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   void scheduleVisualizationWarmup(ViewerViewModel&) override { warmup.schedule(); }
   void cancelVisualizationWarmup(ViewerViewModel&) override { warmup.cancel(); }
   void forgetVisualizationWarmupContext(ViewerViewModel&) override { warmup.context.reset(); }
+  std::optional<RedrawInProgress> redrawInProgress() const override {
+    if (!redraws.visualizationRedrawStartedAt->has_value() || !redraws.visualizationRedrawKind->has_value()) {
+      return std::nullopt;
+    }
+    return RedrawInProgress{**redraws.visualizationRedrawKind, **redraws.visualizationRedrawStartedAt};
+  }
 
   // Asks for a treemap of the zoomed folder at `width` × `height` points drawn at `scale`.
   // Nothing without a tree or with a size no view can have.

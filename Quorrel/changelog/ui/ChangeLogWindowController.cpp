@@ -97,7 +97,12 @@ ViewerAuxiliaryWindows::Factory changeLogWindowFactory(std::function<void(const 
                                                        std::function<void()> bringViewerToFront) {
   return [preview = std::move(preview),
           bringViewerToFront = std::move(bringViewerToFront)](ViewerViewModel& model) {
+    // A change whose item is gone leads nowhere: the pick does nothing.
     auto onSelect = [&model, bringViewerToFront](const ViewerChangeLogEntry& entry) {
+      if (entry.kind == FSDelta::Kind::removed || !model.node(entry.fullPath)) {
+        return;
+      }
+      model.recordVisualizationAnalyticsActivity();
       model.revealInFileBrowser(entry.fullPath, ViewerViewModel::SelectionHistoryPolicy::committed);
       bringViewerToFront();
     };

@@ -83,6 +83,8 @@ std::string ageSizeAnalysisErrorMessage(AgeSizeAnalysisError error) {
       return "The cancellation check interval must be at least 1.";
     case AgeSizeAnalysisError::cancelled:
       return "The age and size analysis was cancelled.";
+    case AgeSizeAnalysisError::scopeNotFound:
+      return "The folder to analyse is no longer in the scan.";
   }
   return {};
 }

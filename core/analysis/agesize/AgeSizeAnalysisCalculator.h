@@ -25,12 +25,18 @@ struct AgeSizeAnalysisConfiguration {
   friend bool operator==(const AgeSizeAnalysisConfiguration&, const AgeSizeAnalysisConfiguration&) = default;
 };
 
-enum class AgeSizeAnalysisError : std::uint8_t { invalidOutlierLimit, invalidCancellationCheckInterval, cancelled };
+// scopeNotFound: the folder asked for is not in the tree analysed.
+enum class AgeSizeAnalysisError : std::uint8_t {
+  invalidOutlierLimit,
+  invalidCancellationCheckInterval,
+  cancelled,
+  scopeNotFound
+};
 
 template <>
 struct RawValueNames<AgeSizeAnalysisError> {
-  static constexpr std::array<std::string_view, 3> names{"invalidOutlierLimit", "invalidCancellationCheckInterval",
-                                                         "cancelled"};
+  static constexpr std::array<std::string_view, 4> names{"invalidOutlierLimit", "invalidCancellationCheckInterval",
+                                                         "cancelled", "scopeNotFound"};
 };
 
 // A sentence for people.

@@ -156,6 +156,11 @@ void VolumeActor::applyReconciliation(const Reconciliation& reconciliation) {
       if (scanBuilder_ && !reconcile_detail::isIgnoredOutcome(outcome)) {
         initialScanMutationOverlay_.recordFence(path, true, !reconcile_detail::isUpsertOutcome(outcome));
       }
+      // A folder put back (restored from the Trash) comes with what it holds, which the read of
+      // its own entry does not see: its subtree is read again, as for a folder Watch saw arrive.
+      if (outcome == static_cast<std::uint8_t>(NodeKind::directory) && path != configuration_.rootPath) {
+        queueTargetedRescan(path);
+      }
     }
     invalidationCounter_ += 1;
   }

@@ -299,5 +299,10 @@ TEST_F(AppCoordinatorViewerWindowsTest, ANewViewerGetsTheAppsAnalyticsOnlyWhenBo
   EXPECT_EQ(attached->target, AnalyticsEvent::ScanTarget::selectedFolder);
 }
 
+TEST_F(AppCoordinatorViewerWindowsTest, EveryNewViewerMirrorsTheAppsAccessWait) {
+  make().start();
+  EXPECT_EQ(present("/a").accessWaitTracker, &coordinator->accessWaitTracker());
+}
+
 }  // namespace
 }  // namespace quorrel::testing

@@ -33,6 +33,7 @@ class FakeViewer final : public CoordinatedViewer {
   ViewerScanCrashLoopHooks hooks;  // as the coordinator installed them
   std::shared_ptr<DuplicateAnalysisViewer> model;  // what a duplicates window follows
   std::optional<CoordinatedViewerAnalytics> analytics;  // as the coordinator attached them
+  const AccessWaitTracker* accessWaitTracker = nullptr;  // the one the model mirrors
   std::shared_ptr<int> window;
   WindowRect frame;
   std::function<void()> onClose;
@@ -47,6 +48,7 @@ class FakeViewer final : public CoordinatedViewer {
   std::string rootPath() const override { return state.rootPath; }
   std::shared_ptr<DuplicateAnalysisViewer> duplicateAnalysisViewer() const override { return model; }
   void attachAnalytics(CoordinatedViewerAnalytics attached) override { analytics = std::move(attached); }
+  void observeAccessWaitTracker(const AccessWaitTracker& tracker) override { accessWaitTracker = &tracker; }
   void showWindow() override { windowCalls.push_back("show"); }
   void navigateToRoot() override { windowCalls.push_back("navigateToRoot"); }
   std::optional<DetachedHostedWindow> detachWindow() override {

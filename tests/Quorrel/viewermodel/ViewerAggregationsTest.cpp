@@ -132,6 +132,25 @@ TEST_F(ViewerAggregationsTest, AgeAndSizeRunsOnlyOnACompletedScanAndAFailureKeep
   EXPECT_TRUE(*model->ageSizeAnalysisIsLoading) << "the waiting folder starts";
   harness.queue.drain();
   EXPECT_EQ(*model->ageSizeAnalysisScopePath, root + "/b");
+
+  // A folder the tree lacks gets no figures, where the whole tree's would pass for its own.
+  model->requestAgeSizeAnalysis(root + "/gone");
+  harness.queue.drain();
+  EXPECT_EQ(*model->ageSizeAnalysisError, std::string(ViewerViewModel::ageSizeAnalysisFailedText));
+  EXPECT_EQ(*model->ageSizeAnalysisScopePath, root + "/b");
+  EXPECT_FALSE(*model->ageSizeAnalysisIsLoading);
+}
+
+TEST_F(ViewerAggregationsTest, AgeAndSizeOfAnotherFolderStopsTheRunningOne) {
+  model->scanState = ViewerScanState::complete;
+  model->requestAgeSizeAnalysis(root + "/a");
+  const ViewerTask running = *model->ageSizeAnalysisPipeline.task();
+  model->requestAgeSizeAnalysis(root + "/a");
+  EXPECT_FALSE(running.isCancelled()) << "the same folder again is no new request";
+  model->requestAgeSizeAnalysis(root + "/b");
+  EXPECT_TRUE(running.isCancelled()) << "its result is for a folder no longer asked for";
+  harness.queue.drain();
+  EXPECT_EQ(*model->ageSizeAnalysisScopePath, root + "/b");
 }
 
 }  // namespace

@@ -354,5 +354,27 @@ TEST(ViewerCLIControlTest, ANewerLeaderboardRequestKeepsAnOlderResultFromCountin
   EXPECT_EQ(fixture.outcomes, std::vector<CLIOutcome>{settledOutcome});
 }
 
+TEST(ViewerCLIControlTest, GrowthIsSettledOnlyWhileNoRequestForTheStartingScanRuns) {
+  CLIWaitFixture fixture;
+  ViewerViewModel& model = *fixture.model;
+  const std::string root(ViewerModelHarness::root);
+  const GrowthAggregationKey key{root, root, 5, {}};
+  model.growthPipeline.submit(key, key, true);
+  model.growthPublishedKey = key;
+  model.setGrowthTab(GrowthTabModel{});
+  model.growthPipeline.complete(key, true);
+  EXPECT_EQ(model.cliPublicationState(VisualizationKind::growth),
+            (ViewerViewModel::CLIPublicationStatus{"growth", 5, PublicationState::settled}));
+
+  model.growthBaselineRequestTask = ViewerTask{};
+  EXPECT_EQ(model.cliPublicationState(VisualizationKind::growth),
+            (ViewerViewModel::CLIPublicationStatus{std::nullopt, 5, PublicationState::inFlight}));
+  EXPECT_TRUE(model.pipelineActivitySnapshot().pipelineActivity.growth);
+  model.growthBaselineRequestTask.reset();
+  model.setGrowthTab(std::nullopt);
+  EXPECT_EQ(model.cliPublicationState(VisualizationKind::growth),
+            (ViewerViewModel::CLIPublicationStatus{std::nullopt, std::nullopt, PublicationState::notPublished}));
+}
+
 }  // namespace
 }  // namespace quorrel

@@ -112,6 +112,18 @@ TEST(ViewerViewOptionsTest, AppliesAReadyMadeSearchThroughItsPresetWhenThereIsOn
   EXPECT_EQ(asked, (std::vector<std::string>{"oldLargeFiles", "last7Days"}));
 }
 
+TEST(ViewerViewOptionsTest, AWindowsReadyMadeSearchesUseTheCataloguesPresets) {
+  ViewerModelHarness harness;
+  auto model = harness.make(false);
+  ASSERT_TRUE(model->showLargeOldFiles(1'000'000'000, 180));
+  EXPECT_EQ(*model->currentInvestigationFilter,
+            InvestigationQuickFilter::preset(InvestigationQuickFilter::ID::oldLargeFiles)->filter)
+      << "files and folders, as the Old Large Items tile";
+  ASSERT_TRUE(model->showRecentlyModifiedFiles(7));
+  EXPECT_EQ(*model->currentInvestigationFilter,
+            InvestigationQuickFilter::preset(InvestigationQuickFilter::ID::last7Days)->filter);
+}
+
 TEST(ViewerViewOptionsTest, TwoModelsOverOneStoreSeeOneSaveAndNoRepeat) {
   ViewerModelHarness harness;
   auto first = harness.make(false);

@@ -546,6 +546,22 @@ TEST(VolumeActorWatchTest, ReconcilingTheAppsOwnChangesShowsThemAtOnce) {
   EXPECT_EQ(watch.actor->currentInvalidationCounter().get(), 4);
 }
 
+TEST(VolumeActorWatchTest, AReconciledFolderComesBackWithWhatItHolds) {
+  ScriptedWatch watch(VolumeTier::snapshot);
+  watch.root.writeFile("kept", "k");
+  watch.start();
+  std::filesystem::create_directories(watch.root / "restored/deeper");
+  watch.root.writeFile("restored/deeper/photo", std::string(8192, 'p'));
+
+  watch.actor->reconcileChange(watch.root / "restored").get();
+  EXPECT_TRUE(watch.published("restored"));
+  ASSERT_TRUE(eventually([&] {
+    watch.clock.advance(std::chrono::seconds(2));  // past the wait that gathers folder rescans
+    return watch.published("restored/deeper/photo").has_value();
+  }))
+      << "the folder's own entry alone would leave it empty";
+}
+
 TEST(VolumeActorWatchTest, ASimulatedEventLossAsksForAFullRecoveryLikeARealOne) {
   ScriptedWatch watch;
   watch.start();
