@@ -113,7 +113,7 @@ void AgeSizeOutlierList::setRows(const std::vector<AgeSizeOutlierRow>& rows) {
     item->setData(kOutlierPathRole, QByteArray::fromStdString(row.path));
     item->setData(kOutlierShownPathRole, QString::fromStdString(displayedName(row.path)));
     item->setData(kOutlierValueRole, QString::fromStdString(row.value));
-    item->setToolTip(QString::fromStdString(row.path));
+    item->setToolTip(QString::fromStdString(displayedName(row.path)));
   }
   replacingRows_ = false;
 }

@@ -1,5 +1,6 @@
 #include "Quorrel/settings/ui/ScanPriorityTabView.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/widgets/ui/ElidedLabel.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -47,7 +49,7 @@ void choosePriorityDirectories(QWidget& parent, std::function<void(std::vector<s
   QObject::connect(dialog, &QFileDialog::accepted, &parent, [dialog, chosen = std::move(chosen)] {
     std::vector<std::string> paths;
     for (const QString& path : dialog->selectedFiles()) {
-      paths.push_back(path.toStdString());
+      paths.push_back(QFile::encodeName(path).toStdString());  // the name's bytes, not its UTF-8 reading
     }
     chosen(std::move(paths));
   });
@@ -172,7 +174,7 @@ QWidget* ScanPriorityTabView::makeRow(const ScanPriorityPathRow& row) {
   auto* folder = new QLabel(widget);
   folder->setPixmap(SymbolIcons::icon("folder").pixmap(16, 16, QIcon::Disabled));
   layout->addWidget(folder);
-  const QString path = QString::fromStdString(row.path);
+  const QString path = QString::fromStdString(displayedName(row.path));
   auto* text = new ElidedLabel(Qt::ElideMiddle, widget);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text->setWholeText(path);

@@ -11,6 +11,7 @@
 #include "Quorrel/storage/ui/StorageLabel.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -46,7 +47,7 @@ QWidget* boundaryRows(const std::vector<ScanFilesystemBoundaryObservation>& loca
   auto* layout = new QVBoxLayout(rows);
   layout->setContentsMargins(18, 0, 0, 0);
   for (const ScanFilesystemBoundaryObservation& location : locations) {
-    auto* path = storageSelectableLabel(QString::fromStdString(location.path), 0.88, QFont::Normal, false, rows);
+    auto* path = storageSelectableLabel(QString::fromStdString(displayedName(location.path)), 0.88, QFont::Normal, false, rows);
     path->setFont(QFont(QStringLiteral("monospace"), path->font().pointSize()));
     layout->addWidget(path);
     layout->addWidget(storageSelectableLabel(storageText(detail), 0.8, QFont::Normal, true, rows));
