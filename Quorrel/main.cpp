@@ -43,6 +43,7 @@
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
 #include "Quorrel/app/ui/ScanSourceWindowMakers.h"
+#include "Quorrel/app/ui/ToolTipDelayStyle.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
 #include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/preferences/SettingsStore.h"
@@ -134,7 +135,11 @@ int run(int argc, char** argv) {
     return *instance.exitStatus;
   }
 
+  // The one default registered for the whole process: the wait before a tool tip shows.
+  standardUserDefaults()->registerDefaults(
+      {{std::string(settings::initialToolTipDelay.key), settings::initialToolTipDelay.defaultValue}});
   QApplication application(argc, argv);
+  QApplication::setStyle(new ToolTipDelayStyle(standardUserDefaults()));
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(QStringLiteral("ca.norrick.Quorrel"));
   // Holding Ctrl at launch asks for Recovery Mode, read once before any setting is.

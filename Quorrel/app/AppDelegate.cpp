@@ -242,6 +242,16 @@ void AppDelegate::buildServiceGraph() {
       .analytics = analyticsController_,
       .analyticsActivity = analytics_ ? analytics_->activity : nullptr,
   });
+  if (analyticsTasks_) {
+    analyticsTasks_->startWatchSampling(
+        [coordinator = std::weak_ptr(coordinator_)](std::function<void(std::vector<WatchPerformanceSnapshot>)> sampled) {
+          if (const auto alive = coordinator.lock()) {
+            alive->sampleLiveWatchPerformance(std::move(sampled));
+          } else {
+            sampled({});
+          }
+        });
+  }
   if (environment_.distributionMode != DistributionMode::appStore) {
     commandLineService_ = factory_->startCommandLineService(*coordinator_);
   }
@@ -269,16 +279,6 @@ void AppDelegate::buildServiceGraph() {
           },
   });
   presentationMode_ = factory_->followPresentationMode(*statusMenu_);
-  if (analyticsTasks_) {
-    analyticsTasks_->startWatchSampling(
-        [coordinator = std::weak_ptr(coordinator_)](std::function<void(std::vector<WatchPerformanceSnapshot>)> sampled) {
-          if (const auto alive = coordinator.lock()) {
-            alive->sampleLiveWatchPerformance(std::move(sampled));
-          } else {
-            sampled({});
-          }
-        });
-  }
   auto& queue = savedScanOpenRequests();
   if (!queue.isStopped()) {
     queue.markReady();

@@ -8,6 +8,7 @@
 #include "Quorrel/app/TestHarness.h"
 #include "Quorrel/menubar/PresentationModeController.h"
 #include "Quorrel/cliservice/QuorrelCLIService.h"
+#include "Quorrel/cliservice/RecorderCLIActivity.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/preferences/PreferenceSession.h"
@@ -151,6 +152,8 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.analyticsActivity = request.analyticsActivity;
   // A Recovery session leaves the command line without analytics.
   commandLineAnalytics_ = request.isRecoverySession ? nullptr : request.analytics;
+  commandLineActivity_ =
+      request.analyticsActivity ? std::make_shared<RecorderCLIActivity>(request.analyticsActivity) : nullptr;
   if (request.scanCrashLoopProtection) {
     services.crashLoop = {
         .controller = std::make_shared<ScanCrashLoopController>(
@@ -174,7 +177,7 @@ std::shared_ptr<CommandLineServiceControl> StandardAppServices::startCommandLine
   auto service = QuorrelCLIService::create({
       .handlers = dependencies_.commandHandling(coordinator_, commandLineAnalytics_),
       .analyticsAvailable = commandLineAnalytics_ != nullptr,
-      .analyticsActivity = nullptr,
+      .analyticsActivity = commandLineActivity_,
       .instance = QuorrelCLIInstanceIdentity::startingAt(std::chrono::system_clock::now()),
       .serviceDirectory = *serviceDirectory,
       .ownership = nullptr,

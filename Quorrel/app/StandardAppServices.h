@@ -5,6 +5,7 @@
 
 #include "Quorrel/app/AppDelegateServices.h"
 #include "Quorrel/analytics/QuorrelCLIAnalyticsRouting.h"
+#include "Quorrel/cliservice/QuorrelCLIActivityRecording.h"
 #include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "platform/defaults/UserDefaults.h"
@@ -66,6 +67,8 @@ class StandardAppServices final : public AppServiceFactory {
   std::shared_ptr<AppCoordinator> coordinator_;
   // The analytics the command line may steer; none in a Recovery session.
   std::shared_ptr<QuorrelCLIAnalyticsRouting> commandLineAnalytics_;
+  // Where the tool's use is counted; none without an activity recorder.
+  std::shared_ptr<QuorrelCLIActivityRecording> commandLineActivity_;
 };
 
 }  // namespace quorrel
