@@ -122,7 +122,7 @@ void AppDelegate::observeRequests() {
       self.analyticsTasks_->followSettings(*self.environment_.defaults);
     }
   });
-  observe(openSettingsSectionNotification,
+  observe(settings_notifications::openSettingsSectionRequested,
           [](AppDelegate& self, const Notification& notification) { self.openSettingsSection(notification); });
 }
 

@@ -119,8 +119,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   static constexpr std::string_view reopenOnboardingNotification = "ca.norrick.Quorrel.reopenOnboarding";
   static constexpr std::string_view chooseScanLocationNotification = "ca.norrick.Quorrel.chooseScanLocation";
   static constexpr std::string_view openSavedScanNotification = "ca.norrick.Quorrel.openSavedScan";
-  static constexpr std::string_view openSettingsSectionNotification =
-      "ca.norrick.Quorrel.openSettingsSectionRequested";
+  // And settings_notifications::openSettingsSectionRequested, with the section in "section".
 
   const std::shared_ptr<AnalyticsController>& analyticsController() const { return analyticsController_; }
   const std::shared_ptr<AnalyticsActivityTasks>& analyticsTasks() const { return analyticsTasks_; }

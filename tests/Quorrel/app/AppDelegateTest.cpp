@@ -12,6 +12,7 @@
 #include "Quorrel/app/AppDelegate.h"
 #include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "platform/bundle/BundleInfo.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -352,10 +353,10 @@ TEST(AppDelegateRequests, PostedRequestsOpenTheirWindowsAndMalformedOnesNothing)
   fixture.delegate->applicationDidFinishLaunching();
   fixture.factory->coordinator->tracksVolume = true;
   fixture.notifications.post(std::string(AppDelegate::chooseScanLocationNotification));
-  fixture.notifications.post(std::string(AppDelegate::openSettingsSectionNotification), {{"section", std::string("safety")}});
-  fixture.notifications.post(std::string(AppDelegate::openSettingsSectionNotification), {{"section", std::string("Safety")}});
-  fixture.notifications.post(std::string(AppDelegate::openSettingsSectionNotification), {{"section", std::int64_t{3}}});
-  fixture.notifications.post(std::string(AppDelegate::openSettingsSectionNotification));
+  fixture.notifications.post(std::string(settings_notifications::openSettingsSectionRequested), {{"section", std::string("safety")}});
+  fixture.notifications.post(std::string(settings_notifications::openSettingsSectionRequested), {{"section", std::string("Safety")}});
+  fixture.notifications.post(std::string(settings_notifications::openSettingsSectionRequested), {{"section", std::int64_t{3}}});
+  fixture.notifications.post(std::string(settings_notifications::openSettingsSectionRequested));
   fixture.notifications.post(std::string(AppDelegate::reopenOnboardingNotification));
   fixture.presenter->chosenSavedScan = "/scans/chosen.json";
   fixture.notifications.post(std::string(AppDelegate::openSavedScanNotification));
