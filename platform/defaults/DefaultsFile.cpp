@@ -12,6 +12,7 @@
 #include "platform/fs/CreateDirectories.h"
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fs/FilePath.h"
+#include "platform/fs/RealPath.h"
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonText.h"
 
@@ -213,7 +214,12 @@ std::expected<void, FileError> DefaultsFile::write(const DefaultsDictionary& val
   for (const auto& [key, value] : values) {
     json[key] = value.toJson();
   }
-  return replaceAtomically(path_, jsonText(json, 2) + "\n");
+  // A settings file that is a link (dot-file managers make them) stays one: its target is replaced.
+  auto target = followingFinalLinks(path_);
+  if (!target) {
+    return std::unexpected(target.error());
+  }
+  return replaceAtomically(*target, jsonText(json, 2) + "\n");
 }
 
 std::expected<void, FileError> DefaultsFile::remove() const {

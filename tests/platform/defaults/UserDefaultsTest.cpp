@@ -222,6 +222,55 @@ TEST_F(UserDefaultsTest, BoundsWhatItReadsAndTellsWhatItFound) {
   }
 }
 
+// A settings file that is a link (as dot-file managers make) is saved into the file it leads to:
+// the link stays, and the new contents arrive whole through a temporary beside that file.
+TEST_F(UserDefaultsTest, SavesThroughALinkIntoTheFileItLeadsTo) {
+  struct Case {
+    const char* what;
+    std::function<void(const TemporaryDirectory& dotfiles, const std::string& path)> make;
+    std::string target;  // in `dotfiles`
+  };
+  const Case cases[] = {
+      {"a link to a file elsewhere",
+       [](const TemporaryDirectory& dotfiles, const std::string& path) {
+         dotfiles.writeFile("quorrel.json", R"({"flag": {"bool": false}})");
+         ASSERT_EQ(::symlink((dotfiles / "quorrel.json").c_str(), path.c_str()), 0);
+       },
+       "quorrel.json"},
+      {"a relative link to a relative link",
+       [this](const TemporaryDirectory& dotfiles, const std::string& path) {
+         dotfiles.writeFile("real.json", "{}");
+         ASSERT_EQ(::symlink("real.json", (dotfiles / "alias.json").c_str()), 0);
+         const std::string relative = std::filesystem::relative(dotfiles / "alias.json", directory.path());
+         ASSERT_EQ(::symlink(relative.c_str(), path.c_str()), 0);
+       },
+       "real.json"},
+      {"a link whose file does not exist yet",
+       [](const TemporaryDirectory& dotfiles, const std::string& path) {
+         ASSERT_EQ(::symlink((dotfiles / "new.json").c_str(), path.c_str()), 0);
+       },
+       "new.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TemporaryDirectory dotfiles;
+    std::filesystem::remove(pathOf());
+    c.make(dotfiles, pathOf());
+    auto defaults = open();
+    defaults->set("flag", true);
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_TRUE(std::filesystem::is_symlink(pathOf())) << "the link is kept";
+    EXPECT_NE(contentsOf(dotfiles / c.target).find("true"), std::string::npos);
+    defaults.reset();
+    EXPECT_EQ(open()->boolValue("flag"), true);
+    for (const std::string& folder : {directory.path(), dotfiles.path()}) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().string().find(".json."), std::string::npos) << "left behind: " << entry.path();
+      }
+    }
+  }
+}
+
 TEST_F(UserDefaultsTest, GoesOnInMemoryWhenTheFolderCannotBeWritten) {
   directory.writeFile("not-a-folder");
   auto defaults =
