@@ -21,6 +21,7 @@
 #include "Quorrel/analysiswindows/ui/DuplicateResultsPane.h"
 #include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/MenuItemText.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -178,7 +179,7 @@ QWidget* DuplicateAnalysisView::makeRootBar() {
       menu->addAction(QStringLiteral("No other mounted volumes"))->setEnabled(false);
     }
     for (const VolumeInfo& volume : volumes) {
-      connect(menu->addAction(QString::fromStdString(displayedName(volume.name))), &QAction::triggered, this,
+      connect(menu->addAction(menuItemText(displayedName(volume.name))), &QAction::triggered, this,
               [this, volume] { model_->addVolume(volume); });
     }
   });

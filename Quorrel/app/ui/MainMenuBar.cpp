@@ -1,4 +1,5 @@
 #include "Quorrel/app/ui/MainMenuBar.h"
+#include "Quorrel/widgets/ui/MenuItemText.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -14,9 +15,6 @@ namespace quorrel {
 namespace {
 
 QString menuBarText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// A title as a menu shows it: "&" would mark a mnemonic ("Privacy & Analytics" keeps it).
-QString menuTitle(std::string_view text) { return menuBarText(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
 
 // The slot of the focused field that carries out an editing command ("copy()" on a text field).
 const char* editingSlot(WindowMenuCommand command) {
@@ -107,7 +105,7 @@ class MenuBuilder {
       : window_(window), bar_(bar), sources_(sources), editing_(new EditingActions(window, &bar)) {}
 
   void addSection(const MainMenuSection& section) {
-    QMenu* menu = bar_.addMenu(menuBarText(section.title));
+    QMenu* menu = bar_.addMenu(menuItemText(section.title));
     if (sources_.refreshViewerActions) {
       QObject::connect(menu, &QMenu::aboutToShow, menu, sources_.refreshViewerActions);
     }
@@ -127,7 +125,7 @@ class MenuBuilder {
       menu.addAction(viewerAction(*viewer, item));
       return;
     }
-    auto* action = new QAction(menuTitle(item.title), &menu);
+    auto* action = new QAction(menuItemText(item.title), &menu);
     action->setShortcut(QKeySequence(menuBarText(item.shortcut), QKeySequence::PortableText));
     action->setToolTip(menuBarText(item.toolTip));
     action->setEnabled(item.enabled);
@@ -159,7 +157,7 @@ class MenuBuilder {
         return own;
       }
     }
-    auto* standIn = new QAction(menuTitle(item.title), &bar_);
+    auto* standIn = new QAction(menuItemText(item.title), &bar_);
     standIn->setShortcut(QKeySequence(menuBarText(item.shortcut), QKeySequence::PortableText));
     standIn->setEnabled(false);
     return standIn;

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "Quorrel/widgets/ui/MenuItemText.h"
+
 namespace quorrel {
 namespace {
 
@@ -20,7 +22,7 @@ QToolButton* makePathChainButton(const PathChainSegment& segment, bool isCurrent
   font.setPixelSize(12);
   font.setWeight(isCurrent ? QFont::DemiBold : QFont::Normal);
   button->setFont(font);
-  button->setText(QString::fromStdString(segment.label));
+  button->setText(menuItemText(segment.label));
   button->setToolTip(QString::fromStdString(pathChainSegmentHelpText(segment, isCurrent)));
   button->setAccessibleName(QString::fromStdString(pathChainSegmentAccessibilityLabel(segment, isCurrent)));
   button->setObjectName(QStringLiteral("viewer.file-tree.path-chain.segment"));

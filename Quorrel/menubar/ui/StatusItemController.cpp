@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/MenuItemText.h"
 
 namespace quorrel {
 namespace {
@@ -79,11 +80,11 @@ void StatusItemController::addItems(QMenu& menu, const std::vector<MenuItem>& it
     }
     QAction* action = nullptr;
     if (item.kind == MenuItem::Kind::submenu) {
-      auto* submenu = new QMenu(qtText(item.submenuTitle), &menu_);
+      auto* submenu = new QMenu(menuItemText(item.submenuTitle), &menu_);
       addItems(*submenu, item.children);
       action = menu.addMenu(submenu);
     } else {
-      action = menu.addAction(qtText(item.title));
+      action = menu.addAction(menuItemText(item.title));
       // The action itself reports the choice, once, at whatever depth its menu hangs.
       QObject::connect(action, &QAction::triggered, &menu_, [this, chosen = &item] {
         if (events_.chosen) {

@@ -7,6 +7,7 @@
 #include "Quorrel/viewer/ui/NavigationPathBarView.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerToolbarView.h"
+#include "Quorrel/widgets/ui/MenuItemText.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/format/DisplayText.h"
 
@@ -74,7 +75,7 @@ void SavedScanWindowController::makeCommandActions() {
   for (std::size_t index = 0; index < viewerCommandCount; ++index) {
     const auto command = static_cast<ViewerCommand>(index);
     const ViewerCommandLabel label = viewerCommandLabel(command);
-    auto* action = new QAction(QString::fromUtf8(label.title.data(), static_cast<qsizetype>(label.title.size())), this);
+    auto* action = new QAction(menuItemText(label.title), this);
     action->setShortcut(QKeySequence(QString::fromUtf8(label.shortcut.data(), static_cast<qsizetype>(label.shortcut.size())),
                                      QKeySequence::PortableText));
     connect(action, &QAction::triggered, this, [this, command] {

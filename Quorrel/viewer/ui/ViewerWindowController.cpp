@@ -31,6 +31,7 @@
 #include "Quorrel/viewerwindow/ui/ResponderTakesListKeys.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowFrame.h"
+#include "Quorrel/widgets/ui/MenuItemText.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -170,12 +171,9 @@ void ViewerWindowController::makeCommandActions() {
   for (std::size_t index = 0; index < viewerCommandCount; ++index) {
     const auto command = static_cast<ViewerCommand>(index);
     const ViewerCommandLabel label = viewerCommandLabel(command);
-    const auto text = [](std::string_view value) {
-      return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-    };
-    // "&" marks a mnemonic in a menu: "Age & Size Analysis" keeps its ampersand.
-    auto* action = new QAction(text(label.title).replace(QLatin1Char('&'), QLatin1String("&&")), this);
-    action->setShortcut(QKeySequence(text(label.shortcut), QKeySequence::PortableText));
+    auto* action = new QAction(menuItemText(label.title), this);
+    action->setShortcut(QKeySequence(QString::fromUtf8(label.shortcut.data(), static_cast<qsizetype>(label.shortcut.size())),
+                                     QKeySequence::PortableText));
     connect(action, &QAction::triggered, this, [this, command] {
       if (!closed_) {
         commands_->perform(command);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/MenuItemText.h"
 
 namespace quorrel {
 
@@ -16,7 +17,7 @@ NodeContextMenuView::NodeContextMenuView(NodeContextMenu menu, QWidget* parent)
       addSeparator();
       continue;
     }
-    QAction* action = addAction(QString::fromStdString(entry.title));
+    QAction* action = addAction(menuItemText(entry.title));
     action->setEnabled(entry.enabled);
     action->setToolTip(QString::fromStdString(entry.help));
     action->setStatusTip(QString::fromStdString(entry.accessibilityHint));

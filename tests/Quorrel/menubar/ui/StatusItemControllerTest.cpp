@@ -64,6 +64,16 @@ TEST_F(StatusItemControllerTest, ShowsTheModelAndReportsAChoiceAtAnyDepthOnce) {
   EXPECT_EQ(events, std::vector<std::string>{"showViewer /srv/deep"});
 }
 
+// Qt would take the "&" of a volume named "R&D" as a shortcut mark and show "RD".
+TEST_F(StatusItemControllerTest, ShowsNamesWithAnAmpersandAsTheyStand) {
+  const MenuModel model{.title = "Quorrel",
+                        .items = {MenuItem::submenu("R&D", {MenuItem::actionItem("Open R&D", StatusMenuAction::showViewer)})}};
+  controller.replaceMenuItems(model);
+  QAction* volume = controller.menu().actions()[0];
+  EXPECT_EQ(volume->iconText(), QStringLiteral("R&D")) << "the text a menu shows, shortcut marks taken out";
+  EXPECT_EQ(volume->menu()->actions()[0]->iconText(), QStringLiteral("Open R&D"));
+}
+
 TEST_F(StatusItemControllerTest, ReplacingKeepsTheOneMenuAndDropsTheOldItems) {
   const MenuModel first = nestedMenu();
   controller.replaceMenuItems(first);

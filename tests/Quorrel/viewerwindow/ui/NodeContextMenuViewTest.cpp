@@ -41,5 +41,16 @@ TEST(NodeContextMenuView, ShowsTheEntriesAndTheirStatesAndChoosesThem) {
   EXPECT_EQ(requests[0].kind, ActionRequestKind::reveal);
 }
 
+TEST(NodeContextMenuView, ShowsAFolderNameWithAnAmpersandAsItStands) {
+  ensureOffscreenApplication();
+  NodeContextMenu::Owner owner;
+  owner.target = "/d/R&D";
+  owner.kind = NodeKind::directory;
+  owner.onZoomToDirectory = [](const std::string&) {};
+  const NodeContextMenuView view(NodeContextMenu(std::move(owner), {}));
+  EXPECT_EQ(view.actions()[0]->iconText(), QStringLiteral("Zoom to \u201CR&D\u201D"))
+      << "the text the menu shows, shortcut marks taken out";
+}
+
 }  // namespace
 }  // namespace quorrel
