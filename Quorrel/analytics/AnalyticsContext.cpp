@@ -41,10 +41,7 @@ std::string reportedArchitecture(std::string_view machine) {
 }  // namespace
 
 std::string installationIDHash(const Uuid& installationID) {
-  const std::string text = installationID.text();
-  Sha256 digest;
-  digest.update(std::as_bytes(std::span(text)));
-  return hexString(digest.finish());
+  return sha256Hex(installationID.text());
 }
 
 AnalyticsAppVersion AnalyticsAppVersion::of(const BundleInfo& bundle) {

@@ -82,9 +82,7 @@ std::optional<ScanCrashLoopAttemptOutcome> crashLoopOutcome(const VolumeActorSca
 std::optional<ScanCrashLoopTarget> AppCoordinator::scanCrashLoopTarget(const VolumeInfo& volume) {
   const std::string path = standardizePath(volume.rootURL);
   const std::string identity = crashLoopIdentityText(volume, path);
-  Sha256 digest;
-  digest.update(std::as_bytes(std::span(identity.data(), identity.size())));
-  return ScanCrashLoopTarget::make("sha256:" + hexString(digest.finish()), path, volume.name);
+  return ScanCrashLoopTarget::make("sha256:" + sha256Hex(identity), path, volume.name);
 }
 
 std::optional<VolumeInfo> AppCoordinator::scanCrashLoopVolumeInfo(const std::shared_ptr<CoordinatedVolumeActor>& actor,

@@ -10,9 +10,6 @@
 namespace quorrel {
 namespace {
 
-// Temporary files are a day old before they count as left behind rather than in progress.
-constexpr std::chrono::hours kStaleTemporaryAge{24};
-
 DiagnosticsError diagnosticsErrorOf(const BaselineStoreError& error) {
   if (const auto* fileError = std::get_if<FileError>(&error.payload)) {
     return DiagnosticsError::of(*fileError);
@@ -26,7 +23,7 @@ void recordCleanupFailure(const BaselineStoreError& error) {
 
 // Stale temporaries first, then pruning by the settings, both against one date.
 std::expected<BaselineStore::MaintenanceResult, BaselineStoreError> cleanUp(const BaselineStore& store, Timestamp now) {
-  auto temporaries = store.removeStaleTemporaryFiles(now - kStaleTemporaryAge);
+  auto temporaries = store.removeStaleTemporaryFiles(now - BaselineStore::kStaleTemporaryAge);
   if (!temporaries) {
     return std::unexpected(BaselineStoreError{temporaries.error()});
   }

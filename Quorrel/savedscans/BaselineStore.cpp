@@ -34,16 +34,6 @@ constexpr int kMoveAttempts = 64;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 
-std::string hexDigest(std::string_view text) {
-  Sha256 digest;
-  digest.update(std::as_bytes(std::span(text.data(), text.size())));
-  std::string hex;
-  for (std::uint8_t byte : digest.finish()) {
-    hex += fmt::format("{:02x}", byte);
-  }
-  return hex;
-}
-
 std::string standardizedRoot(std::string_view path) { return standardizePath(absolutePath(path)); }
 
 // The pieces of `text` between the separators, empty ones kept ("a__b" gives "a", "", "b").
@@ -168,7 +158,7 @@ std::string BaselineStore::locationKey(std::string_view rootPath, std::optional<
   if (volumeRootPath && standardizedRoot(*volumeRootPath) == root) {
     return fmt::format("uuid:{}", *volumeUUID);
   }
-  return fmt::format("uuid:{}|root-sha256:{}", *volumeUUID, hexDigest(root));
+  return fmt::format("uuid:{}|root-sha256:{}", *volumeUUID, sha256Hex(root));
 }
 
 std::string BaselineStore::locationDirectoryName(std::string_view locationKey) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
+
+class UserDefaults;
 
 // One stored starting scan.
 struct BaselineStorageEntry {
@@ -103,6 +106,8 @@ class BaselineStore {
 
   static constexpr std::string_view kFileExtension = ".qrbase";
   static constexpr std::int64_t kMaximumFileCount = 2048;
+  // How old a temporary file is before it counts as left by a crash, not a write in progress.
+  static constexpr std::chrono::seconds kStaleTemporaryAge{86'400};
   // Announced (with the origin's identifier as object, or none) when the bytes or count of stored
   // starting scans may have changed, and when starting scans were added or removed.
   static constexpr std::string_view kStorageChangedNotification = "ca.norrick.Quorrel.growthBaselineStorageChanged";
@@ -130,9 +135,10 @@ class BaselineStore {
   // <stamp>_001.qrbase, <stamp>_002.qrbase, ...
   static std::string uniqueBaselineURL(std::string_view locationDirectory, std::string_view stamp);
   static bool isBaselineFileName(std::string_view name);
-  // The limits of the Growth settings of the preference session; `keepingNewestPerLocation`, when
-  // given, replaces the retention count as it is.
-  static RetentionPolicy currentRetentionPolicy(std::optional<std::int64_t> keepingNewestPerLocation = std::nullopt);
+  // The limits of the Growth settings of `settings` (none: the preference session's store);
+  // `keepingNewestPerLocation`, when given, replaces the retention count as it is.
+  static RetentionPolicy currentRetentionPolicy(std::optional<std::int64_t> keepingNewestPerLocation = std::nullopt,
+                                                const UserDefaults* settings = nullptr);
   // Announces a saved starting scan: storage changed, then history changed, both with `origin`
   // as object, on the calling thread.
   static void postHistoryChanged(const Uuid& origin, NotificationCenter& center = NotificationCenter::defaultCenter());

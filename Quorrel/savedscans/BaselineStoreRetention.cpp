@@ -13,7 +13,6 @@
 namespace quorrel {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86'400;
 // Ages beyond what a Timestamp spans (about 292 years) limit nothing; so does a NaN.
 constexpr double kLongestMeaningfulAge = 9.0e9;
 
@@ -94,13 +93,14 @@ std::expected<void, BaselineStoreError> BaselineStore::RetentionPolicy::validate
 }
 
 BaselineStore::RetentionPolicy BaselineStore::currentRetentionPolicy(
-    std::optional<std::int64_t> keepingNewestPerLocation) {
-  const auto defaults = PreferenceSession::defaults();
-  const std::int64_t days = SettingsStore::baselineMaximumAgeDays(*defaults);
+    std::optional<std::int64_t> keepingNewestPerLocation, const UserDefaults* settings) {
+  const std::shared_ptr<UserDefaults> session = settings ? nullptr : PreferenceSession::defaults();
+  const UserDefaults& defaults = settings ? *settings : *session;
+  const std::optional<std::chrono::seconds> age = SettingsStore::baselineMaximumAge(defaults);
   return RetentionPolicy{
-      .keepingNewestPerLocation = keepingNewestPerLocation.value_or(SettingsStore::baselineRetentionCount(*defaults)),
-      .maximumTotalBytes = SettingsStore::baselineStorageBudgetBytes(*defaults),
-      .maximumAge = days >= 1 ? std::optional(static_cast<double>(days * kSecondsPerDay)) : std::nullopt,
+      .keepingNewestPerLocation = keepingNewestPerLocation.value_or(SettingsStore::baselineRetentionCount(defaults)),
+      .maximumTotalBytes = SettingsStore::baselineStorageBudgetBytes(defaults),
+      .maximumAge = age ? std::optional(static_cast<double>(age->count())) : std::nullopt,
       .maximumFileCount = kMaximumFileCount,
   };
 }

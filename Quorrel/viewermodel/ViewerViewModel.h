@@ -858,7 +858,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   static bool isCancellation(const GrowthComparisonLoadError& error);
   static DiagnosticsError diagnosticsErrorOf(const GrowthComparisonLoadError& error);
   void loadGrowthBaselineForComparison(std::function<void(const GrowthComparisonLoad&)> done = {});
-  static constexpr std::int64_t baselineCleanupAge = 86'400;  // seconds a temporary file may linger
   // What a save and a clean-up retry keep of older starting scans.
   BaselineStore::RetentionPolicy baselineRetentionPolicy() const;
   // Clears `baselineFailure` when it is `operation`.

@@ -60,7 +60,7 @@ void cancelBaselineTask(std::optional<ViewerTask>& task) {
 // Stale temporaries first, then what the policy keeps no more; the first failure, if any.
 std::optional<DiagnosticsError> cleanUpStartingScans(const BaselineStore& store,
                                                      const BaselineStore::RetentionPolicy& policy, Timestamp now) {
-  if (auto removed = store.removeStaleTemporaryFiles(now - std::chrono::seconds(ViewerViewModel::baselineCleanupAge));
+  if (auto removed = store.removeStaleTemporaryFiles(now - BaselineStore::kStaleTemporaryAge);
       !removed) {
     return DiagnosticsError::of(removed.error());
   }
@@ -245,14 +245,10 @@ void ViewerViewModel::completeBaselineWrite(const BaselineWriteOutcome& outcome,
 
 BaselineStore::RetentionPolicy ViewerViewModel::baselineRetentionPolicy() const {
   const UserDefaults& settings = *services_.settings;
-  const std::int64_t days = SettingsStore::baselineMaximumAgeDays(settings);
-  return BaselineStore::RetentionPolicy{
-      .keepingNewestPerLocation = std::clamp<std::int64_t>(SettingsStore::baselineRetentionCount(settings), 1, 50),
-      .maximumTotalBytes =
-          baselineStorageBudgetBytesForTesting.value_or(SettingsStore::baselineStorageBudgetBytes(settings)),
-      .maximumAge = days >= 1 ? std::optional(static_cast<double>(days) * 86'400) : std::nullopt,
-      .maximumFileCount = BaselineStore::kMaximumFileCount,
-  };
+  BaselineStore::RetentionPolicy policy = BaselineStore::currentRetentionPolicy(
+      std::clamp<std::int64_t>(SettingsStore::baselineRetentionCount(settings), 1, 50), &settings);
+  policy.maximumTotalBytes = baselineStorageBudgetBytesForTesting.value_or(policy.maximumTotalBytes);
+  return policy;
 }
 
 void ViewerViewModel::clearBaselineFailure(BaselineFailure operation) {

@@ -3,22 +3,11 @@
 #include <array>
 
 #include "core/cliprotocol/HmacSha256.h"
+#include "platform/format/HexText.h"
 #include "platform/random/RandomNumbers.h"
 
 namespace quorrel::QuorrelCLIExchangeProof {
 namespace {
-
-template <std::size_t Size>
-std::string lowerHex(const std::array<std::uint8_t, Size>& bytes) {
-  static constexpr std::string_view kDigits = "0123456789abcdef";
-  std::string text;
-  text.reserve(Size * 2);
-  for (const std::uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
-}
 
 std::string labelledProof(std::string_view label, std::string_view secret, std::uint16_t port,
                           std::string_view nonce) {
@@ -27,7 +16,7 @@ std::string labelledProof(std::string_view label, std::string_view secret, std::
   message += std::to_string(port);
   message += '\n';
   message += nonce;
-  return lowerHex(hmacSha256(secret, message));
+  return hexString(hmacSha256(secret, message));
 }
 
 }  // namespace
@@ -35,7 +24,7 @@ std::string labelledProof(std::string_view label, std::string_view secret, std::
 std::string newNonce() {
   std::array<std::uint8_t, 16> bytes{};
   fillRandomBytes(bytes);
-  return lowerHex(bytes);
+  return hexString(bytes);
 }
 
 std::string requestProof(std::string_view secret, std::uint16_t port, std::string_view nonce) {

@@ -45,15 +45,10 @@ Sha256::Digest Sha256::finish() {
   return digest;
 }
 
-std::string hexString(const Sha256::Digest& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(digest.size() * 2);
-  for (const std::uint8_t byte : digest) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
+std::string sha256Hex(std::string_view text) {
+  Sha256 digest;
+  digest.update(std::as_bytes(std::span(text.data(), text.size())));
+  return hexString(digest.finish());
 }
 
 }  // namespace quorrel

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "platform/format/HexText.h"  // hexString, how a digest is written
 
 struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
 
@@ -33,7 +36,7 @@ class Sha256 {
   ::evp_md_ctx_st* context_;
 };
 
-// A digest as text: each byte as two lower-case hexadecimal digits, in digest order.
-std::string hexString(const Sha256::Digest& digest);
+// The digest of a text's bytes as lower-case hexadecimal text (hexString): 64 digits.
+std::string sha256Hex(std::string_view text);
 
 }  // namespace quorrel

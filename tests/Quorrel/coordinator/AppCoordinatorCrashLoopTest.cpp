@@ -19,9 +19,7 @@ using Source = AnalyticsEvent::ScanSource;
 using Rejection = CLIVolumeActionRejection;
 
 std::string sha256Key(const std::string& identity) {
-  Sha256 digest;
-  digest.update(std::as_bytes(std::span(identity.data(), identity.size())));
-  return "sha256:" + hexString(digest.finish());
+  return "sha256:" + sha256Hex(identity);
 }
 
 VolumeInfo disk(const std::string& path, std::optional<std::string> uuid) {
