@@ -14,6 +14,7 @@
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewer/ui/VisualizationPickerView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/widgets/ui/MenuItemText.h"
 
 namespace quorrel {
 namespace {
@@ -169,7 +170,7 @@ QWidget* ViewerToolbarView::makeButton(const ViewerToolbarControl& control, bool
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromStdString(control.identifier));
   // "&" would mark a mnemonic: "Age & Size" shows its ampersand.
-  button->setText(QString::fromStdString(control.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  button->setText(menuItemText(control.title));
   const QIcon icon = SymbolIcons::icon(control.symbol);
   button->setIcon(icon);
   // Without an icon on this desktop, the title stays rather than leave a blank button.

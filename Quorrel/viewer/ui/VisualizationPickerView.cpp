@@ -8,6 +8,7 @@
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/widgets/ui/MenuItemText.h"
 
 namespace quorrel {
 namespace {
@@ -34,7 +35,7 @@ VisualizationPickerView::VisualizationPickerView(std::shared_ptr<ViewerViewModel
     segment->setAutoRaise(false);
     const QIcon icon = SymbolIcons::icon(visualizationSymbolName(kind));
     segment->setIcon(icon);
-    segment->setText(pickerText(visualizationTitle(kind)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    segment->setText(menuItemText(visualizationTitle(kind)));
     // Without an icon on this desktop, the compact form keeps the title rather than go blank.
     segment->setToolButtonStyle(compact && !icon.isNull() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     segment->setAccessibleName(pickerText(visualizationTitle(kind)));
