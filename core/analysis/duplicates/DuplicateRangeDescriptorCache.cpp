@@ -27,11 +27,10 @@ std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::cachedDescr
     const DuplicatePathObservation& observation) {
   std::shared_ptr<const FileDescriptor> evicted;  // closed once the lock is released
   const std::scoped_lock hold(lock_);
-  useCounter_ += 1;
   const auto found = descriptors_.find(observation.identity);
   if (found != descriptors_.end()) {
-    found->second.lastUse = useCounter_;
-    return found->second.descriptor;
+    byRecentUse_.splice(byRecentUse_.begin(), byRecentUse_, found->second);
+    return found->second->descriptor;
   }
   if (descriptors_.size() >= maximumDescriptors) {
     evicted = evictLeastRecentlyUsedLocked();
@@ -48,24 +47,24 @@ std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::keepOpened(
   const std::scoped_lock hold(lock_);
   const auto found = descriptors_.find(observation.identity);
   if (found != descriptors_.end()) {
-    found->second.lastUse = useCounter_;
-    return found->second.descriptor;
+    byRecentUse_.splice(byRecentUse_.begin(), byRecentUse_, found->second);
+    return found->second->descriptor;
   }
   if (descriptors_.size() >= maximumDescriptors) {
     evicted = evictLeastRecentlyUsedLocked();
   }
-  descriptors_.emplace(observation.identity, Entry{descriptor, useCounter_});
+  byRecentUse_.push_front({observation.identity, descriptor});
+  descriptors_.emplace(observation.identity, byRecentUse_.begin());
   return descriptor;
 }
 
 std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::evictLeastRecentlyUsedLocked() {
-  const auto oldest = std::ranges::min_element(
-      descriptors_, [](const auto& first, const auto& second) { return first.second.lastUse < second.second.lastUse; });
-  if (oldest == descriptors_.end()) {
+  if (byRecentUse_.empty()) {
     return nullptr;
   }
-  auto evicted = std::move(oldest->second.descriptor);
-  descriptors_.erase(oldest);
+  auto evicted = std::move(byRecentUse_.back().descriptor);
+  descriptors_.erase(byRecentUse_.back().identity);
+  byRecentUse_.pop_back();
   return evicted;
 }
 

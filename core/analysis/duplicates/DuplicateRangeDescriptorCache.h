@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -39,8 +40,8 @@ class DuplicateRangeDescriptorCache {
 
  private:
   struct Entry {
+    DuplicatePhysicalIdentity identity;
     std::shared_ptr<const FileDescriptor> descriptor;
-    std::int64_t lastUse = 0;
   };
   struct Buffer {
     std::unique_ptr<std::byte[]> bytes;
@@ -51,14 +52,15 @@ class DuplicateRangeDescriptorCache {
   std::shared_ptr<const FileDescriptor> keepOpened(const DuplicatePathObservation& observation,
                                                    FileDescriptor opened);
   // Takes the least recently used entry out; its descriptor is closed when the caller drops it,
-  // after the lock, since a close is a system call the other readers need not wait for.
+  // after the lock, since a close is a system call the other readers need not wait for. A run
+  // opens nearly every file it reads anew, so this takes no search.
   std::shared_ptr<const FileDescriptor> evictLeastRecentlyUsedLocked();
   Buffer takeBuffer(std::size_t bytes);
   void giveBack(Buffer buffer);
 
   std::mutex lock_;
-  std::unordered_map<DuplicatePhysicalIdentity, Entry> descriptors_;
-  std::int64_t useCounter_ = 0;
+  std::list<Entry> byRecentUse_;  // the most recently used first
+  std::unordered_map<DuplicatePhysicalIdentity, std::list<Entry>::iterator> descriptors_;
   std::vector<Buffer> idleBuffers_;
 };
 
