@@ -95,6 +95,7 @@ int runChangeLogBenchmark(int rounds) {
 }  // namespace quorrel
 
 int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no display needed, as every benchmark runs
   QApplication application(argc, argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   return quorrel::runChangeLogBenchmark(rounds);

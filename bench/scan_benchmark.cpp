@@ -1,6 +1,7 @@
 // Scans one folder the way the initial scan does and prints one JSON line of figures:
 //   scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only] [--warm-up]
 //                  [--timing-only]
+// Metadata is captured as the app captures it (its default policy) unless --metadata says otherwise.
 // A consumer thread inserts every record of every batch into a ScanBuilder in order (loading each
 // path a few records ahead, as the volume actor does), seals every completed directory, converts
 // the tree for publication about once a second and finalizes it at the end, both as the volume
@@ -57,6 +58,7 @@
 
 #include "platform/memory/HeapStatistics.h"
 #include "core/index/builder/ScanBuilder.h"
+#include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/index/tree/IndexTreeRelease.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "bench/BenchWorkFolder.h"
@@ -246,7 +248,7 @@ void warmUp(const FilesystemMetadataCapturePolicy& policy) {
 // What one run was asked to do.
 struct Options {
   std::string root;
-  FilesystemMetadataCapturePolicy policy = FilesystemMetadataCapturePolicy::disabled();
+  FilesystemMetadataCapturePolicy policy = VolumeActorConfiguration{}.filesystemMetadataCapturePolicy;  // the app's
   bool buildsTree = true;
   bool warmsUp = false;
   bool measuresMemory = true;
@@ -271,6 +273,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.policy = FilesystemMetadataCapturePolicy::unbounded();
       index += 1;
     } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]) == "disabled") {
+      options.policy = FilesystemMetadataCapturePolicy::disabled();
       index += 1;
     } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]).starts_with("bounded:")) {
       options.policy = FilesystemMetadataCapturePolicy::bounded(std::atoll(argv[index + 1] + std::strlen("bounded:")));

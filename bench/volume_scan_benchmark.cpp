@@ -9,8 +9,9 @@
 //            publishes a few times; beside the actor, it shows what a publication costs;
 //   watched  a scan through the app coordinator on a local volume, live: the watch and the scan,
 //            until the root's handle reports it watching with the complete tree.
-// All three capture metadata as the app does (its default policy). The figures are the fastest
-// of each and their ratios to the bare scan; every round's times are listed too. Beside each
+// All three capture metadata as the app does (its default policy); the bare scan does no
+// measuring of its own (scan_benchmark --timing-only). The figures are the medians of each and
+// their ratios to the bare scan; every round's times are listed too. Beside each
 // wall time stands its processor time (user and system, every thread: on a shared machine the
 // steadier figure) and the load average as the run ends. The actor's
 // process also reports what its tree keeps after the scan: resident size once the scan is done
@@ -277,27 +278,38 @@ double loadAverage() {
   return getloadavg(&load, 1) == 1 ? load : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The runs of one program: the figures are medians, and its own line is that of the median run.
 struct Series {
   std::vector<double> seconds;
   std::vector<double> processorSeconds;
-  std::optional<nlohmann::json> fastest;  // the fastest run's own line
+  std::vector<nlohmann::json> lines;  // by run, as seconds
 
   void add(const ProcessRun& run) {
     if (!run.line) {
       return;
     }
-    if (seconds.empty() || run.seconds < *std::ranges::min_element(seconds)) {
-      fastest = run.line;
-    }
     seconds.push_back(run.seconds);
     processorSeconds.push_back(run.processorSeconds);
+    lines.push_back(*run.line);
   }
-  double best() const { return smallest(seconds); }
-  double bestProcessor() const { return smallest(processorSeconds); }
+  double median() const { return middle(seconds); }
+  double medianProcessor() const { return middle(processorSeconds); }
+  std::optional<nlohmann::json> medianLine() const {
+    if (seconds.empty()) {
+      return std::nullopt;
+    }
+    const auto found = std::ranges::find(seconds, median());
+    return lines[static_cast<std::size_t>(found - seconds.begin())];
+  }
 
  private:
-  static double smallest(const std::vector<double>& figures) {
-    return figures.empty() ? std::numeric_limits<double>::quiet_NaN() : *std::ranges::min_element(figures);
+  // The middle figure (the upper of the two middle ones of an even count, so that it is a run's).
+  static double middle(std::vector<double> figures) {
+    if (figures.empty()) {
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    std::ranges::sort(figures);
+    return figures[figures.size() / 2];
   }
 };
 
@@ -305,7 +317,7 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
   const std::string bareProgram = std::string(deletingLastPathComponent(self)) + "/scan_benchmark";
   const std::string metadata = appMetadataArgument();
   const std::vector<std::function<ProcessRun()>> programs{
-      [&] { return runProcess({bareProgram, root, "--metadata", metadata}); },
+      [&] { return runProcess({bareProgram, root, "--metadata", metadata, "--timing-only"}); },
       [&] { return runProcess({self, "--child", "actor", root}); },
       [&] { return runProcess({self, "--child", "watched", root}); },
       [&] { return runProcess({self, "--child", "publishing", root}); },
@@ -322,19 +334,20 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
   const Series& watched = series[2];
   const Series& publishing = series[3];
   const auto field = [](const Series& runs, const char* name) {
-    return runs.fastest ? runs.fastest->value(name, nlohmann::json()) : nlohmann::json();
+    const std::optional<nlohmann::json> line = runs.medianLine();
+    return line ? line->value(name, nlohmann::json()) : nlohmann::json();
   };
-  const double actorRatio = actor.best() / bare.best();
-  const double watchedRatio = watched.best() / bare.best();
+  const double actorRatio = actor.median() / bare.median();
+  const double watchedRatio = watched.median() / bare.median();
   const double retainedPerEntry = field(actor, "retainedBytesPerEntry").is_number()
                                       ? field(actor, "retainedBytesPerEntry").get<double>()
                                       : std::numeric_limits<double>::quiet_NaN();
   nlohmann::json line{
       {"metadata", metadata},
       {"rounds", rounds},
-      {"bareSeconds", bare.best()},
-      {"actorSeconds", actor.best()},
-      {"watchedSeconds", watched.best()},
+      {"bareSeconds", bare.median()},
+      {"actorSeconds", actor.median()},
+      {"watchedSeconds", watched.median()},
       {"actorToBareRatio", actorRatio},
       {"watchedToBareRatio", watchedRatio},
       {"goalActorToBareRatio", 1.15},
@@ -342,20 +355,20 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
       {"bareRoundSeconds", bare.seconds},
       {"actorRoundSeconds", actor.seconds},
       {"watchedRoundSeconds", watched.seconds},
-      {"bareProcessorSeconds", bare.bestProcessor()},
-      {"actorProcessorSeconds", actor.bestProcessor()},
-      {"watchedProcessorSeconds", watched.bestProcessor()},
-      {"publishingEveryBatchProcessorSeconds", publishing.bestProcessor()},
-      {"actorToBareProcessorRatio", actor.bestProcessor() / bare.bestProcessor()},
-      {"watchedToBareProcessorRatio", watched.bestProcessor() / bare.bestProcessor()},
-      {"publishingEveryBatchToActorProcessorRatio", publishing.bestProcessor() / actor.bestProcessor()},
+      {"bareProcessorSeconds", bare.medianProcessor()},
+      {"actorProcessorSeconds", actor.medianProcessor()},
+      {"watchedProcessorSeconds", watched.medianProcessor()},
+      {"publishingEveryBatchProcessorSeconds", publishing.medianProcessor()},
+      {"actorToBareProcessorRatio", actor.medianProcessor() / bare.medianProcessor()},
+      {"watchedToBareProcessorRatio", watched.medianProcessor() / bare.medianProcessor()},
+      {"publishingEveryBatchToActorProcessorRatio", publishing.medianProcessor() / actor.medianProcessor()},
       {"bareBuildingThreadProcessorSeconds", field(bare, "consumerCpuSeconds")},
       {"actorBusiestThreadProcessorSeconds", field(actor, "busiestThreadProcessorSeconds")},
       {"watchedBusiestThreadProcessorSeconds", field(watched, "busiestThreadProcessorSeconds")},
       {"loadAverage", loadAverage()},
-      {"publishingEveryBatchSeconds", publishing.best()},
+      {"publishingEveryBatchSeconds", publishing.median()},
       {"publishingEveryBatchRoundSeconds", publishing.seconds},
-      {"publishingEveryBatchToActorRatio", publishing.best() / actor.best()},
+      {"publishingEveryBatchToActorRatio", publishing.median() / actor.median()},
       {"publishingEveryBatchVersions", field(publishing, "publishedVersion")},
       {"bareInternalSeconds", field(bare, "seconds")},
       {"actorInternalSeconds", field(actor, "seconds")},
@@ -376,7 +389,7 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
   };
   writeFileName(line, "root", root);
   std::cout << jsonText(line) << std::endl;
-  const bool allRan = bare.fastest && actor.fastest && watched.fastest && publishing.fastest;
+  const bool allRan = bare.medianLine() && actor.medianLine() && watched.medianLine() && publishing.medianLine();
   return allRan ? 0 : 1;
 }
 
@@ -391,7 +404,7 @@ int run(int argc, char** argv) {
       return runWatchedChild(root);
     }
   }
-  int rounds = 3;
+  int rounds = 5;
   if (arguments.size() == 3 && arguments[1] == "--rounds") {
     rounds = std::max(1, std::atoi(argv[3]));
   } else if (arguments.size() != 1) {

@@ -34,10 +34,13 @@
 #include <vector>
 
 #include "platform/json/JsonText.h"
+#include "platform/process/DescriptorTable.h"
 
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Directories waiting on the stack, open, on the trees we measure; beyond it the table grows.
+constexpr int kReservedDescriptors = 65536;
 
 class DirectoryStack {
  public:
@@ -176,6 +179,10 @@ int main(int argc, char** argv) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
   }
+  // And grown to hold them now, while there is one thread: a table that grows under running
+  // threads waits for all of them each time it doubles, which on a tree of many folders (/usr)
+  // cost the walk more than its listing. The scan grows its table so too.
+  quorrel::reserveDescriptorTable(kReservedDescriptors);
   const auto start = std::chrono::steady_clock::now();
   const int root = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat rootStat {};

@@ -4,8 +4,8 @@
 //    to the published tree that holds them (a scripted event stream, so only applying and
 //    publishing is timed; the files really changed on disk).
 // 2. How long a new file takes to show in the published tree under the inotify stream with
-//    stream latency L and coalescing latency C (default 100 ms each): the median of N changes
-//    (default 100), against L + C + 0.1 s.
+//    stream latency L and coalescing latency C (default the app's, 1,000 ms each): the median of
+//    N changes (default 20), against L + C + 0.1 s.
 // 3. Registering watches on a tree of N folders (default 100,000): seconds, watches, and the
 //    kernel's slab growth per watch (an estimate from /proc/meminfo on a machine others use too).
 // Works in a temporary folder under $TMPDIR (or /tmp). Prints one JSON object on its last line.
@@ -200,9 +200,11 @@ int main(int argc, char** argv) {
   using namespace quorrel;
   const std::string work = makeWorkFolder();
   nlohmann::json figures = measureDeltaApplication(work, intOption(argc, argv, "--deltas", 10000));
-  figures.update(measureVisibility(work, intOption(argc, argv, "--changes", 100),
-                                   intOption(argc, argv, "--latency-ms", 100),
-                                   intOption(argc, argv, "--coalescing-ms", 100)));
+  // The latencies the volume actor takes when nothing replaces them, as in the app.
+  constexpr int kAppLatencyMs = 1000;
+  figures.update(measureVisibility(work, intOption(argc, argv, "--changes", 20),
+                                   intOption(argc, argv, "--latency-ms", kAppLatencyMs),
+                                   intOption(argc, argv, "--coalescing-ms", kAppLatencyMs)));
   figures.update(measureRegistration(work, intOption(argc, argv, "--directories", 100000)));
   std::ifstream loadAverage("/proc/loadavg");
   double load = 0;
