@@ -404,6 +404,7 @@ ScanBuilder::FinalizedTree ScanBuilder::finalize() {
   isFinalized_ = true;
   // The scan's burst of new nodes is over: later edits are few, and need no chunk made ready.
   nodeBurst_.end();
+  metadataStore_.releaseSpareRoom();
   return {std::move(root), metadataStore_};
 }
 

@@ -22,6 +22,13 @@ void FilesystemMetadataStore::reserve(std::size_t records, std::size_t bindings)
   table_.mutate().reserve(records, bindings);
 }
 
+void FilesystemMetadataStore::releaseSpareRoom() {
+  // A table shared with a publication is copied first, and a copy holds no spare room.
+  if (table_->hasSpareRoom()) {
+    table_.mutate().shrinkToFit();
+  }
+}
+
 FilesystemMetadataCaptureDisposition FilesystemMetadataStore::recordObservation(
     FilesystemMetadataCaptureDisposition disposition) {
   ++observationCount_;

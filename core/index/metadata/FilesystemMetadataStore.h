@@ -39,6 +39,9 @@ class FilesystemMetadataStore {
 
   // Makes room for `records` records and `bindings` bindings, as a rescan expects its previous tree's.
   void reserve(std::size_t records, std::size_t bindings);
+  // Gives back the room the records grew into beyond what they hold, for a finished scan's store
+  // (up to a fifth of its memory, which the tree keeps for as long as it lives).
+  void releaseSpareRoom();
 
   SharedItemMetadata metadata(IndexNodeView node) const;
   // Files the record (rebound to the store's root identity) and binds the node to its key.

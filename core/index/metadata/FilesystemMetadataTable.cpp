@@ -1,10 +1,13 @@
 #include "core/index/metadata/FilesystemMetadataTable.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
+#include <ranges>
 #include <utility>
 
 #include "core/index/metadata/HeapStringBytes.h"
+#include "core/index/tree/IndexNodeAddressSpace.h"
 #include "platform/hash/MixBits.h"
 #include "platform/invariant/Invariant.h"
 
@@ -24,9 +27,9 @@ std::uint64_t metadataTableStableHash(std::uint64_t device, std::uint64_t inode)
   return mixBits(inode ^ mixBits(device));
 }
 
-std::uint64_t metadataTableNodeHash(const IndexNodeStorage* node) noexcept {
-  return mixBits(reinterpret_cast<std::uintptr_t>(node));
-}
+std::uint64_t metadataTableNodeHash(std::uint32_t nodeReference) noexcept { return mixBits(nodeReference); }
+
+std::uint32_t referenceOfNode(const IndexNodeStorage& node) noexcept { return IndexNodeAddressSpace::referenceOf(&node); }
 
 // Cells for `count` entries at most 7/8 full: a power of two, at least 16.
 std::size_t metadataTableCapacityFor(std::size_t count) {
@@ -59,6 +62,7 @@ void metadataTableEraseCell(Cells& cells, std::size_t cell, HomeOf homeOf, IsEmp
 
 FilesystemMetadataTable::FilesystemMetadataTable(const FilesystemMetadataTable& other)
     : root_(other.root_),
+      origins_(other.origins_),
       records_(other.records_),
       freeSlots_(other.freeSlots_),
       whole_(other.whole_),
@@ -74,14 +78,15 @@ FilesystemMetadataTable::FilesystemMetadataTable(const FilesystemMetadataTable& 
       pathKeyUTF8ByteCount_(other.pathKeyUTF8ByteCount_),
       pathKeyEstimatedBytes_(other.pathKeyEstimatedBytes_) {
   for (const Binding& binding : bindings_) {
-    if (binding.node != nullptr) {
-      binding.node->retain();
+    if (!binding.isFree()) {
+      binding.node().retain();
     }
   }
 }
 
 FilesystemMetadataTable::FilesystemMetadataTable(FilesystemMetadataTable&& other) noexcept
     : root_(std::move(other.root_)),
+      origins_(std::move(other.origins_)),
       records_(std::move(other.records_)),
       freeSlots_(std::move(other.freeSlots_)),
       whole_(std::move(other.whole_)),
@@ -101,6 +106,7 @@ FilesystemMetadataTable::FilesystemMetadataTable(FilesystemMetadataTable&& other
 
 FilesystemMetadataTable& FilesystemMetadataTable::operator=(FilesystemMetadataTable other) noexcept {
   std::swap(root_, other.root_);
+  std::swap(origins_, other.origins_);
   std::swap(records_, other.records_);
   std::swap(freeSlots_, other.freeSlots_);
   std::swap(whole_, other.whole_);
@@ -120,10 +126,17 @@ FilesystemMetadataTable& FilesystemMetadataTable::operator=(FilesystemMetadataTa
 
 FilesystemMetadataTable::~FilesystemMetadataTable() {
   for (const Binding& binding : bindings_) {
-    if (binding.node != nullptr) {
-      IndexNodeStorage::release(binding.node);
+    if (!binding.isFree()) {
+      IndexNodeStorage::release(&binding.node());
     }
   }
+}
+
+void FilesystemMetadataTable::shrinkToFit() {
+  records_.shrink_to_fit();
+  freeSlots_.shrink_to_fit();
+  whole_.shrink_to_fit();
+  freeWhole_.shrink_to_fit();
 }
 
 void FilesystemMetadataTable::reserve(std::size_t records, std::size_t bindings) {
@@ -143,14 +156,31 @@ bool FilesystemMetadataTable::packable(const FilesystemItemMetadata& record) con
   if (!identity.isStable() || identity.filesystemGeneration || identity.fallbackPath || !identity.sharedRootIdentity) {
     return false;
   }
+  if (!hasOrigin(*identity.device, identity.observationGeneration) && origins_.size() >= kMostOrigins) {
+    return false;
+  }
   return packedCount_ == 0 || identity.sharedRootIdentity == root_ || *identity.sharedRootIdentity == *root_;
 }
 
-FilesystemMetadataTable::Record FilesystemMetadataTable::packed(const FilesystemItemMetadata& record) const {
+bool FilesystemMetadataTable::hasOrigin(std::uint64_t device, std::uint64_t observationGeneration) const {
+  return std::ranges::find(origins_ | std::views::reverse, Origin{device, observationGeneration}) != origins_.rend();
+}
+
+// The newest first: a scan files its records under the origin it added last.
+std::uint16_t FilesystemMetadataTable::originOf(std::uint64_t device, std::uint64_t observationGeneration) {
+  const Origin origin{device, observationGeneration};
+  const auto found = std::ranges::find(origins_ | std::views::reverse, origin);
+  if (found != origins_.rend()) {
+    return static_cast<std::uint16_t>(origins_.rend() - found - 1);
+  }
+  origins_.push_back(origin);
+  return static_cast<std::uint16_t>(origins_.size() - 1);
+}
+
+FilesystemMetadataTable::Record FilesystemMetadataTable::packed(const FilesystemItemMetadata& record) {
   Record packed;
-  packed.device = *record.identity.device;
   packed.inode = *record.identity.inode;
-  packed.observationGeneration = record.identity.observationGeneration;
+  packed.origin = originOf(*record.identity.device, record.identity.observationGeneration);
   if (record.logicalSize) {
     packed.logicalSize = *record.logicalSize;
     packed.present |= present::kLogicalSize;
@@ -179,17 +209,18 @@ FilesystemMetadataTable::Record FilesystemMetadataTable::packed(const Filesystem
 const FilesystemItemMetadata& FilesystemMetadataTable::read(Slot slot, FilesystemItemMetadata& scratch) const {
   const Record& packed = records_[slot];
   if ((packed.present & present::kWhole) != 0) {
-    return *whole_[packed.device];
+    return *whole_[packed.inode];
   }
   FilesystemItemIdentity& identity = scratch.identity;
   if (identity.sharedRootIdentity != root_) {
     identity.sharedRootIdentity = root_;
   }
-  identity.device = packed.device;
+  const Origin& origin = origins_[packed.origin];
+  identity.device = origin.device;
   identity.inode = packed.inode;
   identity.filesystemGeneration.reset();
   identity.fallbackPath.reset();
-  identity.observationGeneration = packed.observationGeneration;
+  identity.observationGeneration = origin.observationGeneration;
   const auto optionally = [&](std::uint8_t bit, auto value) {
     return (packed.present & bit) != 0 ? std::optional(value) : std::nullopt;
   };
@@ -207,7 +238,7 @@ const FilesystemItemMetadata& FilesystemMetadataTable::read(Slot slot, Filesyste
 SharedItemMetadata FilesystemMetadataTable::shared(Slot slot) const {
   const Record& packed = records_[slot];
   if ((packed.present & present::kWhole) != 0) {
-    return whole_[packed.device];
+    return whole_[packed.inode];
   }
   auto record = std::make_shared<FilesystemItemMetadata>();
   read(slot, *record);
@@ -266,14 +297,14 @@ void FilesystemMetadataTable::store(Slot slot, const SharedItemMetadata& record)
       index = static_cast<std::uint32_t>(whole_.size());
       whole_.push_back(record);
     }
-    records_[slot] = Record{.device = index, .present = present::kWhole};
+    records_[slot] = Record{.inode = index, .present = present::kWhole};
     accountPathKey(*record, true);
   }
   records_[slot].bindings = bindings;
 }
 
 void FilesystemMetadataTable::dropWhole(Slot slot) {
-  const auto index = static_cast<std::uint32_t>(records_[slot].device);
+  const auto index = static_cast<std::uint32_t>(records_[slot].inode);
   accountPathKey(*whole_[index], false);
   whole_[index].reset();
   freeWhole_.push_back(index);
@@ -290,7 +321,7 @@ void FilesystemMetadataTable::releaseSlot(Slot slot) {
     return;
   }
   if ((records_[slot].present & present::kWhole) != 0) {
-    const FilesystemMetadataKey key = whole_[records_[slot].device]->identity.metadataKey();
+    const FilesystemMetadataKey key = whole_[records_[slot].inode]->identity.metadataKey();
     if (filedByStableKey(key)) {
       unindexStableKey(slot);
     } else {
@@ -337,10 +368,10 @@ std::uint32_t FilesystemMetadataTable::bindingCount(const FilesystemMetadataKey&
 std::pair<std::uint64_t, std::uint64_t> FilesystemMetadataTable::stableKeyAt(Slot slot) const {
   const Record& packed = records_[slot];
   if ((packed.present & present::kWhole) != 0) {
-    const FilesystemItemIdentity& identity = whole_[packed.device]->identity;
+    const FilesystemItemIdentity& identity = whole_[packed.inode]->identity;
     return {*identity.device, *identity.inode};
   }
-  return {packed.device, packed.inode};
+  return {origins_[packed.origin].device, packed.inode};
 }
 
 std::size_t FilesystemMetadataTable::stableCellOf(std::uint64_t device, std::uint64_t inode) const {
@@ -390,10 +421,10 @@ bool FilesystemMetadataTable::growStableIndex(std::size_t records) {
 
 // --- Bindings ------------------------------------------------------------------------------
 
-std::size_t FilesystemMetadataTable::bindingCellOf(const IndexNodeStorage* node) const {
+std::size_t FilesystemMetadataTable::bindingCellOf(std::uint32_t nodeReference) const {
   const std::size_t mask = bindings_.size() - 1;
-  std::size_t cell = metadataTableNodeHash(node) & mask;
-  while (bindings_[cell].node != nullptr && bindings_[cell].node != node) {
+  std::size_t cell = metadataTableNodeHash(nodeReference) & mask;
+  while (!bindings_[cell].isFree() && bindings_[cell].nodeReference != nodeReference) {
     cell = (cell + 1) & mask;
   }
   return cell;
@@ -403,8 +434,9 @@ std::optional<std::size_t> FilesystemMetadataTable::boundCellOf(const IndexNodeS
   if (bindingCount_ == 0) {
     return std::nullopt;
   }
-  const std::size_t cell = bindingCellOf(&node);
-  return bindings_[cell].node == &node ? std::optional(cell) : std::nullopt;
+  const std::uint32_t reference = referenceOfNode(node);
+  const std::size_t cell = bindingCellOf(reference);
+  return bindings_[cell].nodeReference == reference ? std::optional(cell) : std::nullopt;
 }
 
 std::optional<FilesystemMetadataTable::Slot> FilesystemMetadataTable::slotOf(const IndexNodeStorage& node) const {
@@ -418,19 +450,20 @@ SharedItemMetadata FilesystemMetadataTable::metadata(const IndexNodeStorage& nod
 }
 
 inline void FilesystemMetadataTable::insertBinding(const IndexNodeStorage& node, Slot slot, std::size_t cell) {
+  const std::uint32_t reference = referenceOfNode(node);
   if (growBindings(bindingCount_ + 1)) {
-    cell = bindingCellOf(&node);
+    cell = bindingCellOf(reference);
   }
-  bindings_[cell] = {&node, slot};
+  bindings_[cell] = {reference, slot};
   node.retain();
   ++bindingCount_;
 }
 
 void FilesystemMetadataTable::eraseBindingCell(std::size_t cell) {
-  const IndexNodeStorage* node = bindings_[cell].node;
+  const IndexNodeStorage* node = &bindings_[cell].node();
   metadataTableEraseCell(
-      bindings_, cell, [](const Binding& binding) { return metadataTableNodeHash(binding.node); },
-      [](const Binding& binding) { return binding.node == nullptr; }, Binding{});
+      bindings_, cell, [](const Binding& binding) { return metadataTableNodeHash(binding.nodeReference); },
+      [](const Binding& binding) { return binding.isFree(); }, Binding{});
   --bindingCount_;
   IndexNodeStorage::release(node);
 }
@@ -442,8 +475,8 @@ bool FilesystemMetadataTable::growBindings(std::size_t bindings) {
   }
   std::vector<Binding> bound = std::exchange(bindings_, std::vector<Binding>(capacity));
   for (const Binding& binding : bound) {
-    if (binding.node != nullptr) {
-      bindings_[bindingCellOf(binding.node)] = binding;
+    if (!binding.isFree()) {
+      bindings_[bindingCellOf(binding.nodeReference)] = binding;
     }
   }
   return true;
@@ -482,8 +515,9 @@ bool FilesystemMetadataTable::bind(const IndexNodeStorage& node, const SharedIte
 
 void FilesystemMetadataTable::bindNode(const IndexNodeStorage& node, Slot slot) {
   // One probe finds the node's binding or where a new one goes: a node just made has none.
-  std::size_t cell = bindings_.empty() ? 0 : bindingCellOf(&node);
-  if (!bindings_.empty() && bindings_[cell].node == &node) {
+  const std::uint32_t reference = referenceOfNode(node);
+  std::size_t cell = bindings_.empty() ? 0 : bindingCellOf(reference);
+  if (!bindings_.empty() && bindings_[cell].nodeReference == reference) {
     const Slot earlier = std::exchange(bindings_[cell].slot, slot);
     if (earlier != slot) {
       retainSlot(slot);
@@ -506,8 +540,9 @@ void FilesystemMetadataTable::transfer(const IndexNodeStorage& from, const Index
     releaseSlot(slot);
     return;
   }
-  const std::size_t toCell = bindingCellOf(&to);  // the table keeps its cells as bindings go
-  if (bindings_[toCell].node == &to) {
+  const std::uint32_t toReference = referenceOfNode(to);
+  const std::size_t toCell = bindingCellOf(toReference);  // the table keeps its cells as bindings go
+  if (bindings_[toCell].nodeReference == toReference) {
     // The record `to` had, or, when it is the same, the reference `from` gave up.
     releaseSlot(std::exchange(bindings_[toCell].slot, slot));
     return;

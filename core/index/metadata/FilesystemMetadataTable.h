@@ -8,12 +8,13 @@
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/index/metadata/FilesystemMetadataKey.h"
+#include "core/index/tree/IndexNodeAddressSpace.h"
 #include "core/index/tree/IndexNodeStorage.h"
 
 namespace quorrel {
 
 // The records of a metadata store and the nodes bound to them, in flat arrays: a record, its key
-// and its binding take about 90 bytes where node-based maps of shared records took some 350.
+// and its binding take about 80 bytes where node-based maps of shared records took some 350.
 // A record of an item known by device and inode, of the table's root, without an inode generation,
 // is kept packed and made whole again when read; any other record is kept as given.
 //
@@ -49,8 +50,8 @@ class FilesystemMetadataTable {
   template <typename Visit>
   void forEachBinding(Visit&& visit) const {
     for (const Binding& binding : bindings_) {
-      if (binding.node != nullptr) {
-        visit(*binding.node, shared(binding.slot));
+      if (!binding.isFree()) {
+        visit(binding.node(), shared(binding.slot));
       }
     }
   }
@@ -59,6 +60,10 @@ class FilesystemMetadataTable {
   std::size_t bindingCount() const noexcept { return bindingCount_; }
   bool empty() const noexcept { return bindingCount_ == 0; }
   void reserve(std::size_t records, std::size_t bindings);
+  // Whether the record arrays hold room for more records than they hold, as they do after growing.
+  bool hasSpareRoom() const noexcept { return records_.capacity() > records_.size(); }
+  // Gives back that room, for a table that is done growing.
+  void shrinkToFit();
 
   // The records kept under a path key, and their paths' bytes (see estimatedHeapStringBytes).
   std::int64_t pathKeyCount() const noexcept { return pathKeyCount_; }
@@ -68,30 +73,47 @@ class FilesystemMetadataTable {
  private:
   static constexpr Slot kNoSlot = UINT32_MAX;
 
-  // One record slot. Packed, the fields are the record's; kept whole, `device` is the index of
-  // the record in `whole_`. A free slot has no bindings.
+  // One record slot, 48 bytes. Packed, the fields are the record's, but for its device and
+  // observation generation, which nearly every record of a table shares: they are an entry of
+  // `origins_`. Kept whole, `inode` is the index of the record in `whole_`. A free slot has no
+  // bindings.
   struct Record {
-    std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t logicalSize = 0;
     std::int64_t creationDate = 0;
     std::int64_t accessDate = 0;
-    std::uint64_t observationGeneration = 0;
     std::uint32_t linkCount = 0;
     std::uint32_t bindings = 0;
+    std::uint16_t origin = 0;
     std::uint16_t permissions = 0;
     std::uint8_t present = 0;  // which optional fields hold a value; kWhole for a record kept as given
     std::uint8_t residency = 0;  // its raw value, 0 when absent
     std::uint8_t completeness = 0;
   };
+  static_assert(sizeof(Record) == 48);
+  struct Origin {
+    std::uint64_t device = 0;
+    std::uint64_t observationGeneration = 0;
+    bool operator==(const Origin&) const = default;
+  };
+  // A table meets a few: one a scan, and one for each batch of changes since.
+  static constexpr std::size_t kMostOrigins = 1024;
 
+  // A bound node by its 32-bit reference in the node storages' shared range, half a pointer, and
+  // its record's slot: 8 bytes a cell.
   struct Binding {
-    const IndexNodeStorage* node = nullptr;  // none: a free cell
+    static constexpr std::uint32_t kNoNode = UINT32_MAX;  // a free cell; no storage starts there
+    std::uint32_t nodeReference = kNoNode;
     Slot slot = kNoSlot;
+
+    bool isFree() const noexcept { return nodeReference == kNoNode; }
+    const IndexNodeStorage& node() const noexcept { return *IndexNodeAddressSpace::storageAt(nodeReference); }
   };
 
   bool packable(const FilesystemItemMetadata& record) const;
-  Record packed(const FilesystemItemMetadata& record) const;
+  Record packed(const FilesystemItemMetadata& record);
+  bool hasOrigin(std::uint64_t device, std::uint64_t observationGeneration) const;
+  std::uint16_t originOf(std::uint64_t device, std::uint64_t observationGeneration);
   SharedItemMetadata shared(Slot slot) const;
   // The slot filed under the key, or kNoSlot.
   Slot find(const FilesystemMetadataKey& key) const;
@@ -113,8 +135,8 @@ class FilesystemMetadataTable {
   // Whether the index grew (its cells moved) to hold `records` records.
   bool growStableIndex(std::size_t records);
 
-  // The cell where the node is or would go.
-  std::size_t bindingCellOf(const IndexNodeStorage* node) const;
+  // The cell where the node with that reference is or would go.
+  std::size_t bindingCellOf(std::uint32_t nodeReference) const;
   // The node's cell, when it is bound.
   std::optional<std::size_t> boundCellOf(const IndexNodeStorage& node) const;
   // Binds an unbound node at `cell`, where a probe for it stopped (probed again when the table
@@ -127,6 +149,7 @@ class FilesystemMetadataTable {
   bool growBindings(std::size_t bindings);
 
   SharedRootIdentity root_;  // of the packed records
+  std::vector<Origin> origins_;  // never shrinks: few, and packed records name them by place
   std::vector<Record> records_;
   std::vector<Slot> freeSlots_;
   std::vector<SharedItemMetadata> whole_;

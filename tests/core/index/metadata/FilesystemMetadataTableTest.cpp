@@ -66,6 +66,32 @@ TEST(FilesystemMetadataTable, EveryKindOfRecordReadsBackAsGiven) {
   EXPECT_EQ(table.pathKeyUTF8ByteCount(), 4U);
 }
 
+// Records share their device and observation generation where they can; past the most the table
+// keeps apart, a record of yet another pair is kept as given, and every one reads back as given.
+TEST(FilesystemMetadataTable, RecordsOfManyDevicesAndGenerationsReadBackAsGiven) {
+  const SharedRootIdentity root = tableTestRoot();
+  FilesystemMetadataTable table;
+  std::vector<IndexNode> nodes;
+  std::vector<SharedItemMetadata> records;
+  for (std::uint64_t index = 0; index < 1500; ++index) {
+    auto record = tableTestRecord(root, 100 + index);
+    record->identity.device = 7 + index % 3;
+    record->identity.observationGeneration = index / 2;
+    record->logicalSize = static_cast<std::int64_t>(index);
+    records.push_back(record);
+    nodes.push_back(file("f", 1));
+    table.bind(nodes.back().storage(), record);
+  }
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const SharedItemMetadata read = table.metadata(nodes[index].storage());
+    ASSERT_NE(read, nullptr) << index;
+    EXPECT_EQ(*read, *records[index]) << index;
+    EXPECT_EQ(read->identity.device, records[index]->identity.device) << index;
+    EXPECT_EQ(read->identity.observationGeneration, records[index]->identity.observationGeneration) << index;
+    EXPECT_EQ(table.bindingCount(records[index]->identity.metadataKey()), 1U) << index;
+  }
+}
+
 // Random binds, moves and releases over a few hundred nodes and fewer inodes (so hard links,
 // replaced records and emptied index runs all occur), checked against plain maps.
 TEST(FilesystemMetadataTable, ManyChangesAgreeWithAPlainModel) {
