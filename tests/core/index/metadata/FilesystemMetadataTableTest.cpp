@@ -23,6 +23,19 @@ std::shared_ptr<FilesystemItemMetadata> tableTestRecord(const SharedRootIdentity
   return record;
 }
 
+// Each node's record as it was bound, with the fields record equality leaves out.
+void expectReadBackAsGiven(const FilesystemMetadataTable& table, const std::vector<IndexNode>& nodes,
+                           const std::vector<SharedItemMetadata>& records) {
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const SharedItemMetadata read = table.metadata(nodes[index].storage());
+    ASSERT_NE(read, nullptr) << index;
+    EXPECT_EQ(*read, *records[index]) << index;
+    EXPECT_EQ(read->identity.device, records[index]->identity.device) << index;
+    EXPECT_EQ(read->identity.observationGeneration, records[index]->identity.observationGeneration) << index;
+    EXPECT_EQ(read->identity.sharedRootIdentity->rawValue(), records[index]->identity.sharedRootIdentity->rawValue());
+  }
+}
+
 TEST(FilesystemMetadataTable, EveryKindOfRecordReadsBackAsGiven) {
   const SharedRootIdentity root = tableTestRoot();
   auto full = tableTestRecord(root, 1);
@@ -55,13 +68,7 @@ TEST(FilesystemMetadataTable, EveryKindOfRecordReadsBackAsGiven) {
     nodes.push_back(file("f", 1));
     table.bind(nodes.back().storage(), record);
   }
-  for (std::size_t index = 0; index < records.size(); ++index) {
-    const SharedItemMetadata read = table.metadata(nodes[index].storage());
-    ASSERT_NE(read, nullptr) << index;
-    EXPECT_EQ(*read, *records[index]) << index;
-    EXPECT_EQ(read->identity.observationGeneration, records[index]->identity.observationGeneration) << index;
-    EXPECT_EQ(read->identity.sharedRootIdentity->rawValue(), records[index]->identity.sharedRootIdentity->rawValue());
-  }
+  expectReadBackAsGiven(table, nodes, records);
   EXPECT_EQ(table.pathKeyCount(), 1);
   EXPECT_EQ(table.pathKeyUTF8ByteCount(), 4U);
 }
@@ -82,13 +89,9 @@ TEST(FilesystemMetadataTable, RecordsOfManyDevicesAndGenerationsReadBackAsGiven)
     nodes.push_back(file("f", 1));
     table.bind(nodes.back().storage(), record);
   }
-  for (std::size_t index = 0; index < records.size(); ++index) {
-    const SharedItemMetadata read = table.metadata(nodes[index].storage());
-    ASSERT_NE(read, nullptr) << index;
-    EXPECT_EQ(*read, *records[index]) << index;
-    EXPECT_EQ(read->identity.device, records[index]->identity.device) << index;
-    EXPECT_EQ(read->identity.observationGeneration, records[index]->identity.observationGeneration) << index;
-    EXPECT_EQ(table.bindingCount(records[index]->identity.metadataKey()), 1U) << index;
+  expectReadBackAsGiven(table, nodes, records);
+  for (const SharedItemMetadata& record : records) {
+    EXPECT_EQ(table.bindingCount(record->identity.metadataKey()), 1U) << record->identity.observationGeneration;
   }
 }
 
