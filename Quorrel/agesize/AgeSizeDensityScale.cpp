@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Quorrel/layout/ColorContrast.h"
+
 namespace quorrel {
 namespace {
 
@@ -74,9 +76,7 @@ OKLCh densityScaleColor(AgeSizeMetric metric, double intensity) {
 }
 
 bool prefersDarkText(AgeSizeMetric metric, double intensity) {
-  const SRGBComponents rgb = densityScaleColor(metric, intensity).sRGBComponents();
-  const double luminance = 0.2126 * srgbToLinear(rgb[0]) + 0.7152 * srgbToLinear(rgb[1]) + 0.0722 * srgbToLinear(rgb[2]);
-  return (luminance + 0.05) / 0.05 > 1.05 / (luminance + 0.05);
+  return ColorContrast::prefersDarkText(densityScaleColor(metric, intensity).sRGBComponents());
 }
 
 }  // namespace quorrel

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "Quorrel/layout/ColorContrast.h"
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/render/LayoutRaster.h"
 #include "Quorrel/layout/render/RectFiller.h"
@@ -35,12 +36,29 @@ IcicleBoxStyle IcicleRasterizer::boxStyle(const IcicleLaidOutBox& box, const Ici
   if (FileKindPalette::category(name, kind, box.id) == FileKindCategory::directory) {
     const OKLCh colour = FileKindPalette::proceduralColor(box.id, colorMode, theme);
     const bool thick = box.rect.width >= 20 && box.rect.height >= 20;
+    const double outline = thick ? 1.5 : box.rect.width < 1 ? 0 : 0.5;
     return {LayoutRaster::srgb(colour, colorMode == ColorMode::dark ? 0.28 : 0.18), LayoutRaster::srgb(colour),
-            thick ? 1.5 : 0.5};
+            outline};
   }
   const OKLCh colour = FileKindPalette::jitteredColor(name, box.id, kind, colorMode, theme);
   const double fade = std::max(1 - 0.07 * static_cast<double>(box.depth), 0.55);
-  return {LayoutRaster::srgb(colour, fade), LayoutRaster::rgba(0, 0, 0, 0.28), 0.5};
+  // A box narrower than a point is all outline: thousands of them side by side would paint their
+  // outlines over each other into a black band, so such a box is only filled.
+  const double outline = box.rect.width < 1 ? 0 : 0.5;
+  return {LayoutRaster::srgb(colour, fade), LayoutRaster::rgba(0, 0, 0, 0.28), outline};
+}
+
+QColor IcicleRasterizer::viewBackground(ColorMode colorMode) {
+  return colorMode == ColorMode::dark ? LayoutRaster::rgba(0.118, 0.118, 0.125) : LayoutRaster::rgba(1, 1, 1);
+}
+
+QColor IcicleRasterizer::labelColor(const IcicleBoxStyle& style, ColorMode colorMode) {
+  const auto components = [](const QColor& colour) {
+    return SRGBComponents{colour.redF(), colour.greenF(), colour.blueF()};
+  };
+  const SRGBComponents seen =
+      ColorContrast::composited(components(style.fill), style.fill.alphaF(), components(viewBackground(colorMode)));
+  return ColorContrast::prefersDarkText(seen) ? LayoutRaster::rgba(0, 0, 0, 0.88) : LayoutRaster::rgba(1, 1, 1);
 }
 
 bool IcicleRasterizer::hasLabel(const IcicleLaidOutBox& box, std::string_view name) {
@@ -83,7 +101,9 @@ std::shared_ptr<const PointSizedImage> IcicleRasterizer::renderBitmap(std::span<
     for (const IcicleLaidOutBox& box : boxes) {
       const IcicleBoxStyle style = boxStyle(box, infoOf(box), colorMode, theme);
       filler.fill(icicleQRect(box.rect), style.fill.rgba());
-      filler.outline(icicleQRect(box.rect), style.stroke.rgba(), style.strokeWidth);
+      if (style.strokeWidth > 0) {
+        filler.outline(icicleQRect(box.rect), style.stroke.rgba(), style.strokeWidth);
+      }
     }
     QPainter painter(&pixels);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -91,10 +111,10 @@ std::shared_ptr<const PointSizedImage> IcicleRasterizer::renderBitmap(std::span<
     const QFont font = labelFont();
     const QFontMetricsF metrics(font, &pixels);
     painter.setFont(font);
-    painter.setPen(LayoutRaster::rgba(1, 1, 1));
     for (const IcicleLaidOutBox& box : boxes) {
       const IcicleLayoutEngine::BoxInfo* boxInfo = infoOf(box);
       if (boxInfo != nullptr && hasLabel(box, boxInfo->name)) {
+        painter.setPen(labelColor(boxStyle(box, boxInfo, colorMode, theme), colorMode));
         drawIcicleLabel(painter, metrics, box, boxInfo->name);
       }
     }

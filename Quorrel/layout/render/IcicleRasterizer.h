@@ -24,7 +24,7 @@ struct IcicleBoxStyle {
 
 // Draws icicle boxes as they are laid out (a rectangle at the origin) into one bitmap at the
 // display scale (8-bit premultiplied, sRGB, antialiased), with the names of boxes large enough
-// for a label. Nothing paints a background. Pure apart from reading the custom theme; any thread
+// for a label, each in the text colour that reads on its box. Nothing paints a background. Pure apart from reading the custom theme; any thread
 // of an application with a GUI (labels need its fonts).
 class IcicleRasterizer {
  public:
@@ -38,6 +38,11 @@ class IcicleRasterizer {
   // `info` may be missing: the box then counts as a file with an empty name.
   static IcicleBoxStyle boxStyle(const IcicleLaidOutBox& box, const IcicleLayoutEngine::BoxInfo* info,
                                  ColorMode colorMode, ColorTheme theme);
+  // What the view shows behind the picture in each colour mode.
+  static QColor viewBackground(ColorMode colorMode);
+  // The label's colour on a box of `style` over the view's background: white on dark boxes, near
+  // black on light ones, whichever reads better.
+  static QColor labelColor(const IcicleBoxStyle& style, ColorMode colorMode);
   // Labels go only on boxes of at least 80 by 30 points with a name.
   static bool hasLabel(const IcicleLaidOutBox& box, std::string_view name);
   // The label font: medium weight, 11 points, from the first family installed.

@@ -16,6 +16,9 @@ constexpr std::uint64_t kSliceStride = 56;
 constexpr std::uint64_t kSliceInfoStride = 80;
 constexpr std::uint64_t kLegendStride = 88;
 
+// Points between the outermost ring and the edge of the view.
+constexpr double kSunburstEdgeMargin = 6;
+
 ViewerRetainedAllocationEstimate sunburstArrayEstimate(ViewerRetainedComponentKind component, std::uint64_t count,
                                                        std::uint64_t stride, std::uint64_t stringBytes) {
   const auto token = std::make_shared<const ViewerRetainedAllocationIdentity>();
@@ -71,7 +74,12 @@ SunburstRenderRetainedData estimateSunburstRetention(const SunburstRender& rende
 SunburstRender SunburstRender::render(const SunburstLayoutKey& key, const IndexNode& node, std::string_view path,
                                       std::int64_t maxDepth, std::optional<ColorMode> colorMode,
                                       const LayoutRect& rect, double scale) {
-  auto [slices, info] = SunburstLayoutEngine::layout(node, path, maxDepth, rect);
+  // The rings end a few points inside the view, so that neither the outermost ring's outline nor
+  // the 4-point selection stroke over it is cut flat by the view's edge.
+  const double margin = std::min(kSunburstEdgeMargin, std::min(rect.width, rect.height) / 8);
+  const LayoutRect ringArea{rect.x + margin, rect.y + margin, std::max(rect.width - 2 * margin, 0.0),
+                            std::max(rect.height - 2 * margin, 0.0)};
+  auto [slices, info] = SunburstLayoutEngine::layout(node, path, maxDepth, ringArea);
   const LayoutPoint center{rect.x + rect.width / 2, rect.y + rect.height / 2};
   SunburstRasterizer::Request request{center,
                                       rect.width,

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include "Quorrel/layout/ColorContrast.h"
 #include "Quorrel/layout/render/IcicleRender.h"
 #include "Quorrel/layout/render/LayoutRaster.h"
 #include "tests/Quorrel/OffscreenApplication.h"
@@ -37,6 +38,10 @@ TEST(IcicleRasterizerTest, BoxStylesWashFoldersAndFadeFilesByRow) {
       {"file at depth 8", {"/f.txt", {0, 0, 5, 5}, 8}, BoxInfo{NodeKind::file, "f.txt"}, ColorMode::light, 0.55, 0.28,
        0.5},
       {"no facts: a file", {"/d", {0, 0, 50, 50}, 2}, std::nullopt, ColorMode::dark, 0.86, 0.28, 0.5},
+      // Narrower than a point: only filled, or rows of them would be all outline.
+      {"sub-point file", {"/f.txt", {0, 0, 0.9, 50}, 3}, BoxInfo{NodeKind::file, "f.txt"}, ColorMode::light, 0.79,
+       0.28, 0},
+      {"sub-point folder", {"/d", {0, 0, 0.9, 50}, 3}, folderInfo, ColorMode::light, 0.18, 1, 0},
   };
   for (const Case& testCase : cases) {
     const IcicleBoxStyle style = IcicleRasterizer::boxStyle(testCase.box, testCase.info ? &*testCase.info : nullptr,
@@ -67,6 +72,34 @@ TEST(IcicleRasterizerTest, LabelsGoOnLargeNamedBoxesAndEndInAnEllipsis) {
   EXPECT_EQ(IcicleRasterizer::labelText("r\xC3\xA9sum\xC3\xA9", metrics, 72), QString::fromUtf8("\u2068r\xC3\xA9sum\xC3\xA9\u2069"));
   const QString nothingFits = IcicleRasterizer::labelText("wide", metrics, 0.5);
   EXPECT_FALSE(nothingFits.isEmpty());
+}
+
+TEST(IcicleRasterizerTest, LabelsAreDarkOnLightBoxesAndWhiteOnDarkOnes) {
+  struct Case {
+    const char* what;
+    IcicleLaidOutBox box;
+    BoxInfo info;
+    ColorMode mode;
+    bool darkText;
+  };
+  const std::vector<Case> cases{
+      {"a folder's wash, light", {"/d", {0, 0, 200, 40}, 1}, {NodeKind::directory, "d"}, ColorMode::light, true},
+      {"a folder's wash, dark", {"/d", {0, 0, 200, 40}, 1}, {NodeKind::directory, "d"}, ColorMode::dark, false},
+      {"a dark archive colour", {"/a.zip", {0, 0, 200, 40}, 1}, {NodeKind::file, "a.zip"}, ColorMode::light, false},
+  };
+  for (const Case& testCase : cases) {
+    const IcicleBoxStyle style =
+        IcicleRasterizer::boxStyle(testCase.box, &testCase.info, testCase.mode, ColorTheme::casino);
+    const QColor box = style.fill;
+    const QColor behind = IcicleRasterizer::viewBackground(testCase.mode);
+    const QColor seen = QColor::fromRgbF(box.redF() * box.alphaF() + behind.redF() * (1 - box.alphaF()),
+                                         box.greenF() * box.alphaF() + behind.greenF() * (1 - box.alphaF()),
+                                         box.blueF() * box.alphaF() + behind.blueF() * (1 - box.alphaF()));
+    const QColor label = IcicleRasterizer::labelColor(style, testCase.mode);
+    EXPECT_EQ(label.lightnessF() < 0.5, testCase.darkText) << testCase.what;
+    const SRGBComponents text{label.redF(), label.greenF(), label.blueF()};
+    EXPECT_GE(ColorContrast::ratio(text, {seen.redF(), seen.greenF(), seen.blueF()}), 3.5) << testCase.what;
+  }
 }
 
 TEST(IcicleRasterizerTest, BitmapSizesAndLabelsShowInThePicture) {

@@ -146,7 +146,7 @@ TEST(SunburstRasterizerTest, SemanticModesColourAndExplainTheSlices) {
   }
 }
 
-TEST(SunburstRenderTest, RenderPutsTheRingsAroundTheRectangleCentre) {
+TEST(SunburstRenderTest, RenderPutsTheRingsAroundTheRectangleCentreInsideItsEdges) {
   ensureOffscreenApplication();
   const IndexNode tree = folder("/", {folder("Music", {file("a.mp3", 60)}), file("b.pdf", 40)});
   SunburstLayoutKey key;
@@ -156,10 +156,15 @@ TEST(SunburstRenderTest, RenderPutsTheRingsAroundTheRectangleCentre) {
   EXPECT_EQ(render.origin.y, 40);
   EXPECT_EQ(render.slices().size(), 4u);
   EXPECT_EQ(render.sliceInfoByPath.size(), 4u);
-  const auto* hit = render.hitTest({60, 79});  // straight down: inside the largest child's arc
+  const auto* hit = render.hitTest({60, 73});  // straight down: inside the largest child's arc
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->id, "/Music/a.mp3");
-  EXPECT_GT(render.bitmap->pixels.pixelColor(60, 78).alpha(), 0);
+  EXPECT_GT(render.bitmap->pixels.pixelColor(60, 72).alpha(), 0);
+  // The deepest ring reaches down to a few points above the bottom edge, never onto it.
+  EXPECT_EQ(render.hitTest({60, 77}), nullptr);
+  for (int row : {0, 1, 78, 79}) {
+    EXPECT_EQ(render.bitmap->pixels.pixelColor(60, row).alpha(), 0) << "row " << row;
+  }
   EXPECT_EQ(render.retainedData.bitmap.estimatedRetainedBytes, 120u * 80u * 4u);
 }
 
