@@ -16,6 +16,7 @@
 #include "Quorrel/app/ui/VolumeIconView.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/PopoverPlacement.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -199,8 +200,7 @@ void VolumeIconPaletteView::openEmojiPalette() {
     });
     layout->addWidget(button, static_cast<int>(index) / 6, static_cast<int>(index) % 6);
   }
-  grid->move(emojiField_->mapToGlobal(QPoint(0, emojiField_->height())));
-  grid->show();
+  showPopover(*grid, *emojiField_, PopoverPlacement::Side::below);
 }
 
 void VolumeIconPaletteView::resetIcon() { VolumeIconStore::resetIcon(volume_, *services_.settings); }
@@ -212,9 +212,7 @@ void showVolumeIconPalettePopover(const VolumeInfo& volume, VolumeIconPaletteVie
   popover->setAttribute(Qt::WA_DeleteOnClose);
   // Any stored choice rebuilds the rails, so the popover goes with its entry.
   QObject::connect(&anchor, &QObject::destroyed, popover, &QWidget::close);
-  popover->adjustSize();
-  popover->move(anchor.mapToGlobal(QPoint(anchor.width(), 0)));
-  popover->show();
+  showPopover(*popover, anchor, PopoverPlacement::Side::trailing);
 }
 
 }  // namespace quorrel

@@ -5,6 +5,7 @@
 #include "Quorrel/coverageviews/ui/CompletenessChipButton.h"
 #include "Quorrel/coverageviews/ui/CompletenessChipStyle.h"
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessEvidencePopover.h"
+#include "Quorrel/widgets/ui/PopoverPlacement.h"
 
 namespace quorrel {
 
@@ -50,9 +51,7 @@ void SecondaryCompletenessStatusChip::showEvidence() {
       popover_ = nullptr;
     }
   });
-  popover_->adjustSize();
-  popover_->move(mapToGlobal(QPoint(0, height() + 4)));
-  popover_->show();
+  showPopover(*popover_, *this, PopoverPlacement::Side::below);
 }
 
 bool SecondaryCompletenessStatusChip::isShowingEvidence() const {

@@ -16,6 +16,7 @@
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "Quorrel/widgets/ui/PopoverPlacement.h"
 
 namespace quorrel {
 namespace {
@@ -143,10 +144,7 @@ void StorageAccountingBar::showExplanation() {
     layout->addWidget(label);
     first = false;
   }
-  popover->adjustSize();
-  const QPoint anchor = explain_->mapToGlobal(QPoint(explain_->width(), explain_->height() / 2));
-  popover->move(anchor.x() - popover->width(), anchor.y() + explain_->height() / 2);
-  popover->show();
+  showPopover(*popover, *explain_, PopoverPlacement::Side::below, PopoverPlacement::Alignment::trailing);
 }
 
 void StorageAccountingBar::paintEvent(QPaintEvent*) {

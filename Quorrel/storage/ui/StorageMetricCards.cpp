@@ -14,6 +14,7 @@
 #include "Quorrel/storage/ui/StorageLabel.h"
 #include "Quorrel/storage/ui/StorageRoundedFrame.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/PopoverPlacement.h"
 
 namespace quorrel {
 namespace {
@@ -55,10 +56,7 @@ void showMetricExplanation(QWidget* anchor, const StorageMetricExplanation& expl
     paragraph->addWidget(storageLabel(QString::fromStdString(text), 0.88, QFont::Normal, true, popover));
     layout->addLayout(paragraph);
   }
-  popover->adjustSize();
-  const QPoint at = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
-  popover->move(at.x() - popover->width(), at.y());
-  popover->show();
+  showPopover(*popover, *anchor, PopoverPlacement::Side::below, PopoverPlacement::Alignment::trailing);
 }
 
 

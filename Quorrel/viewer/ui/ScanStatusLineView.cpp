@@ -17,6 +17,7 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ActivitySpinner.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/widgets/ui/PopoverPlacement.h"
 
 namespace quorrel {
 namespace {
@@ -290,12 +291,9 @@ void ScanStatusLineView::toggleCoveragePopover() {
   auto* column = new QVBoxLayout(popover);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(new ScanCoverageView(*presentation, std::move(arguments), popover));
-  popover->adjustSize();
-  // Above the button, its arrow edge on the button's top.
-  const QPoint anchor = coverage_->mapToGlobal(QPoint(0, 0));
-  popover->move(anchor.x(), anchor.y() - popover->height() - 4);
   coveragePopover_ = popover;
-  popover->show();
+  // Above the button: the status line runs along the window's bottom edge.
+  showPopover(*popover, *coverage_, PopoverPlacement::Side::above);
 }
 
 }  // namespace quorrel

@@ -6,6 +6,7 @@
 #include "Quorrel/coverageviews/ui/CompletenessEvidencePopover.h"
 #include "Quorrel/coverageviews/ui/CompletenessStatusChip.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/widgets/ui/PopoverPlacement.h"
 
 namespace quorrel {
 
@@ -30,8 +31,7 @@ void ViewerCompletenessChip::toggleEvidence() {
   }
   popover_ = new CompletenessEvidencePopover(chip_->presentation(), this);
   popover_->setAttribute(Qt::WA_DeleteOnClose);
-  popover_->move(chip_->mapToGlobal(QPoint(0, chip_->height() + 4)));
-  popover_->show();
+  showPopover(*popover_, *chip_, PopoverPlacement::Side::below, PopoverPlacement::Alignment::trailing);
 }
 
 void ViewerCompletenessChip::scheduleRefresh() {

@@ -9,6 +9,7 @@
 #include "Quorrel/viewer/WatchTimingPresentation.h"
 #include "Quorrel/viewer/ui/WatchTimingPopover.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/widgets/ui/PopoverPlacement.h"
 
 namespace quorrel {
 
@@ -57,8 +58,7 @@ void WatchTimingStatusItem::toggleDetails() {
   details_ = popover;
   popover->setAttribute(Qt::WA_DeleteOnClose);
   // Above the button: the status line runs along the window's bottom edge.
-  popover->move(button_->mapToGlobal(QPoint(0, -popover->height() - 4)));
-  popover->show();
+  showPopover(*popover, *button_, PopoverPlacement::Side::above);
 }
 
 void WatchTimingStatusItem::scheduleRefresh() {

@@ -8,6 +8,7 @@
 #include "Quorrel/viewerwindow/ui/AccessWaitEvidencePopover.h"
 #include "Quorrel/viewerwindow/ui/ActivitySpinner.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/widgets/ui/PopoverPlacement.h"
 
 namespace quorrel {
 namespace {
@@ -105,8 +106,7 @@ void AccessWaitStatusChip::openDetail() {
       popover_ = nullptr;
     };
   }
-  popover_->move(failureButton_->mapToGlobal(QPoint(0, failureButton_->height() + 4)));
-  popover_->show();
+  showPopover(*popover_, *failureButton_, PopoverPlacement::Side::below);
 }
 
 void AccessWaitStatusChip::dismissFailure() {

@@ -49,6 +49,16 @@ QPointF TreemapLayerPainter::tooltipCentre(QPointF pointer, QSizeF size) {
           std::min(pointer.y() + 24, size.height() - 16)};
 }
 
+QRectF TreemapLayerPainter::tooltipRect(QPointF centre, QSizeF box, QSizeF size) {
+  // Centred where the rule puts it, then moved in from any edge it would cross: a wide tooltip
+  // near a side of the view would otherwise hang past it.
+  const auto inside = [](double start, double length, double limit) {
+    return std::max(0.0, std::min(start, limit - length));
+  };
+  return {inside(centre.x() - box.width() / 2, box.width(), size.width()),
+          inside(centre.y() - box.height() / 2, box.height(), size.height()), box.width(), box.height()};
+}
+
 void TreemapLayerPainter::paint(QPainter& painter, const Inputs& inputs) {
   painter.setRenderHint(QPainter::Antialiasing);
   paintBackLayers(painter, inputs);
@@ -216,7 +226,7 @@ QRectF TreemapLayerPainter::tooltipBox(const Inputs& inputs, QString& text) {
   text = metrics.elidedText(treemapQText(*inputs.tooltip), Qt::ElideMiddle, maximumWidth - 16);
   const QSizeF box(std::min(metrics.horizontalAdvance(text) + 16, maximumWidth), metrics.height() + 10);
   const QPointF centre = tooltipCentre(*inputs.hover, inputs.size);
-  return {centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height()};
+  return tooltipRect(centre, box, inputs.size);
 }
 
 QRectF TreemapLayerPainter::captionCard(const Inputs& inputs) {

@@ -53,6 +53,9 @@ struct TreemapLayerPainter {
   // What the layers that follow the pointer (the tooltip, the Growth caption) cover; empty when
   // neither is drawn. The view repaints only this, before and after a move.
   static QRectF hoverBounds(const Inputs& inputs);
+  // The tooltip's box of `box` size around `centre`, moved wholly inside a view of `size` where
+  // it fits.
+  static QRectF tooltipRect(QPointF centre, QSizeF box, QSizeF size);
 
  private:
   static void paintBackLayers(QPainter& painter, const Inputs& inputs);

@@ -113,6 +113,22 @@ TEST_F(PainterFixture, TheTooltipNamesTheTileUnderThePointerBesideIt) {
   EXPECT_EQ(image.pixel(5, 5), bare.pixel(5, 5));
 }
 
+TEST(TreemapTooltip, AWideTooltipNearAnEdgeStaysInsideTheView) {
+  const QSizeF view(600, 400);
+  const QSizeF box(460, 24);
+  struct Case {
+    const char* what;
+    QPointF pointer;
+  };
+  for (const Case& c : {Case{"left edge", {2, 100}}, Case{"right edge", {598, 100}}, Case{"bottom", {300, 399}},
+                        Case{"top-left corner", {0, 0}}}) {
+    const QRectF rect = TreemapLayerPainter::tooltipRect(TreemapLayerPainter::tooltipCentre(c.pointer, view), box, view);
+    EXPECT_TRUE(QRectF(QPointF(0, 0), view).contains(rect)) << c.what << ": " << rect.x() << "," << rect.y();
+  }
+  const QRectF middle = TreemapLayerPainter::tooltipRect({300, 150}, box, view);
+  EXPECT_EQ(middle.center(), QPointF(300, 150)) << "centred where it fits";
+}
+
 TEST_F(PainterFixture, ACategoryDarkensTheWholeMapAndLightsItsTiles) {
   const auto& movie = leaf("/r/movie.mp4");
   const auto& song = leaf("/r/song.mp3");
