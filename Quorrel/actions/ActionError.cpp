@@ -16,7 +16,7 @@ std::string ActionError::errorDescription() const {
     case ActionErrorCode::targetMissing:
       return "File no longer exists: " + shown(path);
     case ActionErrorCode::targetChanged:
-      return nameOf(path) + " changed after you confirmed it. Nothing was deleted; review it again and retry.";
+      return nameOf(path) + " changed after you confirmed it. Nothing was changed; review it again and retry.";
     case ActionErrorCode::destinationOccupied:
       return "A new item now occupies " + nameOf(path) + ". The trashed item was left untouched.";
     case ActionErrorCode::rollbackRecovered:

@@ -7,6 +7,7 @@
 #include "Quorrel/agesize/AgeSizeBucketLabels.h"
 #include "platform/text/LocalizedDateTime.h"
 #include "platform/text/LocalizedInteger.h"
+#include "platform/text/CountedNoun.h"
 
 namespace quorrel {
 namespace {
@@ -23,7 +24,7 @@ std::string ageSizeFigure(const FileDistributionMeasure& measure, AgeSizeMetric 
 }
 
 std::string ageSizeMeasureSentence(const FileDistributionMeasure& measure) {
-  return localizedInteger(measure.fileCount) + " files, " + ageSizeByteText(measure.allocatedBytes);
+  return countedNoun(measure.fileCount, "file", "files") + ", " + ageSizeByteText(measure.allocatedBytes);
 }
 
 Timestamp ageSizeTimestamp(double unixSeconds) {

@@ -56,7 +56,7 @@ std::string sizeBinLabel(const FileSizeBinDefinition& bin, bool compact) {
                    : ageSizeByteText(lower) + " to less than " + ageSizeByteText(upper);
   }
   if (*bin.upperBoundBytesExclusive == 1) {
-    return "0 B";
+    return ageSizeByteText(0);  // the empty files: the byte formatter's one zero
   }
   return "<" + ageSizeCompactByteText(upper);
 }
@@ -65,7 +65,9 @@ std::string ageSizeByteText(std::int64_t bytes) { return formatFileByteCount(std
 
 std::string ageSizeCompactByteText(std::int64_t bytes) {
   std::string text = ageSizeByteText(bytes);
-  std::erase(text, ' ');
+  if (bytes > 0) {
+    std::erase(text, ' ');  // "1KB"; the zero stays a phrase, "Zero KB"
+  }
   return text;
 }
 

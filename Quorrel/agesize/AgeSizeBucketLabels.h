@@ -16,7 +16,8 @@ std::string ageDurationLabel(std::int64_t seconds);
 std::string ageBinLabel(const FileAgeBinDefinition& bin, bool compact);
 std::string sizeBinLabel(const FileSizeBinDefinition& bin, bool compact);
 
-// The file-style byte text, a negative count shown as 0; the compact form has no spaces.
+// The file-style byte text, a negative count shown as 0; the compact form has no spaces, except
+// in the zero, which reads "Zero KB" everywhere.
 std::string ageSizeByteText(std::int64_t bytes);
 std::string ageSizeCompactByteText(std::int64_t bytes);
 

@@ -4,6 +4,7 @@
 
 #include "platform/format/RawValueEnum.h"
 #include "platform/text/LocalizedInteger.h"
+#include "platform/text/CountedNoun.h"
 
 namespace quorrel {
 namespace {
@@ -21,26 +22,35 @@ std::string joinedLines(const std::vector<std::string>& lines) {
 
 // Summary phrase, sentence and rank of an issue code, around its grouped count.
 DuplicateCoverageLimitation limitationOf(DuplicateAnalysisIssueCode code, std::int64_t count) {
-  const std::string n = localizedInteger(count);
+  const auto n = [count](std::string_view one, std::string_view many) { return countedNoun(count, one, many); };
+  const std::string_view were = count == 1 ? " was " : " were ";
   switch (code) {
     case DuplicateAnalysisIssueCode::resultLimitReached:
-      return {n + " more groups not shown", "Analysis limit: " + n + " verified groups were not shown.", 0};
+      return {n("more group", "more groups") + " not shown",
+              "Analysis limit: " + n("verified group", "verified groups") + std::string(were) + "not shown.", 0};
     case DuplicateAnalysisIssueCode::metadataUnreadable:
-      return {n + " files unreadable", "Filesystem metadata: " + n + " files could not be read.", 1};
+      return {n("file", "files") + " unreadable",
+              "Filesystem metadata: " + n("file", "files") + " could not be read.", 1};
     case DuplicateAnalysisIssueCode::offlinePlaceholder:
-      return {n + " offline placeholders skipped", "Cloud residency: " + n + " offline placeholders were skipped.", 2};
+      return {n("offline placeholder", "offline placeholders") + " skipped",
+              "Cloud residency: " + n("offline placeholder", "offline placeholders") + std::string(were) + "skipped.",
+              2};
     case DuplicateAnalysisIssueCode::pathLimitReached:
-      return {n + " path lists capped", "Analysis limit: " + n + " hard-link path lists reached the per-object cap.",
+      return {n("path list", "path lists") + " capped",
+              "Analysis limit: " + n("hard-link path list", "hard-link path lists") + " reached the per-object cap.",
               3};
     case DuplicateAnalysisIssueCode::resultPathMemoryLimitReached:
-      return {n + " result paths omitted", "Memory limit: " + n + " paths were omitted from displayed results.", 3};
+      return {n("result path", "result paths") + " omitted",
+              "Memory limit: " + n("path", "paths") + std::string(were) + "omitted from displayed results.", 3};
     case DuplicateAnalysisIssueCode::candidateLimitReached:
-      return {n + " candidates not inspected", "Analysis limit: " + n + " candidate objects were not inspected.", 4};
+      return {n("candidate", "candidates") + " not inspected",
+              "Analysis limit: " + n("candidate object", "candidate objects") + std::string(were) + "not inspected.", 4};
     case DuplicateAnalysisIssueCode::candidatePathMemoryLimitReached:
-      return {n + " candidates not inspected", "Memory limit: " + n + " candidate paths were not retained.", 4};
+      return {n("candidate", "candidates") + " not inspected",
+              "Memory limit: " + n("candidate path", "candidate paths") + std::string(were) + "not retained.", 4};
     default: {
       const std::string raw(rawValue(code));
-      return {n + " " + raw, raw + ": " + n, 10};
+      return {localizedInteger(count) + " " + raw, raw + ": " + localizedInteger(count), 10};
     }
   }
 }
@@ -62,15 +72,16 @@ std::string duplicateGroupLimitHelpText(std::int64_t shownCount, std::int64_t ve
   if (hidden <= 0) {
     return "Every verified duplicate group is shown.";
   }
-  return localizedInteger(hidden) + " more verified groups are not shown. Quorrel keeps the " +
-         localizedInteger(shownCount) +
-         " groups that would free the most space and drops the rest; run the analysis on a smaller folder, or raise "
+  return countedNoun(hidden, "more verified group is", "more verified groups are") +
+         " not shown. Quorrel keeps the " + countedNoun(shownCount, "group", "groups") +
+         " that would free the most space and drops the rest; run the analysis on a smaller folder, or raise "
          "the minimum file size, to see them.";
 }
 
 std::string duplicateGroupCountAccessibilityText(std::int64_t shownCount, std::int64_t verifiedCount) {
   if (verifiedCount > shownCount) {
-    return localizedInteger(verifiedCount) + " duplicate groups found, " + localizedInteger(shownCount) + " shown";
+    return countedNoun(verifiedCount, "duplicate group", "duplicate groups") + " found, " +
+           localizedInteger(shownCount) + " shown";
   }
   return duplicateGroupCountText(shownCount, verifiedCount);
 }
@@ -82,7 +93,7 @@ std::string physicalReclaimHelpText(const DuplicatePhysicalReclaimSummary& summa
   std::vector<std::string> lines;
   if (measured >= 1) {
     lines.push_back("Measured from the filesystem's extent maps for " + std::to_string(measured) + " of " +
-                    std::to_string(measured + unmeasured) + " groups, beyond one retained copy in each.");
+                    countedNoun(measured + unmeasured, "group", "groups") + ", beyond one retained copy in each.");
     if (summary.sharedBytesWithinGroup >= 1) {
       lines.push_back(formatBytes(summary.sharedBytesWithinGroup) +
                       " inside those groups is already shared on disk and is excluded, because deleting a copy does "
@@ -90,8 +101,8 @@ std::string physicalReclaimHelpText(const DuplicatePhysicalReclaimSummary& summa
     }
   }
   if (unmeasured >= 1) {
-    lines.push_back(std::to_string(unmeasured) +
-                    " groups have no reconciled extent map. Their combined allocation is at most " +
+    lines.push_back(countedNoun(unmeasured, "group has", "groups have") +
+                    " no reconciled extent map. Their combined allocation is at most " +
                     formatBytes(summary.unmeasuredAllocatedBytesUpperBound) +
                     "; how much of it is distinct is unknown, so it is not added to the figure above.");
   }
@@ -108,11 +119,13 @@ std::optional<std::string> unmeasuredReclaimCaption(const DuplicatePhysicalRecla
     return std::nullopt;
   }
   if (summary.measuredGroupCount == 0) {
-    return "Quorrel could not measure shared storage for any of these " + std::to_string(unmeasured) + " groups";
+    return unmeasured == 1 ? std::string("Quorrel could not measure shared storage for this group")
+                           : "Quorrel could not measure shared storage for any of these " + localizedInteger(unmeasured) +
+                                 " groups";
   }
   return "plus up to " + formatBytes(summary.unmeasuredAllocatedBytesUpperBound) +
          " more that Quorrel could not measure (" + std::to_string(unmeasured) + " of " +
-         std::to_string(summary.measuredGroupCount + unmeasured) + " groups)";
+         countedNoun(summary.measuredGroupCount + unmeasured, "group", "groups") + ")";
 }
 
 std::vector<DuplicateCoverageLimitation> duplicateCoverageLimitations(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/text/CountedNoun.h"
 
 namespace quorrel {
 
@@ -18,12 +19,12 @@ std::string duplicateReclaimText(const VerifiedDuplicateGroup& group) {
 std::string duplicateCopySummaryText(const VerifiedDuplicateGroup& group, std::int64_t pathCount) {
   constexpr std::string_view separator = " \u00B7 ";
   const auto objectCount = static_cast<std::int64_t>(group.objects.size());
-  std::string text = std::to_string(objectCount) + " copies";
+  std::string text = countedNoun(objectCount, "copy", "copies");
   text += separator;
   text += duplicateSizeText(group.logicalBytesPerObject) + " each";
   if (pathCount != objectCount) {
     text += separator;
-    text += std::to_string(pathCount) + " paths including hard links";
+    text += countedNoun(pathCount, "path", "paths") + " including hard links";
   }
   if (group.physicalAllocation && group.physicalAllocation->sharedBytesWithinGroup > 0) {
     text += separator;

@@ -3,6 +3,7 @@
 #include "Quorrel/coverageviews/CompletenessWording.h"
 #include "Quorrel/preferences/VisualizationKind.h"
 #include "platform/format/DisplayText.h"
+#include "platform/text/CountedNoun.h"
 
 namespace quorrel {
 namespace {
@@ -43,7 +44,11 @@ std::string statusText(const MenuBarTargetScanState& state) {
   switch (state.status) {
     case VolumeActorHandleStatus::scanning: {
       std::string label(scanActivityLabel(state.scanActivity));
-      return state.progress ? label + " \u2014 " + std::to_string(state.progress->filesSeen) + " files" : label;
+      if (!state.progress) {
+        return label;
+      }
+      const std::int64_t files = state.progress->filesSeen;
+      return label + " \u2014 " + std::to_string(files) + " " + std::string(nounFor(files, "file", "files"));
     }
     case VolumeActorHandleStatus::idle: return "Idle";
     case VolumeActorHandleStatus::watching: return "Watching live";

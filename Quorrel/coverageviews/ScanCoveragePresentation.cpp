@@ -118,7 +118,8 @@ ScanCoverageFact coverageEnumerationFact(const ScanCoverageInput& input, const G
   }
   const ScanProgress& progress = *input.bestKnownProgress;
   return {CoverageFactID::enumeration, "Enumerated",
-          groupedCount(progress.filesSeen) + " entries; " + formatFileByteCount(progress.bytesSeen),
+          groupedCount(progress.filesSeen) + (progress.filesSeen == 1 ? " entry; " : " entries; ") +
+              formatFileByteCount(progress.bytesSeen),
           scanning ? "Best-known counters so far; they can change until the scan ends."
                    : "Best-known counters retained from the whole-root enumeration.",
           input.lifecycle == CoverageLifecycle::aborted ? CoverageSeverity::warning : CoverageSeverity::satisfactory};

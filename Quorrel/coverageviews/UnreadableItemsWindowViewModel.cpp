@@ -68,7 +68,8 @@ std::vector<std::string> UnreadableItemsWindowViewModel::urls(const std::set<std
 
 std::string UnreadableItemsWindowViewModel::headline(std::string_view volumeName,
                                                      const GroupedCountFormatter& grouped) const {
-  return grouped(snapshot_.observedCount) + " paths were observed as unreadable while scanning " +
+  const char* const noun = snapshot_.observedCount == 1 ? " path was" : " paths were";
+  return grouped(snapshot_.observedCount) + noun + " observed as unreadable while scanning " +
          displayedName(volumeName) + ".";
 }
 

@@ -1,5 +1,6 @@
 #include "Quorrel/menubar/MenuBarScanActivity.h"
 #include "platform/format/DisplayText.h"
+#include "platform/text/CountedNoun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,8 @@ std::string progressSuffix(const MenuBarScanActivity& scan) {
     return ": " + std::to_string(percent) + "%";
   }
   if (scan.filesSeen && *scan.filesSeen >= 1) {
-    return ": " + std::to_string(*scan.filesSeen) + " files scanned (total unknown)";
+    return ": " + std::to_string(*scan.filesSeen) + " " + std::string(nounFor(*scan.filesSeen, "file", "files")) +
+           " scanned (total unknown)";
   }
   return ": progress indeterminate";
 }

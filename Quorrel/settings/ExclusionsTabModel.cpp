@@ -1,5 +1,7 @@
 #include "Quorrel/settings/ExclusionsTabModel.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -7,15 +9,31 @@
 
 namespace quorrel {
 
-ExclusionsTabModel::ExclusionsTabModel(std::shared_ptr<UserDefaults> defaults)
+ExclusionsTabModel::ExclusionsTabModel(std::shared_ptr<UserDefaults> defaults, const RuleApplies& ruleApplies)
     : defaults_(std::move(defaults)),
       customPatterns_(SettingsStore::customExclusionPatterns(*defaults_)),
-      disabledBuiltInCodes_(SettingsStore::disabledBuiltInExclusionCodes(*defaults_)) {}
+      disabledBuiltInCodes_(SettingsStore::disabledBuiltInExclusionCodes(*defaults_)) {
+  for (const auto& rule : SettingsStore::builtInExclusionRules) {
+    if (ruleApplies(rule.pattern)) {
+      applicableCodes_.insert(std::string(rule.code));
+    }
+  }
+}
+
+bool ExclusionsTabModel::ruleCanMatchOnThisSystem(std::string_view pattern) {
+  std::string fixed(pattern.substr(0, pattern.find('*')));
+  while (fixed.size() > 1 && fixed.ends_with('/')) {
+    fixed.pop_back();
+  }
+  struct stat status {};
+  return !fixed.empty() && ::lstat(fixed.c_str(), &status) == 0;
+}
 
 std::vector<SettingsStore::BuiltInExclusionRule> ExclusionsTabModel::activeRules() const {
   std::vector<SettingsStore::BuiltInExclusionRule> active;
   for (const auto& rule : SettingsStore::builtInExclusionRules) {
-    if (!disabledBuiltInCodes_.contains(std::string(rule.code))) {
+    const std::string code(rule.code);
+    if (applicableCodes_.contains(code) && !disabledBuiltInCodes_.contains(code)) {
       active.push_back(rule);
     }
   }

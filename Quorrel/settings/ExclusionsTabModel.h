@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,9 +20,19 @@ namespace quorrel {
 // made. Refused input (blank, a repeat, a built-in pattern) is dropped without a word.
 class ExclusionsTabModel {
  public:
-  explicit ExclusionsTabModel(std::shared_ptr<UserDefaults> defaults);
+  // Whether a built-in rule's pattern can match anything on this computer.
+  using RuleApplies = std::function<bool(std::string_view pattern)>;
 
-  // The built-in rules still on, in catalogue order.
+  explicit ExclusionsTabModel(std::shared_ptr<UserDefaults> defaults,
+                              const RuleApplies& ruleApplies = ruleCanMatchOnThisSystem);
+
+  // True when the pattern's fixed part (up to its first wildcard component) exists here: the
+  // built-in rules name another system's folders, which a scan here never meets. Reads the
+  // file system once per rule, at paths directly under the root.
+  static bool ruleCanMatchOnThisSystem(std::string_view pattern);
+
+  // The built-in rules still on that can match on this computer, in catalogue order. The others
+  // stay stored as they are, neither shown nor changed.
   std::vector<SettingsStore::BuiltInExclusionRule> activeRules() const;
   bool canResetDefaults() const { return !disabledBuiltInCodes_.empty(); }
   void removeRule(std::string_view code);
@@ -50,6 +61,7 @@ class ExclusionsTabModel {
 
  private:
   std::shared_ptr<UserDefaults> defaults_;
+  std::set<std::string> applicableCodes_;  // asked once, when the tab is made
   std::vector<std::string> customPatterns_;
   std::set<std::string> disabledBuiltInCodes_;
   std::string newPatternDraft_;

@@ -8,6 +8,7 @@
 #include "Quorrel/savedscans/BaselineMaintenance.h"
 #include "Quorrel/settings/SettingsTabFileCall.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/text/CountedNoun.h"
 
 namespace quorrel {
 namespace {
@@ -92,7 +93,7 @@ std::string GrowthSettingsModel::maximumAgeLabel(std::int64_t days) {
     case 730: return "2 years";
     case 1825: return "5 years";
     case 0: return "Never";
-    default: return std::to_string(days) + " days";
+    default: return countedNoun(days, "day", "days");
   }
 }
 

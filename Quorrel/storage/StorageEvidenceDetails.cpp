@@ -146,8 +146,8 @@ std::string StorageExclusionDetailsPresentation::label() const {
 }
 
 std::string StorageExclusionDetailsPresentation::matchedLine() const {
-  return localizedInteger(observedMatchCount) +
-         " paths matched during enumeration. A matched directory\u2019s unvisited descendants are not counted.";
+  return localizedInteger(observedMatchCount) + " " + evidencePlural(observedMatchCount, "path", "paths") +
+         " matched during enumeration. A matched directory\u2019s unvisited descendants are not counted.";
 }
 
 std::string_view StorageExclusionDetailsPresentation::originText(ScanExclusionOrigin origin) {

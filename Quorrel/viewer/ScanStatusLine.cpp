@@ -7,6 +7,7 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerrequests/VisualizationRedrawTiming.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/text/CountedNoun.h"
 
 namespace quorrel {
 namespace {
@@ -26,7 +27,8 @@ constexpr std::string_view scanningHelp =
     "so deleting files may free less space.";
 
 std::string filesAndBytes(std::int64_t files, std::int64_t bytes) {
-  return std::to_string(files) + " files / " + formatFileByteCount(bytes) + " allocated";
+  return std::to_string(files) + " " + std::string(nounFor(files, "file", "files")) + " / " +
+         formatFileByteCount(bytes) + " allocated";
 }
 
 Line::StateSlot recoverySlot(const Line::Inputs& in) {
@@ -53,7 +55,8 @@ Line::StateSlot stateSlot(const Line::Inputs& in, const Line::GroupedCount& grou
     case ViewerScanState::aborted: {
       std::string text = in.scanFailureReason
                              ? "Scan interrupted \u2014 " + *in.scanFailureReason
-                             : "Scan aborted \u2014 " + std::to_string(in.snapshotFileCount) + " files (partial)";
+                             : "Scan aborted \u2014 " + std::to_string(in.snapshotFileCount) + " " +
+                                   std::string(nounFor(in.snapshotFileCount, "file", "files")) + " (partial)";
       return {Line::Mark::stopSymbol, {std::move(text), ""}, false, std::nullopt};
     }
     case ViewerScanState::complete: {
@@ -63,8 +66,8 @@ Line::StateSlot stateSlot(const Line::Inputs& in, const Line::GroupedCount& grou
                            false,
                            std::nullopt};
       if (in.unreadableCount >= 1) {
-        // No singular form: "1 items unreadable".
-        slot.unreadable = ScanStatusText{grouped(in.unreadableCount) + " items unreadable", std::string(unreadableHelp)};
+        const std::string_view noun = nounFor(in.unreadableCount, " item unreadable", " items unreadable");
+        slot.unreadable = ScanStatusText{grouped(in.unreadableCount) + std::string(noun), std::string(unreadableHelp)};
       }
       return slot;
     }

@@ -1,4 +1,5 @@
 #include "Quorrel/viewer/WatchTimingPresentation.h"
+#include "platform/text/CountedNoun.h"
 
 #include <array>
 #include <cmath>
@@ -31,7 +32,8 @@ WatchTimingPresentation WatchTimingPresentation::make(const WatchVisualizationDi
   };
   if (diagnostics.adaptiveEnabled && sampleCount < diagnostics.requiredSampleCount) {
     made.pendingSamplesNote = "The effective interval uses the slower of the visualization limit and Watch minimum until all " +
-                              std::to_string(diagnostics.requiredSampleCount) + " samples are available.";
+                              countedNoun(diagnostics.requiredSampleCount, "sample is", "samples are") +
+                              " available.";
   }
   for (std::size_t index = 0; index < diagnostics.samples.size(); ++index) {
     const double sample = diagnostics.samples[diagnostics.samples.size() - 1 - index];

@@ -202,12 +202,12 @@ std::string ViewerViewModel::capacityObservationSentence(const ReclaimEstimate& 
   }
   const std::int64_t change = observed->availableCapacityDeltaBytes();
   if (change > 0) {
-    return " Observed available-capacity change: +" + formatFileByteCount(change) + ".";
+    return " Observed available-capacity change: " + formatSignedFileByteCount(change) + ".";
   }
   if (change == 0) {
     return " Available capacity has not changed in this sample.";
   }
-  return " Available capacity changed by " + formatFileByteCount(change) + " in this sample.";
+  return " Available capacity changed by " + formatSignedFileByteCount(change) + " in this sample.";
 }
 
 void ViewerViewModel::handleActionOutcome(const ActionOutcome& outcome, const ActionRequest& request) {
@@ -330,7 +330,7 @@ void ViewerViewModel::undoLastTrash() {
       }
       // The restored item reaches the tree with the next flush.
       restored->currentTrashHandle = std::nullopt;
-      restored->setActiveToast(ToastContent::plain("Restored to " + actionDisplayName(handle.originalPath) + "."));
+      restored->setActiveToast(ToastContent::plain("Restored " + actionDisplayName(handle.originalPath) + "."));
       restored->recordActionAnalytics(AnalyticsEvent::ActionCategory::restoreFromTrash,
                                       AnalyticsEvent::Outcome::succeeded, AnalyticsEvent::StableErrorCategory::none);
     };

@@ -87,7 +87,12 @@ bool ViewerViewModel::canRescan(std::string_view path) const {
   if (isViewerPseudoPath(path) || isViewerPseudoPath(standardized) || !isWithinRoot(standardized)) {
     return false;
   }
-  return standardized == standardizePath(*rootPath) || node(standardized).has_value();
+  if (standardized == standardizePath(*rootPath)) {
+    return true;
+  }
+  // A symbolic link is never followed, so rescanning one would read nothing new.
+  const std::optional<IndexNodeView> found = node(standardized);
+  return found.has_value() && found->kind() != NodeKind::symlink;
 }
 
 std::string ViewerViewModel::rescanActionTitle(std::string_view path) const {
@@ -244,7 +249,8 @@ void ViewerViewModel::startItemsRescan(std::vector<std::string> eligible) {
     if (batch->escalated) {
       model->setActiveToast(rescanToast("A full rescan was started."));
     } else if (batch->notRescanned > 0) {
-      model->showErrorToast("Rescanned " + model->formattedCount(batch->rescanned) + " items; " +
+      model->showErrorToast("Rescanned " + model->formattedCount(batch->rescanned) +
+                            (batch->rescanned == 1 ? " item; " : " items; ") +
                             model->formattedCount(batch->notRescanned) + " could not be rescanned.");
     } else if (batch->rescanned == 1) {
       model->setActiveToast(rescanToast("Rescanned the selected item. The visualization is up to date."));

@@ -128,16 +128,7 @@ double GrowthViewState::barFraction(std::int64_t delta, std::uint64_t maximumMag
   return std::min(1.0, static_cast<double>(growthMagnitude(delta)) / static_cast<double>(maximumMagnitude));
 }
 
-std::string GrowthViewState::signedByteDelta(std::int64_t delta) {
-  // |INT64_MIN| is one past INT64_MAX, which rounds to the same text.
-  const std::uint64_t magnitude = growthMagnitude(delta);
-  const std::string text =
-      formatFileByteCount(static_cast<std::int64_t>(std::min<std::uint64_t>(magnitude, INT64_MAX)));
-  if (delta > 0) {
-    return "+" + text;
-  }
-  return delta < 0 ? "\u2212" + text : text;
-}
+std::string GrowthViewState::signedByteDelta(std::int64_t delta) { return formatSignedFileByteCount(delta); }
 
 std::string GrowthViewState::rowTooltip(const GrowthEntry& entry, std::string_view parentPath) {
   std::string text = displayedName(entry.name) + "\n" + relativeDisplayPath(entry.path, parentPath) + "\n";

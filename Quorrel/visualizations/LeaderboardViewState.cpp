@@ -50,7 +50,7 @@ std::string LeaderboardViewState::headerText(std::size_t filteredCount) {
   for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
     digits.insert(static_cast<std::size_t>(at), ",");
   }
-  return digits + " files";
+  return digits + (filteredCount == 1 ? " file" : " files");
 }
 
 bool LeaderboardViewState::showsSelectionNote(const std::optional<std::string>& selectedPath,

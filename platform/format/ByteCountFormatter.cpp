@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -64,6 +65,15 @@ std::string byteCountText(std::int64_t bytes, double base) {
 }  // namespace
 
 std::string formatFileByteCount(std::int64_t bytes) { return byteCountText(bytes, 1000.0); }
+
+std::string formatSignedFileByteCount(std::int64_t delta) {
+  if (delta == 0) {
+    return byteCountText(0, 1000.0);
+  }
+  // |INT64_MIN| is one past INT64_MAX, which rounds to the same text.
+  const std::int64_t magnitude = delta > 0 ? delta : delta == INT64_MIN ? INT64_MAX : -delta;
+  return (delta > 0 ? "+" : "\u2212") + byteCountText(magnitude, 1000.0);
+}
 
 std::string formatMemoryByteCount(std::int64_t bytes) { return byteCountText(bytes, 1024.0); }
 

@@ -12,6 +12,10 @@ namespace quorrel {
 // The decimal point is always "."; the figures never need grouping.
 std::string formatFileByteCount(std::int64_t bytes);
 
+// A change in bytes by the same rules, always signed where it is not zero: "+1.2 MB", "−3 KB" with
+// the minus sign U+2212 (which reads as a minus where a hyphen does not), "Zero KB".
+std::string formatSignedFileByteCount(std::int64_t delta);
+
 // Byte counts of memory, by the same rules in units of 1,024 bytes: 1,073,741,824 → "1 GB",
 // 1,610,612,736 → "1.5 GB".
 std::string formatMemoryByteCount(std::int64_t bytes);

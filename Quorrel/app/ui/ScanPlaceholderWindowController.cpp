@@ -69,7 +69,7 @@ std::string ScanPlaceholderWindowController::statusText(const VolumeInfo& volume
   if (kind == Kind::forgotten) {
     return "Scan data was forgotten to free memory.";
   }
-  return std::string("This ") + (volume.rootKind == ScanRootKind::directory ? "folder scan" : "volume") +
+  return std::string("This ") + (volume.rootKind == ScanRootKind::directory ? "folder" : "volume") +
          " hasn't been scanned yet.";
 }
 

@@ -40,8 +40,9 @@ QToolButton* makeExclusionIconButton(std::string_view symbol, const QString& tit
 
 }  // namespace
 
-ExclusionsTabView::ExclusionsTabView(std::shared_ptr<UserDefaults> defaults, QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<ExclusionsTabModel>(std::move(defaults))) {
+ExclusionsTabView::ExclusionsTabView(std::shared_ptr<UserDefaults> defaults, QWidget* parent,
+                                     const ExclusionsTabModel::RuleApplies& ruleApplies)
+    : QWidget(parent), model_(std::make_unique<ExclusionsTabModel>(std::move(defaults), ruleApplies)) {
   setObjectName(QStringLiteral("settings.exclusions"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +53,7 @@ ExclusionsTabView::ExclusionsTabView(std::shared_ptr<UserDefaults> defaults, QWi
   description->setText(QStringLiteral(
       "Quorrel skips these paths during scans. You can remove a system rule or add your own pattern; changes apply to "
       "the next scan. Patterns may be exact paths (<code>/tmp/junk</code>), suffix globs (<code>*.tmp</code>), or "
-      "trailing-wildcard prefixes (<code>/Volumes/Backup/*</code>). <code>~/</code> expands to your home folder."));
+      "trailing-wildcard prefixes (<code>/mnt/backup/*</code>). <code>~/</code> expands to your home folder."));
   column->addWidget(description);
   column->addWidget(makeSystemRules());
   column->addWidget(makeCustomPatterns());
@@ -153,7 +154,7 @@ QWidget* ExclusionsTabView::makeCustomPatterns() {
   entry->setSpacing(6);
   draft_ = new QLineEdit(group);
   draft_->setObjectName(QStringLiteral("settings.exclusions.new-pattern"));
-  draft_->setPlaceholderText(QStringLiteral("e.g. ~/Library/Caches"));
+  draft_->setPlaceholderText(QStringLiteral("e.g. ~/.cache"));
   draft_->setAccessibleName(QStringLiteral("New exclusion pattern"));
   draft_->setAccessibleDescription(QStringLiteral("Enter an exact path, suffix glob, or trailing-wildcard prefix."));
   draft_->setToolTip(QStringLiteral("Enter a path or pattern to exclude from future scans."));
@@ -226,6 +227,11 @@ void ExclusionsTabView::rebuildRules() {
   int at = 0;
   for (const auto& rule : active) {
     rules_->insertWidget(at++, makeRuleRow(rule, rules_->parentWidget()));
+  }
+  if (active.empty()) {
+    auto* none = makeSettingsCaption("No system rule names a folder on this computer.", rules_->parentWidget());
+    none->setObjectName(QStringLiteral("settings.exclusions.no-rules"));
+    rules_->insertWidget(0, none);
   }
   shownRuleCount_ = active.size();
 }

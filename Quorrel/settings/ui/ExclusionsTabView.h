@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "Quorrel/settings/ExclusionsTabModel.h"
 #include "platform/defaults/UserDefaults.h"
@@ -22,7 +23,9 @@ namespace quorrel {
 // patterns with a field to add one, and the coverage display switch.
 class ExclusionsTabView final : public QWidget {
  public:
-  explicit ExclusionsTabView(std::shared_ptr<UserDefaults> defaults, QWidget* parent = nullptr);
+  explicit ExclusionsTabView(std::shared_ptr<UserDefaults> defaults, QWidget* parent = nullptr,
+                             const ExclusionsTabModel::RuleApplies& ruleApplies =
+                                 ExclusionsTabModel::ruleCanMatchOnThisSystem);
   ~ExclusionsTabView() override;
 
   ExclusionsTabModel& model() { return *model_; }
@@ -36,7 +39,7 @@ class ExclusionsTabView final : public QWidget {
 
   std::unique_ptr<ExclusionsTabModel> model_;
   QVBoxLayout* rules_ = nullptr;
-  std::size_t shownRuleCount_ = 0;
+  std::optional<std::size_t> shownRuleCount_;
   QPushButton* resetDefaults_ = nullptr;
   QListWidget* patterns_ = nullptr;
   QStringList shownPatterns_;

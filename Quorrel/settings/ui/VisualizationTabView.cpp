@@ -121,7 +121,7 @@ VisualizationTabView::VisualizationTabView(std::shared_ptr<UserDefaults> default
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  column->addWidget(makeSettingsHeading("Visualization", this));
+  column->addWidget(makeSettingsHeading("Visuals", this));
   column->addWidget(makeSettingsCaption("Tweaks to how the treemap and related views render. Changes apply to open "
                                         "viewer windows as soon as the affected view refreshes its layout.",
                                         this));

@@ -22,7 +22,7 @@ TEST(ActionErrorTest, WordsEveryCaseForPeople) {
   const std::vector<ErrorTextCase> cases{
       {ActionError::targetMissing("/Data/a b/report.pdf"), "File no longer exists: /Data/a b/report.pdf"},
       {ActionError::targetChanged("/Data/report.pdf"),
-       "report.pdf changed after you confirmed it. Nothing was deleted; review it again and retry."},
+       "report.pdf changed after you confirmed it. Nothing was changed; review it again and retry."},
       {ActionError::destinationOccupied("/Data/report.pdf"),
        "A new item now occupies report.pdf. The trashed item was left untouched."},
       {ActionError::rollbackRecovered("/Data/report.pdf", "/Data/Recovered X - report.pdf"),
@@ -66,7 +66,7 @@ TEST(ActionErrorTest, WordsEveryCaseForPeople) {
 
 TEST(ActionErrorTest, ShowsNamesThatAreNotUTF8InTheirDisplayForm) {
   EXPECT_EQ(ActionError::targetChanged("/Data/bad\xFFname").errorDescription(),
-            "bad\\x{FF}name changed after you confirmed it. Nothing was deleted; review it again and retry.");
+            "bad\\x{FF}name changed after you confirmed it. Nothing was changed; review it again and retry.");
 }
 
 TEST(ActionErrorTest, OnlyTheRollbackCasesHaveARecoveryLocation) {

@@ -38,7 +38,7 @@ TEST(AgeSizeBucketLabelsTest, EngineBinsReadInBothForms) {
       {"8mo to 1y old", "8mo–1y", ageBinLabel(ages[10], false), ageBinLabel(ages[10], true)},
       {"At least 179y old", "≥179y", ageBinLabel(ages.back(), false), ageBinLabel(ages.back(), true)},
       {"Future", "Future", ageBinLabel(ages[0], false), ageBinLabel(ages[0], true)},
-      {"0 B", "0 B", sizeBinLabel(sizes[0], false), sizeBinLabel(sizes[0], true)},
+      {"Zero KB", "Zero KB", sizeBinLabel(sizes[0], false), sizeBinLabel(sizes[0], true)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.actualFull, c.full);
@@ -50,7 +50,7 @@ TEST(AgeSizeBucketLabelsTest, EngineBinsReadInBothForms) {
   EXPECT_EQ(ageBinLabel({"x", 10, 20, true}, true), "Future");
   EXPECT_EQ(ageBinLabel({"x", 5, 2 * kDay, false}, true), "1d–2d");
   // Only a stored lower bound of 0 reads as "below"; a negative one is raised to 0 but still a range.
-  EXPECT_EQ(sizeBinLabel({"x", -5, 1000, }, true), "ZeroKB–1KB");
+  EXPECT_EQ(sizeBinLabel({"x", -5, 1000, }, true), "Zero KB–1KB");
   EXPECT_EQ(sizeBinLabel({"x", 0, 4096}, false), "<4KB");
 }
 
@@ -102,7 +102,7 @@ TEST(AgeSizeAnalysisReportTest, CellsTakeTheirTextColourAndEnablementFromTheWhol
   const auto zeroBytes = bytes.cell({2, 1});
   EXPECT_EQ(zeroBytes.value, 0);
   EXPECT_TRUE(zeroBytes.enabled);
-  EXPECT_EQ(zeroBytes.text, "ZeroKB");
+  EXPECT_EQ(zeroBytes.text, "Zero KB");
   EXPECT_EQ(counts.cell({2, 1}).text, "999");
   EXPECT_EQ(counts.cell({2, 2}).text, "1.0K");
   EXPECT_EQ(counts.cell({3, 2}).text, "1.5M");

@@ -35,7 +35,7 @@ TEST(DuplicateCoverageDisclosureTest, GroupCountTextsLeadWithTheVerifiedCount) {
   const Case cases[] = {
       {0, 0, "0 duplicate groups", "0 duplicate groups"},
       {1, 1, "1 duplicate group", "1 duplicate group"},
-      {0, 1, "1 duplicate group \u00B7 showing 0", "1 duplicate groups found, 0 shown"},
+      {0, 1, "1 duplicate group \u00B7 showing 0", "1 duplicate group found, 0 shown"},
       {1000, 12345, "12,345 duplicate groups \u00B7 showing 1,000", "12,345 duplicate groups found, 1,000 shown"},
       {3, 2, "2 duplicate groups", "2 duplicate groups"},
   };
@@ -72,7 +72,7 @@ TEST(DuplicateCoverageDisclosureTest, ReclaimHelpAndCaptionSayWhatWasMeasured) {
             "Measured from the filesystem's extent maps for 3 of 4 groups, beyond one retained copy in each.\n"
             "<70> inside those groups is already shared on disk and is excluded, because deleting a copy does not "
             "return it.\n"
-            "1 groups have no reconciled extent map. Their combined allocation is at most <500>; how much of it is "
+            "1 group has no reconciled extent map. Their combined allocation is at most <500>; how much of it is "
             "distinct is unknown, so it is not added to the figure above.\n"
             "Byte totals saturated, so these figures are lower bounds.");
   EXPECT_EQ(unmeasuredReclaimCaption(mixed, bracketedBytes),

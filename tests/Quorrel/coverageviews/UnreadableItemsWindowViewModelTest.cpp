@@ -72,7 +72,7 @@ TEST(UnreadableItemsWindowViewModelTest, PlaceholderAndFooterWording) {
               note);
   }
   const UnreadableItemsWindowViewModel one(unreadableSnapshot({kPrivate}), false);
-  EXPECT_EQ(one.headline("/home", plainCount), "1 paths were observed as unreadable while scanning /home.");
+  EXPECT_EQ(one.headline("/home", plainCount), "1 path was observed as unreadable while scanning /home.");
   EXPECT_FALSE(one.showsToggle());
   EXPECT_EQ(one.selectionSummary(plainCount), "No selection");
 }

@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsTestSupport.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel {
 namespace {
 
 using Patterns = std::vector<std::string>;
+
+// As on the system the rules were written for, where each names a folder that exists.
+bool everyRuleApplies(std::string_view) { return true; }
 
 class ExclusionsTabModelTest : public testing::SettingsDefaultsTest {
  protected:
@@ -30,7 +36,7 @@ class ExclusionsTabModelTest : public testing::SettingsDefaultsTest {
 TEST_F(ExclusionsTabModelTest, AddsTrimmedNewPatternsOnlyAndAlwaysEmptiesTheField) {
   SettingsStore::setCustomExclusionPatterns({"*.tmp"}, *defaults);
   SettingsStore::setDisabledBuiltInExclusionCodes({"nested_mounted_volumes"}, *defaults);
-  ExclusionsTabModel model(defaults);
+  ExclusionsTabModel model(defaults, everyRuleApplies);
   posted.posted.clear();
   struct Case {
     std::string draft;
@@ -58,7 +64,7 @@ TEST_F(ExclusionsTabModelTest, AddsTrimmedNewPatternsOnlyAndAlwaysEmptiesTheFiel
 }
 
 TEST_F(ExclusionsTabModelTest, RemovedRulesAreStoredSortedAndResetBringsAllBack) {
-  ExclusionsTabModel model(defaults);
+  ExclusionsTabModel model(defaults, everyRuleApplies);
   EXPECT_FALSE(model.canResetDefaults());
   model.removeRule("nested_mounted_volumes");
   model.removeRule("system_volume");
@@ -84,9 +90,28 @@ TEST_F(ExclusionsTabModelTest, RemovedRulesAreStoredSortedAndResetBringsAllBack)
   EXPECT_FALSE(model.canResetDefaults());
 }
 
+TEST_F(ExclusionsTabModelTest, OnlyRulesThatCanMatchHereAreShownAndTheOthersStayStored) {
+  SettingsStore::setDisabledBuiltInExclusionCodes({"virtual_memory"}, *defaults);
+  ExclusionsTabModel model(defaults, [](std::string_view pattern) {
+    return pattern == "/System" || pattern == "/private/var/vm" || pattern == "/Volumes/*";
+  });
+  EXPECT_EQ(activeCodes(model), (std::vector<std::string>{"system_volume", "nested_mounted_volumes"}));
+  model.removeRule("system_volume");
+  EXPECT_EQ(activeCodes(model), (std::vector<std::string>{"nested_mounted_volumes"}));
+  EXPECT_EQ(SettingsStore::disabledBuiltInExclusionCodes(*defaults),
+            (std::set<std::string>{"system_volume", "virtual_memory"}));
+
+  const testing::TemporaryDirectory scratch;
+  testing::makeDirectory(scratch / "kept");
+  EXPECT_TRUE(ExclusionsTabModel::ruleCanMatchOnThisSystem(scratch / "kept"));
+  EXPECT_TRUE(ExclusionsTabModel::ruleCanMatchOnThisSystem(scratch / "kept/*"));
+  EXPECT_FALSE(ExclusionsTabModel::ruleCanMatchOnThisSystem(scratch / "gone"));
+  EXPECT_FALSE(ExclusionsTabModel::ruleCanMatchOnThisSystem(scratch / "gone/*"));
+}
+
 TEST_F(ExclusionsTabModelTest, RemovingTheSelectedPatternClearsTheSelection) {
   SettingsStore::setCustomExclusionPatterns({"/a", "/b"}, *defaults);
-  ExclusionsTabModel model(defaults);
+  ExclusionsTabModel model(defaults, everyRuleApplies);
   EXPECT_FALSE(model.canRemovePattern());
   EXPECT_EQ(model.removePatternHelp(), "Remove Exclusion \u2014 select a custom pattern first");
   model.selectPattern("/a");
@@ -97,7 +122,7 @@ TEST_F(ExclusionsTabModelTest, RemovingTheSelectedPatternClearsTheSelection) {
 }
 
 TEST_F(ExclusionsTabModelTest, TheCoverageSwitchWritesAtOnceWithoutANotification) {
-  ExclusionsTabModel model(defaults);
+  ExclusionsTabModel model(defaults, everyRuleApplies);
   EXPECT_FALSE(model.includeExpectedSystemUnreadablePaths());
   model.setIncludeExpectedSystemUnreadablePaths(true);
   EXPECT_EQ(defaults->boolValue(settings::includeExpectedSystemUnreadablePaths.key), true);

@@ -91,7 +91,7 @@ TEST(ScanStatusLine, UnreadableAndFilesChangedFollowTheFinishedScan) {
     });
   };
   EXPECT_FALSE(finished(0, 0).state.unreadable);
-  EXPECT_EQ(finished(1, 0).state.unreadable->text, "1 items unreadable");
+  EXPECT_EQ(finished(1, 0).state.unreadable->text, "1 item unreadable");
   EXPECT_EQ(finished(12345, 0).state.unreadable->text, "12,345 items unreadable");
   EXPECT_EQ(finished(0, 12345).filesChanged->text, "Files Changed (12,345)");
 

@@ -218,7 +218,7 @@ TEST_F(ViewerFileActionsTest, AMoveToTheTrashReconcilesTheTreeAndUndoPutsTheItem
 
   model->undoLastTrash();
   awaitNewToast((*model->activeToast)->id);
-  EXPECT_EQ(toastText(), "Restored to Old Photos.");
+  EXPECT_EQ(toastText(), "Restored Old Photos.");
   EXPECT_TRUE(fileExists(photos));
   EXPECT_EQ(*model->currentTrashHandle, std::nullopt);
   EXPECT_EQ(actor->count("reconcileChange " + photos), 2);
@@ -230,7 +230,7 @@ TEST_F(ViewerFileActionsTest, ATargetChangedSinceReviewIsRefusedAndLeftAlone) {
   writeFile(photos, "changed meanwhile");
   model->confirmPendingAction(pending);
   settle();
-  EXPECT_EQ(toastText(), "Old Photos changed after you confirmed it. Nothing was deleted; review it again and retry.");
+  EXPECT_EQ(toastText(), "Old Photos changed after you confirmed it. Nothing was changed; review it again and retry.");
   EXPECT_TRUE((*model->activeToast)->isError);
   EXPECT_TRUE(fileExists(photos));
   EXPECT_EQ(actor->count("reconcileChange " + photos), 0);
@@ -394,9 +394,9 @@ TEST(ViewerCapacityObservation, EachKindOfAfterEstimateReadsItsSentence) {
       {ReclaimEstimate{*AllocatedByteUpperBound::make(5, {})}, ""},
       {observed(1'000'000, 68'108'864), " Observed available-capacity change: +67.1 MB."},
       {observed(5'000, 5'000), " Available capacity has not changed in this sample."},
-      {observed(68'108'864, 1'000'000), " Available capacity changed by -67.1 MB in this sample."},
+      {observed(68'108'864, 1'000'000), " Available capacity changed by \u221267.1 MB in this sample."},
       {observed(0, largest), " Observed available-capacity change: +" + formatFileByteCount(largest) + "."},
-      {observed(largest, 0), " Available capacity changed by " + formatFileByteCount(-largest) + " in this sample."},
+      {observed(largest, 0), " Available capacity changed by \u2212" + formatFileByteCount(largest) + " in this sample."},
   };
   for (const auto& [estimate, sentence] : cases) {
     EXPECT_EQ(ViewerViewModel::capacityObservationSentence(estimate), sentence);

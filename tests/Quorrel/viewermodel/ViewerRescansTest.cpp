@@ -104,6 +104,16 @@ TEST(ViewerRescans, WhatCanBeRescannedAndWhatTheCommandSays) {
   EXPECT_FALSE(noActor.model->canRescan(root));
 }
 
+TEST(ViewerRescans, ASymbolicLinkIsNotOfferedARescan) {
+  ViewerRescanFixture fixture;
+  IndexNode tree = ViewerModelHarness::tree(1);
+  tree.addChild(IndexNode("link", 0, Timestamp{}, NodeKind::symlink, std::nullopt));
+  fixture.harness.actor->published = PublishedIndexSnapshot{std::move(tree), 2, 0};
+  fixture.model->adoptPublishedSnapshot(false);
+  EXPECT_FALSE(fixture.model->canRescan(ViewerRescanFixture::path("link")));
+  EXPECT_TRUE(fixture.model->canRescan(ViewerRescanFixture::path("f0")));
+}
+
 TEST(ViewerRescans, TheRootOfACompleteScanIsAFullRescanAndDuringAScanATargetedOne) {
   ViewerRescanFixture fixture;
   bool asked = false;
@@ -147,7 +157,7 @@ TEST(ViewerRescans, ASelectionIsRescannedOncePerPathInOrderUntilOneEscalates) {
       {"the second escalates", {"f2", "f1", "f0"}, {Outcome::started, Outcome::escalatedToFullRescan},
        {"f0", "f1"}, "A full rescan was started."},
       {"one not rescanned", {"f0", "f1"}, {Outcome::started, Outcome::rejectedExcluded}, {"f0", "f1"},
-       "Rescanned 1 items; 1 could not be rescanned."},
+       "Rescanned 1 item; 1 could not be rescanned."},
   };
   for (const Case& c : cases) {
     ViewerRescanFixture fixture;

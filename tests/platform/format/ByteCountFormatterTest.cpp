@@ -40,5 +40,21 @@ TEST(ByteCountFormatter, WritesFileSizesWithTheUnitThatKeepsTheFigureUnderAThous
   }
 }
 
+TEST(ByteCountFormatter, WritesChangesWithAPlusOrTheMinusSignAndZeroUnsigned) {
+  const struct {
+    std::int64_t delta;
+    std::string text;
+  } cases[] = {
+      {0, "Zero KB"},
+      {1, "+1 byte"},
+      {20'000, "+20 KB"},
+      {-20'000, "\u221220 KB"},
+      {std::numeric_limits<std::int64_t>::min(), "\u22129.22 EB"},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(formatSignedFileByteCount(testCase.delta), testCase.text) << testCase.delta;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel

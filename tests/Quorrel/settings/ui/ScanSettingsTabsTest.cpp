@@ -66,7 +66,7 @@ TEST_F(ScanSettingsTabsTest, EachSectionShowsItsOwnTab) {
 }
 
 TEST_F(ScanSettingsTabsTest, BlankInputKeepsAddDisabledAndReturnAddsATrimmedPattern) {
-  ExclusionsTabView tab(defaults);
+  ExclusionsTabView tab(defaults, nullptr, [](std::string_view) { return true; });
   auto* field = child<QLineEdit>(tab, "settings.exclusions.new-pattern");
   auto* add = child<QToolButton>(tab, "settings.exclusions.add");
   typeInto(*field, QStringLiteral("   "));
