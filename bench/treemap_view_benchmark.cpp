@@ -16,11 +16,14 @@
 //     layers prepared off the main queue, and the paint that draws them (median, 95th percentile
 //     and worst of 30 changes; goal: the 95th percentile at most 8 ms), and beside it
 //     highlight_ready_ms, the wait from the change to the new highlight drawn;
+//   Beside each, its 95th percentile in the main thread's own processor time (*_cpu_ms_p95), which
+//   the other programs of a busy machine do not inflate.
 //   - hit_test_us: one hit test of the tile under a point (mean of 200,000 points; goal: at most
 //     0.1 ms).
 // Prints one JSON line.
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -58,6 +61,21 @@ constexpr int kViewHeight = 900;
 constexpr int kHovers = 200;
 constexpr int kHighlightChanges = 30;
 
+// One turn of the main queue: its wall time, and the main thread's own processor time, which the
+// other programs of a busy machine do not inflate. Compared by wall time.
+struct Turn {
+  double wallMs = 0;
+  double cpuMs = 0;
+  Turn operator+(const Turn& other) const { return {wallMs + other.wallMs, cpuMs + other.cpuMs}; }
+  friend bool operator<(const Turn& left, const Turn& right) { return left.wallMs < right.wallMs; }
+};
+
+double threadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 struct Spread {
   double median = 0;
   double p95 = 0;
@@ -70,6 +88,14 @@ Spread spreadOf(std::vector<double> values) {
     return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())))];
   };
   return {at(0.5), at(0.95), values.back()};
+}
+
+Spread spreadOf(const std::vector<Turn>& turns, double Turn::*figure) {
+  std::vector<double> values;
+  for (const Turn& turn : turns) {
+    values.push_back(turn.*figure);
+  }
+  return spreadOf(std::move(values));
 }
 
 // The files whose names hold an "x", as a search of "name contains x" gives its matches.
@@ -163,9 +189,8 @@ class TreemapViewBench {
   }
 
   // The pointer to `at`, resting there until the tooltip shows, then two points on: each turn's
-  // milliseconds of the main queue's work, its paint included (its waits for the paint's turn
-  // left out).
-  void hover(QPointF at, std::vector<double>& turns) {
+  // work on the main queue, its paint included (its waits for the paint's turn left out).
+  void hover(QPointF at, std::vector<Turn>& turns) {
     turns.push_back(moveTo(at));
     turns.push_back(timed([&] {
                       tooltipClock_.advance(TreemapHoverTooltip::kDelay);
@@ -175,12 +200,13 @@ class TreemapViewBench {
     turns.push_back(moveTo(at + QPointF(2, 0)));
   }
 
-  // A highlight changed by one tile: the longest main-queue turn until it is drawn, and the wait.
-  std::pair<double, double> changeHighlight(std::size_t first) {
+  // A highlight changed by one tile: the longest main-queue turn until it is drawn, and the wait
+  // in milliseconds.
+  std::pair<Turn, double> changeHighlight(std::size_t first) {
     highlightMatchesFrom(first);
     const auto changed = BenchClock::now();
     view_->update();  // as the window does when the search's presentation changes
-    double longest = paintAsked();
+    Turn longest = paintAsked();
     while (!view_->layersCurrent()) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       longest = std::max(longest, timed([&] { queue_.drain(); }));
@@ -193,31 +219,32 @@ class TreemapViewBench {
   std::int64_t paints() const { return paints_; }
 
  private:
-  double moveTo(QPointF at) {
+  Turn moveTo(QPointF at) {
     QMouseEvent move(QEvent::MouseMove, at, view_->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     return timed([&] { QApplication::sendEvent(view_.get(), &move); }) + paintAsked();
   }
 
-  // Runs the window's events until the paint asked for is done, if one was: its milliseconds.
-  double paintAsked() {
+  // Runs the window's events until the paint asked for is done, if one was: its work.
+  Turn paintAsked() {
     bool painted = false;
-    double milliseconds = 0;
+    Turn work;
     view_->setPaintObserver([&] { painted = true; });
     for (int turn = 0; turn < 20 && !painted; ++turn) {
-      milliseconds += timed([] { QApplication::sendPostedEvents(); });
+      work = work + timed([] { QApplication::sendPostedEvents(); });
       if (!painted) {
         QApplication::processEvents(QEventLoop::AllEvents, 1);
       }
     }
     view_->setPaintObserver({});
     paints_ += painted ? 1 : 0;
-    return milliseconds;
+    return work;
   }
 
-  static double timed(const std::function<void()>& turn) {
+  static Turn timed(const std::function<void()>& turn) {
+    const double cpuStart = threadCpuMilliseconds();
     const auto start = BenchClock::now();
     turn();
-    return Milliseconds(BenchClock::now() - start).count();
+    return {Milliseconds(BenchClock::now() - start).count(), threadCpuMilliseconds() - cpuStart};
   }
 
   std::string root_;
@@ -256,7 +283,7 @@ int run(const std::string& root, bool lengths) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(0, kViewWidth);
   std::uniform_real_distribution<double> y(0, kViewHeight);
-  std::vector<double> hovers;
+  std::vector<Turn> hovers;
   bench.hover({x(random), y(random)}, hovers);  // the tooltip's fonts warm
   hovers.clear();
   const std::int64_t paintsBefore = bench.paints();
@@ -264,7 +291,7 @@ int run(const std::string& root, bool lengths) {
     bench.hover({x(random), y(random)}, hovers);
   }
   const std::int64_t hoverPaints = bench.paints() - paintsBefore;
-  std::vector<double> highlights;
+  std::vector<Turn> highlights;
   std::vector<double> ready;
   for (int change = 1; change <= kHighlightChanges; ++change) {
     const auto [longest, waited] = bench.changeHighlight(static_cast<std::size_t>(change));
@@ -284,8 +311,8 @@ int run(const std::string& root, bool lengths) {
   const double hitMicroseconds =
       std::chrono::duration<double, std::micro>(BenchClock::now() - hitStart).count() / kHitTests;
 
-  const Spread hover = spreadOf(hovers);
-  const Spread highlight = spreadOf(highlights);
+  const Spread hover = spreadOf(hovers, &Turn::wallMs);
+  const Spread highlight = spreadOf(highlights, &Turn::wallMs);
   const nlohmann::json result{
       {"benchmark", "treemap_view"},
       {"tree", root},
@@ -299,10 +326,12 @@ int run(const std::string& root, bool lengths) {
       {"hover_ms", hover.median},
       {"hover_ms_p95", hover.p95},
       {"hover_ms_worst", hover.worst},
+      {"hover_cpu_ms_p95", spreadOf(hovers, &Turn::cpuMs).p95},
       {"hover_goal_ms", 8},
       {"highlight_ms", highlight.median},
       {"highlight_ms_p95", highlight.p95},
       {"highlight_ms_worst", highlight.worst},
+      {"highlight_cpu_ms_p95", spreadOf(highlights, &Turn::cpuMs).p95},
       {"highlight_goal_ms", 8},
       {"highlight_ready_ms", spreadOf(ready).median},
       {"hit_test_us", hitMicroseconds},
