@@ -98,7 +98,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::string> rows(allPaths.begin() + 1, allPaths.begin() + 1 + kRangeRows);
-  std::unordered_set<std::string> measured;
+  BrowserItemSelection::PathSet measured;
   const std::size_t step = allPaths.size() / kMeasuredPaths;
   for (std::size_t index = 0; measured.size() < kMeasuredPaths; index += step) {
     measured.insert(allPaths[1 + index % (allPaths.size() - 1)]);

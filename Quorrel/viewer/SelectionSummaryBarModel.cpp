@@ -12,7 +12,7 @@ SelectionSummaryBarModel::SelectionSummaryBarModel(Executor& mainQueue, Executor
 
 SelectionSummaryBarModel::~SelectionSummaryBarModel() { running_.request_stop(); }
 
-void SelectionSummaryBarModel::update(const std::unordered_set<std::string>& paths,
+void SelectionSummaryBarModel::update(const SelectionPathSet& paths,
                                       const std::optional<IndexNode>& snapshot, const std::string& rootPath,
                                       std::uint64_t snapshotVersion, bool isScanning) {
   isScanning_ = isScanning;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <unordered_set>
 
 #include "Quorrel/viewerwindow/SelectionSizeSummary.h"
 #include "core/index/tree/IndexNode.h"
@@ -24,7 +23,7 @@ class SelectionSummaryBarModel {
   using GroupedCount = std::function<std::string(std::int64_t)>;
 
   struct Request {
-    std::unordered_set<std::string> paths;
+    SelectionPathSet paths;
     std::uint64_t version = 0;
 
     friend bool operator==(const Request&, const Request&) = default;
@@ -43,7 +42,7 @@ class SelectionSummaryBarModel {
 
   // The bar's inputs. The snapshot and root are not part of the request: a new snapshot of the
   // same version measures nothing again.
-  void update(const std::unordered_set<std::string>& paths, const std::optional<IndexNode>& snapshot,
+  void update(const SelectionPathSet& paths, const std::optional<IndexNode>& snapshot,
               const std::string& rootPath, std::uint64_t snapshotVersion, bool isScanning);
 
   bool hasSelection() const { return !request_.paths.empty(); }

@@ -16,7 +16,8 @@ BrowserItemSelection viewerSelectionWithout(BrowserItemSelection selection, cons
     selection.rangeBase.erase(path);
   }
   if (selection.focusedPath && removed.contains(*selection.focusedPath)) {
-    selection.focusedPath = selection.paths.empty() ? std::nullopt : std::optional(*selection.paths.begin());
+    selection.focusedPath =
+        selection.paths.empty() ? std::nullopt : std::optional<std::string>(std::ranges::min(selection.paths));
   }
   if (selection.anchorPath && removed.contains(*selection.anchorPath)) {
     selection.anchorPath = selection.focusedPath;
@@ -81,15 +82,18 @@ void ViewerViewModel::selectNode(std::optional<std::string> path, SelectionHisto
 
 void ViewerViewModel::applyBrowserSelection(BrowserItemSelection selection) {
   std::set<std::string> outside;
-  std::ranges::copy_if(selection.paths, std::inserter(outside, outside.end()),
-                       [this](const std::string& path) { return !isWithinRoot(path); });
+  for (const std::string_view path : selection.paths) {
+    if (!isWithinRoot(path)) {
+      outside.emplace(path);
+    }
+  }
   selection = viewerSelectionWithout(std::move(selection), outside);
 
   std::optional<std::string> target;
   if (selection.focusedPath && selection.paths.contains(*selection.focusedPath)) {
     target = selection.focusedPath;
   } else if (!selection.paths.empty()) {
-    target = *selection.paths.begin();
+    target = std::string(std::ranges::min(selection.paths));
   }
   isApplyingItemSelection = true;
   itemSelection = std::move(selection);
@@ -280,8 +284,11 @@ void ViewerViewModel::revalidateSelection(const IndexNode& root, bool force) {
   }
 
   std::set<std::string> missing;
-  std::ranges::copy_if(itemSelection->paths, std::inserter(missing, missing.end()),
-                       [&](const std::string& path) { return !findIndexNode(root, *rootPath, path); });
+  for (const std::string_view path : itemSelection->paths) {
+    if (!findIndexNode(root, *rootPath, path)) {
+      missing.emplace(path);
+    }
+  }
   if (!missing.empty()) {
     const bool retaining = retainingMeasuredSelection;
     applyBrowserSelection(viewerSelectionWithout(*itemSelection, missing));

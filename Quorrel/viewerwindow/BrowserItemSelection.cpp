@@ -33,13 +33,13 @@ std::optional<std::string> BrowserItemSelection::primaryPath() const {
   if (focusedPath && paths.contains(*focusedPath)) {
     return focusedPath;
   }
-  std::optional<std::string> smallest;
-  for (const std::string& path : paths) {
+  std::optional<std::string_view> smallest;
+  for (const std::string_view path : paths) {
     if (!smallest || path < *smallest) {
       smallest = path;
     }
   }
-  return smallest;
+  return smallest ? std::optional<std::string>(*smallest) : std::nullopt;
 }
 
 void BrowserItemSelection::select(const std::string& target, std::span<const std::string> rows, bool extending,

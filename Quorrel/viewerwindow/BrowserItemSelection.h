@@ -3,7 +3,8 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_set>
+
+#include "Quorrel/viewerwindow/SelectionPathSet.h"
 
 namespace quorrel {
 
@@ -12,7 +13,7 @@ namespace quorrel {
 // together: the focus and the anchor may name paths that are neither selected nor shown. Paths
 // are compared as bytes. A plain value, used on the main queue.
 struct BrowserItemSelection {
-  using PathSet = std::unordered_set<std::string>;
+  using PathSet = SelectionPathSet;
 
   PathSet paths;
   std::optional<std::string> focusedPath;

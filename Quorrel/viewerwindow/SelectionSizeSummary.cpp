@@ -82,7 +82,7 @@ class SelectionNodeResolver {
 
 }  // namespace
 
-SelectionSizeSummary SelectionSizeSummary::measure(const std::unordered_set<std::string>& paths, const IndexNode* root,
+SelectionSizeSummary SelectionSizeSummary::measure(const SelectionPathSet& paths, const IndexNode* root,
                                                    std::string_view rootPath, std::stop_token stop) {
   const SelectionSizeSummary unknown{paths.size(), std::nullopt, paths.size()};
   if (root == nullptr) {

@@ -6,8 +6,8 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
+#include "Quorrel/viewerwindow/SelectionPathSet.h"
 #include "core/index/tree/IndexNode.h"
 
 namespace quorrel {
@@ -26,7 +26,7 @@ struct SelectionSizeSummary {
   // negative size is unresolved. Reads the immutable tree only, so any thread may run it, and off
   // the main queue it should: it sorts the paths and walks each down from its neighbour's folder. When `stop` is requested it gives
   // up, with every item unresolved.
-  static SelectionSizeSummary measure(const std::unordered_set<std::string>& paths, const IndexNode* root,
+  static SelectionSizeSummary measure(const SelectionPathSet& paths, const IndexNode* root,
                                       std::string_view rootPath, std::stop_token stop = {});
 };
 

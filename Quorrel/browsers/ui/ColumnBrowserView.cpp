@@ -84,8 +84,8 @@ ColumnBrowserInputs ColumnBrowserView::currentInputs() const {
   }
   inputs.snapshotVersion = *model_.snapshotIndexVersion;
   inputs.selectedPath = *model_.selectedNodePath;
-  for (const std::string& path : model_.itemSelection->paths) {
-    inputs.selectedPaths.insert(path);
+  for (const std::string_view path : model_.itemSelection->paths) {
+    inputs.selectedPaths.insert(std::string(path));
   }
   if (hooks_.investigation) {
     inputs.investigation = hooks_.investigation();

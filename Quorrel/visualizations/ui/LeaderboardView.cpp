@@ -311,8 +311,8 @@ void LeaderboardView::refresh() {
   note_->setVisible(showsSelectionNote());
 
   LeaderboardListModel::Look look{design_, theme_, {}, search, Timestamp(std::chrono::system_clock::now())};
-  for (const std::string& path : model_->itemSelection->paths) {
-    look.selection.push_back(path);
+  for (const std::string_view path : model_->itemSelection->paths) {
+    look.selection.emplace_back(path);
   }
   if (look.selection.empty() && model_->selectedNodePath->has_value()) {
     look.selection.push_back(**model_->selectedNodePath);

@@ -24,7 +24,7 @@ struct SelectionSummaryBarFixture : ::testing::Test {
     root.addChild(std::move(folder));
   }
 
-  void select(std::unordered_set<std::string> paths, std::uint64_t version = 1, bool scanning = false) {
+  void select(SelectionPathSet paths, std::uint64_t version = 1, bool scanning = false) {
     bar.update(paths, root, "/r", version, scanning);
   }
   void measure() {
@@ -44,7 +44,7 @@ TEST_F(SelectionSummaryBarFixture, CountTexts) {
   EXPECT_FALSE(bar.sizeText());
   select({"/r/a"});
   EXPECT_EQ(bar.countText(&selectionCommaGrouped), "1 item selected");
-  std::unordered_set<std::string> many;
+  SelectionPathSet many;
   for (int index = 0; index < 1500; ++index) {
     many.insert("/r/x" + std::to_string(index));
   }

@@ -25,7 +25,7 @@ const IndexNode measuredTree =
 TEST(SelectionSizeSummary, MeasuresEachItemOnceAndReportsWhatItCannotResolve) {
   struct Case {
     const char* what;
-    std::unordered_set<std::string> paths;
+    SelectionPathSet paths;
     std::string rootPath;
     SelectionSizeSummary expected;
   };
@@ -49,7 +49,7 @@ TEST(SelectionSizeSummary, MeasuresEachItemOnceAndReportsWhatItCannotResolve) {
 }
 
 TEST(SelectionSizeSummary, WithoutATreeOrWhenStoppedEveryItemIsUnresolved) {
-  const std::unordered_set<std::string> paths{"/r/a", "/r/b"};
+  const SelectionPathSet paths{"/r/a", "/r/b"};
   EXPECT_EQ(SelectionSizeSummary::measure(paths, nullptr, "/r"), (SelectionSizeSummary{2, std::nullopt, 2}));
   std::stop_source stop;
   stop.request_stop();
