@@ -101,21 +101,31 @@ void MemoryTimelineController::recordBoundarySample(std::optional<MemoryTimeline
 
 void MemoryTimelineController::appendSample(const MemoryTimelineSamplerObservation& observation,
                                             MemoryTimelineSnapshot& timeline) {
+  timeline.appendSample(numberedSample(observation), configuration_.retentionWindow);
+}
+
+MemoryTimelineSample MemoryTimelineController::numberedSample(const MemoryTimelineSamplerObservation& observation) {
   ++nextSequence_;  // wraps at 2^64
   MemoryTimelineSample sample{nextSequence_, observation.recordedAt, std::nullopt, std::nullopt};
   if (observation.reading) {
     sample.footprintBytes = observation.reading->footprintBytes;
     sample.totalSystemBytes = observation.reading->totalSystemBytes;
   }
-  timeline.appendSample(sample, configuration_.retentionWindow);
+  return sample;
 }
 
 void MemoryTimelineController::deliverPendingObservations() {
   if (!*collectionEnabled || !sampler_) {
     return;
   }
+  std::vector<MemoryTimelineSample> batch;
   for (const MemoryTimelineSamplerObservation& observation : sampler_->takePendingObservations()) {
-    snapshot.modify([&](MemoryTimelineSnapshot& timeline) { appendSample(observation, timeline); });
+    batch.push_back(numberedSample(observation));
+  }
+  if (!batch.empty()) {
+    snapshot.modify([&](MemoryTimelineSnapshot& timeline) {
+      timeline.appendSamples(std::move(batch), configuration_.retentionWindow);
+    });
   }
 }
 

@@ -69,6 +69,7 @@ class MemoryTimelineController {
   // Takes a boundary reading; `tick`, when given, follows its sample into the timeline.
   void recordBoundarySample(std::optional<MemoryTimelineScanTickEdge> edge, std::string id);
   void appendSample(const MemoryTimelineSamplerObservation& observation, MemoryTimelineSnapshot& timeline);
+  MemoryTimelineSample numberedSample(const MemoryTimelineSamplerObservation& observation);
   static double seconds(Clock::Duration interval);
 
   Executor& mainQueue_;

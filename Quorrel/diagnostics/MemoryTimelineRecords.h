@@ -78,6 +78,9 @@ struct MemoryTimelineSnapshot {
   std::vector<MemoryTimelineScanTick> scanTicks;
 
   void appendSample(MemoryTimelineSample sample, MemoryTimelineRecorderConfiguration::Seconds retentionWindow);
+  // The same as appending each of `batch` in turn, in one pass over the series: a batch of a
+  // few hundred readings would otherwise walk two hours of samples once for each.
+  void appendSamples(std::vector<MemoryTimelineSample> batch, MemoryTimelineRecorderConfiguration::Seconds retentionWindow);
   void appendScanTick(MemoryTimelineScanTick tick, MemoryTimelineRecorderConfiguration::Seconds retentionWindow);
 
   friend bool operator==(const MemoryTimelineSnapshot&, const MemoryTimelineSnapshot&) = default;

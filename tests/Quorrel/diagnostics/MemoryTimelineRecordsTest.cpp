@@ -53,5 +53,26 @@ TEST(MemoryTimelineRecordsTest, AClockThatWentBackRemovesOldElementsWhereverThey
   EXPECT_EQ(timelineSequences(snapshot), (std::vector<std::uint64_t>{1, 3, 4}));
 }
 
+// A batch, delivered at once, leaves the timeline as appending its samples one by one does,
+// whichever way the clock went meanwhile.
+TEST(MemoryTimelineRecordsTest, ABatchPrunesAsItsSamplesInTurnWould) {
+  const std::vector<std::vector<int>> batches{
+      {10, 20, 30}, {200, 0, 210}, {0, 200, 90}, {500, 150, 40}, {150}, {}};
+  for (const std::vector<int>& seconds : batches) {
+    MemoryTimelineSnapshot inTurn;
+    inTurn.appendSample(timelineSampleAt(1, kTimelineStart + 60s), kTimelineRetention);
+    inTurn.appendScanTick({"scan", kTimelineStart + 95s, MemoryTimelineScanTickEdge::start}, kTimelineRetention);
+    MemoryTimelineSnapshot atOnce = inTurn;
+    std::vector<MemoryTimelineSample> batch;
+    for (std::size_t index = 0; index < seconds.size(); ++index) {
+      const MemoryTimelineSample sample = timelineSampleAt(index + 2, kTimelineStart + std::chrono::seconds(seconds[index]));
+      inTurn.appendSample(sample, kTimelineRetention);
+      batch.push_back(sample);
+    }
+    atOnce.appendSamples(batch, kTimelineRetention);
+    EXPECT_EQ(atOnce, inTurn) << "batch starting at " << (seconds.empty() ? -1 : seconds[0]);
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
