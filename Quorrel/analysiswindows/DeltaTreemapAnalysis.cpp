@@ -18,7 +18,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::size_t kDeltaTreemapNone = std::numeric_limits<std::size_t>::max();
+constexpr std::uint32_t kDeltaTreemapNone = std::numeric_limits<std::uint32_t>::max();
 
 std::unexpected<DeltaTreemapAnalysisFailure> deltaTreemapFailure(DeltaTreemapAnalysisError::Payload payload) {
   return std::unexpected(DeltaTreemapAnalysisFailure(DeltaTreemapAnalysisError{std::move(payload)}));
@@ -28,41 +28,46 @@ std::unexpected<DeltaTreemapAnalysisFailure> deltaTreemapCancelled() {
   return std::unexpected(DeltaTreemapAnalysisFailure(DeltaTreemapAnalysisCancelled{}));
 }
 
-// A node's path is a view of the root path or of the path of the item that made it: an item's path
-// is the root's prefix followed by its components, so its beginning up to a component is exactly
-// the joined path of that component's node. Nothing per node is allocated, so a trie of 250,000
-// nodes is made and, when a stop request ends the comparison, released in a few steps.
+// A node as the walk reads it. Its path is a view of the root path or of the path of the item
+// that made it: an item's path is the root's prefix followed by its components, so its beginning
+// up to a component is exactly the joined path of that component's node.
 struct DeltaTreemapTrieNode {
   std::string_view path;
-  std::size_t nameOffset = 0;  // where the node's own component starts in `path`
-  std::size_t parent = kDeltaTreemapNone;
-  std::size_t firstChild = kDeltaTreemapNone;
-  std::size_t nextSibling = kDeltaTreemapNone;
-  std::size_t target = kDeltaTreemapNone;  // index of the item
+  std::uint32_t nameOffset = 0;  // where the node's own component starts in `path`
+  std::uint32_t firstChild = kDeltaTreemapNone;
+  std::uint32_t target = kDeltaTreemapNone;  // index of the item
 
   std::string_view name() const { return path.substr(nameOffset); }
   bool hasTarget() const { return target != kDeltaTreemapNone; }
 };
 
 // The visible paths below the scan root, each item the target of the node its components reach.
-// Children are found through one open-addressed table keyed by parent and name.
+// Children are found through one open-addressed table keyed by parent and name. Nothing per node
+// is allocated, and no block is of the size an allocator hands back to the system at once (8 MiB
+// for jemalloc, which would then give back every page it touched): a trie of 250,000 nodes is made
+// and, when a stop request ends the comparison, released in a few quick steps.
 class DeltaTreemapVisibleTrie {
  public:
   // Room for `capacity` nodes, the most the items can make, is taken at once: growing the node
-  // list or the table on the way would copy and touch megabytes between two checkpoints, and a stop
-  // request would wait for it.
+  // lists or the table on the way would copy and touch megabytes between two checkpoints, and a
+  // stop request would wait for it.
   DeltaTreemapVisibleTrie(std::string_view rootPath, std::int64_t maximumPrefixNodes, std::size_t capacity)
       : maximumPrefixNodes_(maximumPrefixNodes),
         slotCount_(std::bit_ceil(std::max<std::size_t>(64, capacity * 2))),
-        slots_(static_cast<std::size_t*>(std::calloc(slotCount_, sizeof(std::size_t))), &std::free) {
+        slots_(static_cast<std::uint32_t*>(std::calloc(slotCount_, sizeof(std::uint32_t))), &std::free) {
     if (slots_ == nullptr) {
       throw std::bad_alloc();
     }
-    nodes_.reserve(capacity);
-    nodes_.push_back({rootPath, rootPath.size()});
+    paths_.reserve(capacity);
+    links_.reserve(capacity);
+    paths_.push_back(rootPath);
+    links_.push_back({static_cast<std::uint32_t>(rootPath.size())});
   }
 
-  const DeltaTreemapTrieNode& node(std::size_t index) const { return nodes_[index]; }
+  DeltaTreemapTrieNode node(std::size_t index) const {
+    const Links& links = links_[index];
+    return {paths_[index], links.nameOffset, links.firstChild, links.target};
+  }
 
   // Makes `items[itemIndex]` the target of the node its components (views of its path) reach, or
   // tells why it cannot be: it lies inside another item, the nodes would exceed the limit, it
@@ -72,14 +77,14 @@ class DeltaTreemapVisibleTrie {
                                                     const std::vector<std::string_view>& components,
                                                     DeltaTreemapCheckpoint& checkpoint) {
     const std::string_view itemPath = items[itemIndex].path;
-    std::size_t current = 0;
-    if (!components.empty() && nodes_[0].hasTarget()) {
-      return overlapping(nodes_[0].path, itemPath);
+    std::uint32_t current = 0;
+    if (!components.empty() && node(0).hasTarget()) {
+      return overlapping(paths_[0], itemPath);
     }
     for (std::size_t position = 0; position < components.size(); ++position) {
       const std::string_view component = components[position];
-      const auto nameOffset = static_cast<std::size_t>(component.data() - itemPath.data());
-      const std::size_t child = childNamed(current, itemPath.substr(0, nameOffset + component.size()), nameOffset);
+      const auto nameOffset = static_cast<std::uint32_t>(component.data() - itemPath.data());
+      const std::uint32_t child = childNamed(current, itemPath.substr(0, nameOffset + component.size()), nameOffset);
       if (child == kDeltaTreemapNone) {
         return DeltaTreemapAnalysisFailure(
             DeltaTreemapAnalysisError{DeltaTreemapAnalysisError::VisiblePrefixLimitExceeded{maximumPrefixNodes_}});
@@ -88,56 +93,68 @@ class DeltaTreemapVisibleTrie {
         return DeltaTreemapAnalysisFailure(DeltaTreemapAnalysisCancelled{});
       }
       current = child;
-      if (position + 1 < components.size() && nodes_[current].hasTarget()) {
-        return overlapping(nodes_[current].path, itemPath);
+      if (position + 1 < components.size() && node(current).hasTarget()) {
+        return overlapping(paths_[current], itemPath);
       }
     }
-    if (nodes_[current].hasTarget()) {
+    if (node(current).hasTarget()) {
       return DeltaTreemapAnalysisFailure(
           DeltaTreemapAnalysisError{DeltaTreemapAnalysisError::DuplicateVisiblePath{std::string(itemPath)}});
     }
     if (const auto below = firstDescendantTargetPath(current)) {
       return overlapping(itemPath, *below);
     }
-    nodes_[current].target = itemIndex;
+    links_[current].target = static_cast<std::uint32_t>(itemIndex);
     return std::nullopt;
   }
 
   // The children of `index` in ascending byte order of name, into `children`.
   void childrenByName(std::size_t index, std::vector<std::size_t>& children) const {
     children.clear();
-    for (std::size_t child = nodes_[index].firstChild; child != kDeltaTreemapNone; child = nodes_[child].nextSibling) {
+    for (std::uint32_t child = links_[index].firstChild; child != kDeltaTreemapNone; child = links_[child].nextSibling) {
       children.push_back(child);
     }
-    std::ranges::sort(children, std::less{}, [this](std::size_t child) { return nodes_[child].name(); });
+    std::ranges::sort(children, std::less{}, [this](std::size_t child) { return node(child).name(); });
   }
 
  private:
+  // The node's place in the tree besides its path, apart from the paths so that neither list
+  // nears the allocator's size for handing memory back at once.
+  struct Links {
+    std::uint32_t nameOffset = 0;
+    std::uint32_t parent = kDeltaTreemapNone;
+    std::uint32_t firstChild = kDeltaTreemapNone;
+    std::uint32_t nextSibling = kDeltaTreemapNone;
+    std::uint32_t target = kDeltaTreemapNone;
+  };
+
   static DeltaTreemapAnalysisFailure overlapping(std::string_view ancestor, std::string_view descendant) {
     return DeltaTreemapAnalysisError{
         DeltaTreemapAnalysisError::OverlappingVisiblePaths{std::string(ancestor), std::string(descendant)}};
   }
 
-  std::size_t slotOf(std::size_t parent, std::string_view name) const {
+  std::size_t slotOf(std::uint32_t parent, std::string_view name) const {
     return (std::hash<std::string_view>{}(name) ^ (parent * 0x9E37'79B9'7F4A'7C15ULL)) & (slotCount_ - 1);
   }
 
   // The existing child, a new one while the node limit allows it, or kDeltaTreemapNone.
-  std::size_t childNamed(std::size_t parent, std::string_view path, std::size_t nameOffset) {
+  std::uint32_t childNamed(std::uint32_t parent, std::string_view path, std::uint32_t nameOffset) {
     const std::string_view name = path.substr(nameOffset);
     std::size_t slot = slotOf(parent, name);
     for (; slots_[slot] != 0; slot = (slot + 1) & (slotCount_ - 1)) {
-      const DeltaTreemapTrieNode& candidate = nodes_[slots_[slot]];
-      if (candidate.parent == parent && candidate.name() == name) {
-        return slots_[slot];
+      const std::uint32_t candidate = slots_[slot];
+      if (links_[candidate].parent == parent && node(candidate).name() == name) {
+        return candidate;
       }
     }
-    if (static_cast<std::int64_t>(nodes_.size()) >= maximumPrefixNodes_ || nodes_.size() == nodes_.capacity()) {
+    if (static_cast<std::int64_t>(links_.size()) >= maximumPrefixNodes_ || links_.size() == links_.capacity() ||
+        links_.size() >= kDeltaTreemapNone) {
       return kDeltaTreemapNone;
     }
-    const std::size_t child = nodes_.size();
-    nodes_.push_back({path, nameOffset, parent, kDeltaTreemapNone, nodes_[parent].firstChild});
-    nodes_[parent].firstChild = child;
+    const auto child = static_cast<std::uint32_t>(links_.size());
+    paths_.push_back(path);
+    links_.push_back({nameOffset, parent, kDeltaTreemapNone, links_[parent].firstChild, kDeltaTreemapNone});
+    links_[parent].firstChild = child;
     slots_[slot] = child;
     return child;
   }
@@ -150,8 +167,8 @@ class DeltaTreemapVisibleTrie {
     while (!stack.empty()) {
       const std::size_t index = stack.back();
       stack.pop_back();
-      if (nodes_[index].hasTarget()) {
-        return nodes_[index].path;
+      if (node(index).hasTarget()) {
+        return paths_[index];
       }
       childrenByName(index, children);
       stack.insert(stack.end(), children.rbegin(), children.rend());
@@ -160,11 +177,12 @@ class DeltaTreemapVisibleTrie {
   }
 
   std::int64_t maximumPrefixNodes_;
-  std::vector<DeltaTreemapTrieNode> nodes_;
+  std::vector<std::string_view> paths_;
+  std::vector<Links> links_;
   std::size_t slotCount_;  // a power of two, at least twice the capacity
   // Node indexes; 0, the root, which is nobody's child, marks an empty slot. Zeroed by calloc,
   // whose fresh pages come zeroed and are touched only as nodes land in them.
-  std::unique_ptr<std::size_t[], decltype(&std::free)> slots_;
+  std::unique_ptr<std::uint32_t[], decltype(&std::free)> slots_;
 };
 
 // The most nodes the items can make: the root, and one per component, of which a path has at most
@@ -215,7 +233,7 @@ std::expected<const BaselineNode*, DeltaTreemapAnalysisError> deltaTreemapBaseli
 std::optional<DeltaTreemapAnalysisFailure> walkDeltaTreemapTrie(
     const DeltaTreemapVisibleTrie& trie, std::span<const DeltaTreemapVisibleItem> items,
     const BaselineNode* baselineRoot, DeltaTreemapCheckpoint& checkpoint,
-    DeltaTreemapVisibleLookupInspection* inspection, std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts) {
+    DeltaTreemapVisibleLookupInspection* inspection, DeltaTreemapFacts& facts) {
   std::vector<std::pair<std::size_t, const BaselineNode*>> stack{{0, baselineRoot}};
   std::vector<std::size_t> children;
   while (!stack.empty()) {
@@ -226,7 +244,7 @@ std::optional<DeltaTreemapAnalysisFailure> walkDeltaTreemapTrie(
     }
     if (const DeltaTreemapTrieNode& reached = trie.node(index); reached.hasTarget()) {
       const DeltaTreemapVisibleItem& item = items[reached.target];
-      facts.emplace(item.path, DeltaTreemapAnalysis::currentFact(item, baselineNode));
+      facts.add(item.path, DeltaTreemapAnalysis::currentFact(item, baselineNode, false));
       continue;
     }
     trie.childrenByName(index, children);
@@ -279,9 +297,10 @@ std::optional<std::vector<std::string_view>> DeltaTreemapAnalysis::pathComponent
 }
 
 DeltaTreemapCurrentFact DeltaTreemapAnalysis::currentFact(const DeltaTreemapVisibleItem& item,
-                                                          const BaselineNode* baselineNode) {
+                                                          const BaselineNode* baselineNode, bool withPath) {
   using Direction = DeltaTreemapSignedBytes::Direction;
-  DeltaTreemapCurrentFact fact{item.path, item.kind, item.currentSize, std::nullopt, std::nullopt, {}};
+  DeltaTreemapCurrentFact fact{withPath ? item.path : std::string(), item.kind, item.currentSize, std::nullopt,
+                               std::nullopt, {}};
   const std::int64_t current = item.currentSize;
   if (baselineNode == nullptr || baselineNode->kind != item.kind) {
     const Direction direction = current > 0   ? Direction::increase
@@ -343,7 +362,12 @@ std::expected<DeltaTreemapAnalysisResult, DeltaTreemapAnalysisFailure> DeltaTree
   }
 
   DeltaTreemapAnalysisResult result;
-  result.currentFactsByPath.reserve(items.size());
+  std::size_t pathBytes = 0;
+  for (const DeltaTreemapVisibleItem& item : items) {
+    pathBytes += item.path.size();
+  }
+  // Reserved whole, so the facts never grow between two checkpoints.
+  result.currentFactsByPath.reserve(items.size(), pathBytes);
   if (baseline.captured) {
     result.baseline.capturedAt = baseline.captured->at;
     if (auto failure = walkDeltaTreemapTrie(trie, items, baseline.captured->root.get(), checkpoint, inspection,
@@ -355,9 +379,8 @@ std::expected<DeltaTreemapAnalysisResult, DeltaTreemapAnalysisFailure> DeltaTree
       if (!checkpoint.pass()) {
         return deltaTreemapCancelled();
       }
-      result.currentFactsByPath.emplace(
-          item.path, DeltaTreemapCurrentFact{item.path, item.kind, item.currentSize, std::nullopt, std::nullopt,
-                                             DeltaTreemapChange::unknown()});
+      result.currentFactsByPath.add(item.path, DeltaTreemapCurrentFact{{}, item.kind, item.currentSize, std::nullopt,
+                                                                       std::nullopt, DeltaTreemapChange::unknown()});
     }
   }
   if (stop.stop_requested()) {

@@ -50,8 +50,10 @@ struct DeltaTreemapAnalysis {
 
   // The fact of `item` against the starting-scan node at its path (or none): added with a starting
   // size of 0 when there is no node or it has another kind; otherwise grown, shrunk or unchanged by
-  // the exact difference, which never overflows.
-  static DeltaTreemapCurrentFact currentFact(const DeltaTreemapVisibleItem& item, const BaselineNode* baselineNode);
+  // the exact difference, which never overflows. Without `withPath` its path is left empty, for a
+  // table that keeps the paths itself.
+  static DeltaTreemapCurrentFact currentFact(const DeltaTreemapVisibleItem& item, const BaselineNode* baselineNode,
+                                             bool withPath = true);
 };
 
 }  // namespace quorrel

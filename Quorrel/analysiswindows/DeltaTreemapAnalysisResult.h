@@ -6,6 +6,7 @@
 
 #include "Quorrel/analysiswindows/DeltaTreemapBaseline.h"
 #include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
+#include "Quorrel/analysiswindows/DeltaTreemapFacts.h"
 #include "core/index/records/NodeKind.h"
 
 namespace quorrel {
@@ -24,7 +25,7 @@ struct DeltaTreemapRemovedFact {
 // The Growth comparison of a set of visible tiles: one current fact per tile, keyed by its path.
 struct DeltaTreemapAnalysisResult {
   DeltaTreemapBaselineState baseline;
-  std::unordered_map<std::string, DeltaTreemapCurrentFact> currentFactsByPath;
+  DeltaTreemapFacts currentFactsByPath;
   std::unordered_map<std::string, DeltaTreemapRemovedFact> removedFactsByPath;  // always empty
 
   friend bool operator==(const DeltaTreemapAnalysisResult&, const DeltaTreemapAnalysisResult&) = default;

@@ -3,7 +3,6 @@
 #include <concepts>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <stop_token>
 #include <vector>
 
@@ -31,7 +30,7 @@ concept VisualizationLayoutEngine =
              const IciclePendingRequest& icicle, const IndexNode& subtree,
              const typename Engine::TreemapRender& reused, const typename Engine::SunburstRender& sunburstRender,
              const typename Engine::IcicleRender& icicleRender, std::stop_token stop,
-             const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts) {
+             const DeltaTreemapFacts& facts) {
       { engine.layoutTreemap(treemap, subtree, stop) } -> std::same_as<std::optional<typename Engine::TreemapRender>>;
       { engine.rerasterTreemap(treemap, reused, stop) } -> std::same_as<std::optional<typename Engine::TreemapRender>>;
       { engine.layoutSunburst(sunburst, subtree) } -> std::same_as<typename Engine::SunburstRender>;

@@ -58,7 +58,6 @@ void BrowserItemSelection::select(const std::string& target, std::span<const std
     const std::size_t first = std::min(*targetRow, *anchorRow);
     const std::size_t last = std::max(*targetRow, *anchorRow);
     PathSet selected = rangeBase;
-    selected.reserve(selected.size() + (last - first + 1));
     selected.insert(rows.begin() + static_cast<std::ptrdiff_t>(first),
                     rows.begin() + static_cast<std::ptrdiff_t>(last + 1));
     paths = std::move(selected);

@@ -76,17 +76,16 @@ TreemapRender TreemapRender::withKey(TreemapLayoutKey newKey) const {
 }
 
 TreemapRender TreemapRender::applyingDeltaTreemapFacts(
-    const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts) const {
+    const DeltaTreemapFacts& facts) const {
   std::vector<Leaf> updated = *leaves;
   for (Leaf& leaf : updated) {
     leaf.deltaTreemapFact.reset();
     if (TreemapLayoutEngine::isFreeSpacePath(leaf.path)) {
       continue;
     }
-    const auto found = facts.find(leaf.path);
-    if (found != facts.end() && found->second.path == leaf.path && found->second.kind == leaf.kind &&
-        found->second.currentSize == leaf.currentSize) {
-      leaf.deltaTreemapFact = std::make_shared<const DeltaTreemapCurrentFact>(found->second);
+    std::optional<DeltaTreemapCurrentFact> found = facts.find(leaf.path);
+    if (found && found->kind == leaf.kind && found->currentSize == leaf.currentSize) {
+      leaf.deltaTreemapFact = std::make_shared<const DeltaTreemapCurrentFact>(std::move(*found));
     }
   }
   TreemapRender copy = *this;

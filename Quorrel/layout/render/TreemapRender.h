@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
+#include "Quorrel/analysiswindows/DeltaTreemapFacts.h"
 #include "Quorrel/layout/render/PointSizedImage.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 #include "Quorrel/layout/TreemapInteractionIndex.h"
@@ -54,7 +54,7 @@ struct TreemapRender {
   TreemapRender withKey(TreemapLayoutKey newKey) const;
   // A copy whose every leaf carries the fact of its path, when that fact agrees with the leaf in
   // path, kind and current size; other leaves (and the free-space tile always) carry none.
-  TreemapRender applyingDeltaTreemapFacts(const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts) const;
+  TreemapRender applyingDeltaTreemapFacts(const DeltaTreemapFacts& facts) const;
   // Whether every tile but the free-space and other-used-space ones carries a Growth fact.
   bool allLeavesHaveDeltaFacts() const;
 

@@ -62,7 +62,7 @@ std::vector<DeltaTreemapVisibleItem> VisualizationRenderEngine::deltaTreemapVisi
 }
 
 std::optional<TreemapRender> VisualizationRenderEngine::colourTreemapByGrowth(
-    const TreemapRender& render, const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts,
+    const TreemapRender& render, const DeltaTreemapFacts& facts,
     const TreemapLayoutKey& key, const ViewerLayoutSize& size, double scale, std::stop_token stop) const {
   TreemapRender coloured = render.applyingDeltaTreemapFacts(facts);
   if (stop.stop_requested()) {

@@ -33,7 +33,7 @@ struct VisualizationRenderEngine {
   static std::vector<DeltaTreemapVisibleItem> deltaTreemapVisibleItems(const TreemapRender& render);
   static bool allLeavesHaveDeltaFacts(const TreemapRender& render) { return render.allLeavesHaveDeltaFacts(); }
   std::optional<TreemapRender> colourTreemapByGrowth(
-      const TreemapRender& render, const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts,
+      const TreemapRender& render, const DeltaTreemapFacts& facts,
       const TreemapLayoutKey& key, const ViewerLayoutSize& size, double scale, std::stop_token stop) const;
   static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const TreemapRender& render);
   static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const SunburstRender& render);

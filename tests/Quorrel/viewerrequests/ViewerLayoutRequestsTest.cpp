@@ -29,7 +29,7 @@ struct FakeTreemapRender {
   std::shared_ptr<const int> interactionIndex;
   bool growthFacts = false;
   std::vector<DeltaTreemapVisibleItem> items;  // its tiles: the zoomed folder's children
-  std::unordered_map<std::string, DeltaTreemapCurrentFact> facts;
+  DeltaTreemapFacts facts;
 
   FakeTreemapRender withKey(TreemapLayoutKey newKey) const {
     FakeTreemapRender copy = *this;
@@ -114,7 +114,7 @@ struct CountingEngine {
   }
   static bool allLeavesHaveDeltaFacts(const FakeTreemapRender& render) { return render.growthFacts; }
   std::optional<FakeTreemapRender> colourTreemapByGrowth(
-      const FakeTreemapRender& render, const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts,
+      const FakeTreemapRender& render, const DeltaTreemapFacts& facts,
       const TreemapLayoutKey& key, const ViewerLayoutSize&, double, std::stop_token stop) const {
     offMainThread();
     ++counts->colourings;

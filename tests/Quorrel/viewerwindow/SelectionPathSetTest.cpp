@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace quorrel {
 namespace {
@@ -54,6 +55,36 @@ TEST(SelectionPathSet, ErasesAndGrowsThroughManyChanges) {
   paths.clear();
   EXPECT_TRUE(paths.empty());
   EXPECT_FALSE(paths.contains("/r/1"));
+}
+
+// The paths lie in blocks of a mebibyte: many paths fill several, and one longer than a block
+// gets one of its own, in a copy too.
+TEST(SelectionPathSet, PathsSpanBlocksAndOneLongerThanABlock) {
+  const std::string longest = "/r/" + std::string(std::size_t{3} << 20, 'x');
+  std::vector<std::string> paths;
+  for (int index = 0; index < 20'000; ++index) {
+    paths.push_back("/r/" + std::string(100, 'p') + std::to_string(index));
+  }
+  SelectionPathSet set(paths.begin(), paths.end());
+  EXPECT_TRUE(set.insert(longest));
+  EXPECT_TRUE(set.insert("/r/after"));
+  const SelectionPathSet copy = set;
+  set.clear();
+  EXPECT_EQ(copy.size(), paths.size() + 2);
+  EXPECT_TRUE(copy.contains(longest));
+  EXPECT_TRUE(copy.contains("/r/after"));
+  for (const std::string& path : paths) {
+    ASSERT_TRUE(copy.contains(path)) << path;
+  }
+  std::size_t bytes = 0;
+  for (const std::string_view path : copy) {
+    bytes += path.size();
+  }
+  std::size_t expected = longest.size() + std::string_view("/r/after").size();
+  for (const std::string& path : paths) {
+    expected += path.size();
+  }
+  EXPECT_EQ(bytes, expected);
 }
 
 TEST(SelectionPathSet, ACopyKeepsItsPathsWhenTheOriginalChanges) {

@@ -176,7 +176,14 @@ TEST(TreemapRenderTest, UpdatesShareWhatTheyDoNotChange) {
   for (const Leaf& leaf : *render.leaves) {
     facts[leaf.path] = {leaf.path, leaf.kind, leaf.currentSize, 0, std::nullopt, {}};
   }
-  const TreemapRender grown = render.applyingDeltaTreemapFacts(facts);
+  const auto tableOf = [](const std::unordered_map<std::string, DeltaTreemapCurrentFact>& byPath) {
+    DeltaTreemapFacts table;
+    for (const auto& [path, fact] : byPath) {
+      table.add(path, fact);
+    }
+    return table;
+  };
+  const TreemapRender grown = render.applyingDeltaTreemapFacts(tableOf(facts));
   EXPECT_TRUE(grown.allLeavesHaveDeltaFacts());
   EXPECT_FALSE(render.allLeavesHaveDeltaFacts());
   EXPECT_EQ(grown.leaves->front().deltaTreemapFact, nullptr) << "the free-space tile never carries a fact";
@@ -190,7 +197,7 @@ TEST(TreemapRenderTest, UpdatesShareWhatTheyDoNotChange) {
   // A fact that disagrees with its tile in size or kind is not attached, and one that was is dropped.
   facts["/r/movie.mp4"].currentSize = 499;
   facts["/r/song.mp3"].kind = NodeKind::symlink;
-  const TreemapRender mismatched = grown.applyingDeltaTreemapFacts(facts);
+  const TreemapRender mismatched = grown.applyingDeltaTreemapFacts(tableOf(facts));
   EXPECT_FALSE(mismatched.allLeavesHaveDeltaFacts());
   EXPECT_FALSE(mismatched.interactionIndex->deltaTreemapFact("/r/movie.mp4", *mismatched.leaves).has_value());
   EXPECT_FALSE(mismatched.interactionIndex->deltaTreemapFact("/r/song.mp3", *mismatched.leaves).has_value());
