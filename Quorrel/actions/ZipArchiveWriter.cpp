@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/DirectoryListing.h"
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/OpenatPath.h"
@@ -63,28 +63,6 @@ mode_t processUmask() {
   return 022;
 }
 
-// The names in an open folder, read in one pass before any is archived.
-std::expected<std::vector<std::string>, int> childNames(int folderFd) {
-  DIR* listing = ::fdopendir(::dup(folderFd));
-  if (listing == nullptr) {
-    return std::unexpected(errno);
-  }
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.emplace_back(name);
-    }
-    errno = 0;
-  }
-  const int error = errno;
-  ::closedir(listing);
-  if (error != 0) {
-    return std::unexpected(error);
-  }
-  return names;
-}
 
 // Writes one item and everything below it from descriptors: each entry is looked at and opened
 // relative to its parent's open descriptor, never through a symbolic link, and what is archived is
@@ -175,7 +153,7 @@ class DescriptorWalk {
     if (const int error = writeHeader(status, entryPath); error != 0) {
       return error;
     }
-    const auto names = childNames(folder.get());
+    const auto names = namesInOpenDirectory(folder.get());
     if (!names) {
       return names.error();
     }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -48,6 +49,33 @@ std::expected<std::vector<DirectoryListingEntry>, FileError> listDirectory(const
     }
     auto stat = statAt(::dirfd(directory.get()), item->d_name);
     entries.push_back({item->d_name, stat ? std::optional(*stat) : std::nullopt});
+  }
+}
+
+std::expected<std::vector<std::string>, int> namesInOpenDirectory(int folderFd) {
+  const int listingFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (listingFd < 0) {
+    return std::unexpected(errno);
+  }
+  const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(listingFd));
+  if (!directory) {
+    const int error = errno;
+    ::close(listingFd);
+    return std::unexpected(error);
+  }
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* item = ::readdir(directory.get());
+    if (item == nullptr) {
+      if (errno != 0) {
+        return std::unexpected(errno);
+      }
+      return names;
+    }
+    if (!isDotOrDotDot(item->d_name)) {
+      names.emplace_back(item->d_name);
+    }
   }
 }
 

@@ -27,4 +27,9 @@ inline bool isDotOrDotDot(const char* name) noexcept {
 // folder cannot be opened or read; one odd item never fails the listing.
 std::expected<std::vector<DirectoryListingEntry>, FileError> listDirectory(const std::string& path);
 
+// The names in the open folder `folderFd` ("." and ".." left out), read in one pass through a
+// duplicate of the descriptor, so that the caller's own descriptor keeps its place and a caller
+// that then changes the folder does not disturb the listing. Fails with errno's value.
+std::expected<std::vector<std::string>, int> namesInOpenDirectory(int folderFd);
+
 }  // namespace quorrel

@@ -1,6 +1,5 @@
 #include "platform/fs/RemoveTree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/DirectoryListing.h"
 #include "platform/fs/FileStat.h"
 
 namespace quorrel {
@@ -17,33 +17,6 @@ std::unexpected<FileError> removalError(int error, const std::string& shownPath)
   return std::unexpected(FileError::fromErrno(error, "remove", shownPath));
 }
 
-// The names in a folder, read before any is removed so that removing does not disturb the listing.
-std::expected<std::vector<std::string>, int> childNames(int folderFd) {
-  const int listingFd = ::dup(folderFd);
-  if (listingFd < 0) {
-    return std::unexpected(errno);
-  }
-  DIR* listing = ::fdopendir(listingFd);
-  if (listing == nullptr) {
-    const int error = errno;
-    ::close(listingFd);
-    return std::unexpected(error);
-  }
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.emplace_back(name);
-    }
-  }
-  const int error = errno;
-  ::closedir(listing);
-  if (error != 0) {
-    return std::unexpected(error);
-  }
-  return names;
-}
 
 }  // namespace
 
@@ -61,7 +34,7 @@ std::expected<void, FileError> removeTreeAt(int directoryFd, const std::string& 
     if (folderFd < 0) {
       return removalError(errno, shownPath);
     }
-    const auto names = childNames(folderFd);
+    const auto names = namesInOpenDirectory(folderFd);
     if (!names) {
       ::close(folderFd);
       return removalError(names.error(), shownPath);
