@@ -12,11 +12,21 @@ bool isRecognizedModelStorage(const std::string& path) {
     return false;
   }
   if (record->isRegularFile()) {
-    return LocalModelArtifactClassifier::classify(lastPathComponent(path), NodeKind::file, path).has_value();
+    return isRecognizedModelStorage(path, NodeKind::file);
   }
   if (record->isDirectory()) {
-    const auto components = LocalModelArtifactClassifier::lowercasedPathComponents(path);
-    return LocalModelArtifactClassifier::providerHint(components).has_value();
+    return isRecognizedModelStorage(path, NodeKind::directory);
+  }
+  return false;
+}
+
+bool isRecognizedModelStorage(const std::string& path, std::optional<NodeKind> kind) {
+  if (kind == NodeKind::file) {
+    return LocalModelArtifactClassifier::classify(lastPathComponent(path), NodeKind::file, path).has_value();
+  }
+  if (kind == NodeKind::directory) {
+    return LocalModelArtifactClassifier::providerHint(LocalModelArtifactClassifier::lowercasedPathComponents(path))
+        .has_value();
   }
   return false;
 }

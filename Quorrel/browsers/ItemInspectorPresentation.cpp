@@ -5,6 +5,7 @@
 #include "Quorrel/analysiswindows/ExactByteCount.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/actions/RecognizedModelStorage.h"
 #include "Quorrel/viewerwindow/NodeContextMenu.h"
 #include "platform/format/ByteCountFormatter.h"
 #include "platform/fs/FilePath.h"
@@ -456,7 +457,7 @@ std::vector<ItemInspectorActionDescriptor> ItemInspectorPresentation::actionDesc
   if (includesCompression) {
     Action compress = inspectorAction(Action::ID::compress, "Compress", "archivebox", G::fileAction, T::normal,
                                       request(ActionRequestKind::compress), "Use Compress on the selected item.");
-    if (NodeContextMenu::isRecognizedModelStorage(path, kind)) {
+    if (isRecognizedModelStorage(path, kind)) {
       inspectorDisable(compress, NodeContextMenu::modelStorageHelp);
     } else if (safeModeEnabled) {
       inspectorDisable(compress, protection);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "Quorrel/layout/LocalModelArtifactClassifier.h"
+#include "Quorrel/actions/RecognizedModelStorage.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "platform/format/DisplayText.h"
 
@@ -39,22 +39,6 @@ NodeContextMenu::Environment NodeContextMenu::Environment::current(bool offersCo
 
 NodeContextMenu::NodeContextMenu(Owner owner, Environment environment)
     : owner_(std::move(owner)), environment_(std::move(environment)) {}
-
-bool NodeContextMenu::isRecognizedModelStorage(const std::string& path, std::optional<NodeKind> kind) {
-  if (!kind) {
-    return false;
-  }
-  switch (*kind) {
-    case NodeKind::file:
-      return LocalModelArtifactClassifier::classify(nodeMenuLastComponent(path), NodeKind::file, path).has_value();
-    case NodeKind::directory:
-      return LocalModelArtifactClassifier::providerHint(LocalModelArtifactClassifier::lowercasedPathComponents(path))
-          .has_value();
-    case NodeKind::symlink:
-      return false;
-  }
-  return false;
-}
 
 std::string NodeContextMenu::zoomFolder() const {
   if (owner_.kind == NodeKind::directory) {

@@ -87,11 +87,6 @@ class NodeContextMenu {
   // The item itself when the tree has it as a folder; otherwise its parent.
   std::string zoomFolder() const;
 
-  // Model storage told from the name, path and kind alone, never by touching the disk: a file
-  // the classifier recognises, a folder inside a recognised store; a link or an item missing from
-  // the tree never.
-  static bool isRecognizedModelStorage(const std::string& path, std::optional<NodeKind> kind);
-
  private:
   bool offersRescan() const;
   std::string protectionText() const;

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QApplication>
 #include <QFile>
-#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -22,6 +21,7 @@
 #include "Quorrel/app/ui/ScanLocationPickerWindowController.h"
 #include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/menubar/ui/FeatureGuideWindow.h"
+#include "Quorrel/savedscans/ui/SavedScanFileDialogs.h"
 #include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
 
 namespace quorrel {
@@ -280,10 +280,7 @@ void AppWindowPresenter::hideWindows() {
 }
 
 void AppWindowPresenter::chooseSavedScan(std::function<void(std::optional<std::string>)> chosen) {
-  auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open a Quorrel saved scan as a read-only local document."),
-                                 QDir::homePath());
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilter(QStringLiteral("Quorrel saved scan (*.quorrelscan)"));
+  QFileDialog* dialog = makeSavedScanOpenDialog();
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dialog, &QFileDialog::finished, [dialog, chosen = std::move(chosen)](int result) {
     const QStringList files = dialog->selectedFiles();
