@@ -211,6 +211,14 @@ void UnreadableItemsWindow::show(UnreadableItemsSnapshot snapshot) {
   activateWindow();
 }
 
+void UnreadableItemsWindow::follow(UnreadableItemsSnapshot snapshot) {
+  if (!isVisible() || snapshot == model_.snapshot()) {
+    return;
+  }
+  model_.update(std::move(snapshot));
+  refresh();
+}
+
 void UnreadableItemsWindow::refresh() {
   headline_->setText(QString::fromStdString(model_.headline(volumeName_, unreadableGrouped)));
   toggle_->setVisible(model_.showsToggle());

@@ -36,6 +36,9 @@ class UnreadableItemsWindow final : public QWidget {
 
   // Takes the snapshot, then shows the window in front.
   void show(UnreadableItemsSnapshot snapshot);
+  // A newer snapshot of the same scan (a rescan read some of the items): an open window lists it
+  // where it stands, without coming forward; a hidden one takes it at its next show().
+  void follow(UnreadableItemsSnapshot snapshot);
 
   const UnreadableItemsWindowViewModel& viewModel() const { return model_; }
   QTableView* table() const { return table_; }

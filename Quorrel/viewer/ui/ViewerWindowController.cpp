@@ -186,7 +186,10 @@ void ViewerWindowController::makeCommandActions() {
     // On the next turn, once the announced change has landed; once for a burst of changes.
     if (!commandRefreshPending_) {
       commandRefreshPending_ = true;
-      QTimer::singleShot(0, this, [this] { refreshCommandStates(); });
+      QTimer::singleShot(0, this, [this] {
+        refreshCommandStates();
+        followUnreadableItems();
+      });
     }
   });
 }
@@ -231,6 +234,16 @@ ScanStatusLineHandlers ViewerWindowController::statusLineHandlers() {
   }
   handlers.unreadableItemsActions = [this] { return unreadableItemsActions(); };
   return handlers;
+}
+
+void ViewerWindowController::followUnreadableItems() {
+  if (!unreadableItems_) {
+    return;
+  }
+  if (const auto presentation = model_->scanCoveragePresentation()) {
+    unreadableItems_->follow(
+        UnreadableItemsSnapshot::make(presentation->unreadableReport, presentation->observedUnreadableCount));
+  }
 }
 
 void ViewerWindowController::refreshCommandStates() {

@@ -130,6 +130,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   void refreshCommandStates();
 
   // How this viewer's views open its Unreadable Items window (made on first use and kept).
+  // While it is open it lists the scan's unreadable items as a rescan leaves them.
   UnreadableItemsEnvironmentActions unreadableItemsActions();
 
   // Called once after the window closed (for an owned actor, after the actor shut down).
@@ -146,6 +147,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   ScanStatusLineHandlers statusLineHandlers();
   bool isOwnWindowEvent(QObject* watched) const;
   bool previewSelection();
+  void followUnreadableItems();
   void saveFrame();
   void installInvestigationHooks(const std::function<InvestigationPresentationState()>& investigation);
   void windowClosed();

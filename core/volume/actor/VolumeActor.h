@@ -452,6 +452,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
                             const std::vector<IndexedFilesystemPath>& directories) override;
     void replaceSubtree(const std::string& path, const IndexNode& subtree,
                         FilesystemMetadataSnapshot metadata) override;
+    void replaceSubtreeUnreadable(const std::string& path, const std::vector<ScanUnreadableObservation>& met,
+                                  std::int64_t metCount, std::int64_t metExpected) override;
     void publishSubtreeChange(const std::string& path, const std::vector<FSDelta>& replay) override;
     void runScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
                  VolumeFullRecovery::ScanEventHandler onEvent, VolumeFullRecovery::ScanEndHandler onEnd) override;

@@ -95,6 +95,12 @@ void VolumeActor::RecoveryHost::replaceSubtree(const std::string& path, const In
   actor_.index_.replaceSubtree(path, subtree, std::move(metadata));
 }
 
+void VolumeActor::RecoveryHost::replaceSubtreeUnreadable(const std::string& path,
+                                                         const std::vector<ScanUnreadableObservation>& met,
+                                                         std::int64_t metCount, std::int64_t metExpected) {
+  actor_.coverage_.replaceSubtreeUnreadable(path, met, metCount, metExpected);
+}
+
 void VolumeActor::RecoveryHost::publishSubtreeChange(const std::string& path, const std::vector<FSDelta>& replay) {
   VolumeActor& actor = actor_;
   for (const FSDelta& delta : replay) {

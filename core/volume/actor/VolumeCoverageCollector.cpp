@@ -242,6 +242,71 @@ void VolumeCoverageCollector::finishFullRecovery(const std::optional<ScanProgres
   current_.emplace(std::move(fields));
 }
 
+void VolumeCoverageCollector::replaceSubtreeUnreadable(const std::string& path,
+                                                       const std::vector<ScanUnreadableObservation>& met,
+                                                       std::int64_t metCount, std::int64_t metExpected) {
+  if (!current_ || !current_->unreadableReport() || !current_->bestKnownProgress() ||
+      current_->outcome() == ScanCoverageOutcome::inProgress) {
+    return;
+  }
+  const std::string subtree = standardizePath(path);
+  const auto within = [&](const std::string& item) {
+    return item == subtree || (item.starts_with(subtree) && (subtree.ends_with('/') || item[subtree.size()] == '/'));
+  };
+  const ScanUnreadableReport& previous = *current_->unreadableReport();
+  std::vector<ScanUnreadableObservation> kept;
+  std::int64_t removed = 0;
+  std::int64_t removedExpected = 0;
+  for (const ScanUnreadableObservation& observation : previous.observations) {
+    if (!within(observation.path)) {
+      kept.push_back(observation);
+      continue;
+    }
+    ++removed;
+    removedExpected += observation.classification == ScanUnreadableClassification::expectedSystemRestriction ? 1 : 0;
+  }
+  if (removed == 0 && met.empty() && metCount == 0) {
+    return;
+  }
+  kept.insert(kept.end(), met.begin(), met.end());
+  const std::int64_t observed = std::max<std::int64_t>(0, previous.observedCount - removed) + std::max<std::int64_t>(0, metCount);
+  const std::int64_t expected =
+      std::max<std::int64_t>(0, previous.expectedSystemRestrictionCount - removedExpected) + std::max<std::int64_t>(0, metExpected);
+
+  ScanProgress progress = *current_->bestKnownProgress();
+  progress = ScanProgress::make(std::move(progress.currentPath), progress.filesSeen, std::nullopt,
+                                progress.excludedCount, observed,
+                                progress.expectedSystemUnreadableCount ? std::optional(expected) : std::nullopt,
+                                progress.otherUnreadableCount ? std::optional(observed - std::min(observed, expected))
+                                                              : std::nullopt,
+                                progress.mountBoundaryCount, progress.identityUnavailableCount, progress.bytesSeen,
+                                progress.elapsed);
+  ScanCoverageOutcome outcome = current_->outcome();
+  if (outcome != ScanCoverageOutcome::failed && !current_->failureCode()) {
+    outcome = progress.skippedCount == 0 ? ScanCoverageOutcome::complete : ScanCoverageOutcome::partial;
+  }
+  const ScanCoverageSnapshot& snapshot = *current_;
+  ScanCoverageSnapshot::Fields fields{
+      snapshot.source(),
+      outcome,
+      progress,
+      snapshot.failureCode(),
+      snapshot.failureReason(),
+      snapshot.completedAt(),
+      snapshot.publishedVersion(),
+      snapshot.exclusionDescriptors(),
+      snapshot.undescribedExclusionRuleCount(),
+      snapshot.accessScope(),
+      finishedCoverageReadability(progress, outcome),
+      snapshot.metadataCoverage(),
+      snapshot.filesystemBoundaryCoverage(),
+      ScanUnreadableReport::make(kept, observed, expected),
+      snapshot.accessPreflightReport(),
+      snapshot.filesystemBoundaryReport(),
+  };
+  current_.emplace(std::move(fields));
+}
+
 void VolumeCoverageCollector::refreshForPublication(const FilesystemMetadataCoverage& treeMetadata,
                                                     std::uint64_t publishedVersion) {
   if (!current_) {

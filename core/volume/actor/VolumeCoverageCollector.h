@@ -58,6 +58,13 @@ class VolumeCoverageCollector {
   void finishFullRecovery(const std::optional<ScanProgress>& progress, const FilesystemMetadataCoverage& treeMetadata,
                           std::uint64_t publishedVersion);
 
+  // A rescan of the subtree at `path` replaced what the tree held there: the unreadable items
+  // listed at or below it give way to those the rescan met (`met`, `metCount` in all, of them
+  // `metExpected` at system-restricted places), and the counts, readability and outcome follow.
+  // Items counted but never listed cannot be placed and stay counted.
+  void replaceSubtreeUnreadable(const std::string& path, const std::vector<ScanUnreadableObservation>& met,
+                                std::int64_t metCount, std::int64_t metExpected);
+
   // The snapshot now describes the version just published, with the tree's metadata figures.
   void refreshForPublication(const FilesystemMetadataCoverage& treeMetadata, std::uint64_t publishedVersion);
 

@@ -38,6 +38,9 @@ struct VolumeTargetedRescans::Rescan {
   std::unordered_set<HardlinkID> seen;
   std::unordered_set<HardlinkID> repeated;
   std::vector<ScanRecord> records;
+  std::vector<ScanUnreadableObservation> unreadable;
+  std::int64_t unreadableCount = 0;
+  std::int64_t expectedUnreadableCount = 0;
   std::unique_ptr<ScanBuilder> builder;
   VolumeIdentityLedger identities;
   bool hardLinkUnsafe = false;
@@ -323,7 +326,18 @@ bool VolumeTargetedRescans::handleEvent(Rescan& rescan, ScanEvent& event) {
     }
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     host_.sealCompletedDirectories(*rescan.builder, *completions);
+  } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
+    if (update->replacedPath) {
+      std::erase_if(rescan.unreadable, [&](const auto& observation) { return observation.path == *update->replacedPath; });
+    }
+    rescan.unreadable.push_back(update->observation);
+    rescan.unreadableCount = std::max(rescan.unreadableCount, update->observedCount);
+    rescan.expectedUnreadableCount = std::max(rescan.expectedUnreadableCount, update->expectedSystemRestrictionCount);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
+    if (progress->unreadableCount > rescan.unreadableCount) {
+      rescan.unreadableCount = progress->unreadableCount;
+      rescan.expectedUnreadableCount = progress->expectedSystemUnreadableCount.value_or(rescan.expectedUnreadableCount);
+    }
     queue_.setProgress(*progress);
     host_.statusChanged(false);
   } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
@@ -445,6 +459,8 @@ void VolumeTargetedRescans::install(Rescan& rescan, const std::vector<FSDelta>& 
       ledger.registerInstalledRecord(tree, record, repeated, !host_.watchesLive());
     }
     ledger.settleSharedFiles(tree, rescan.records, rescan.shared, liveSizes);
+    host_.replaceSubtreeUnreadable(rescan.path, rescan.unreadable, rescan.unreadableCount,
+                                   rescan.expectedUnreadableCount);
   }
   host_.publishSubtreeChange(rescan.path, replay);
 }

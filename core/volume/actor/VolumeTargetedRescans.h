@@ -12,6 +12,7 @@
 #include "core/index/builder/ScanBuilder.h"
 #include "core/index/metadata/FilesystemMetadataContext.h"
 #include "core/index/metadata/FilesystemMetadataSnapshot.h"
+#include "core/coverage/records/ScanUnreadableObservation.h"
 #include "core/scanner/ScanIOResult.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeFullRecovery.h"
@@ -76,6 +77,9 @@ class VolumeTargetedRescans {
                                     const std::vector<IndexedFilesystemPath>& directories) = 0;
     virtual void replaceSubtree(const std::string& path, const IndexNode& subtree,
                                 FilesystemMetadataSnapshot metadata) = 0;
+    // What the rescan of `path` met unreadable replaces what the coverage listed there.
+    virtual void replaceSubtreeUnreadable(const std::string& path, const std::vector<ScanUnreadableObservation>& met,
+                                          std::int64_t metCount, std::int64_t metExpected) = 0;
     // Applies the replay and publishes the changed subtree.
     virtual void publishSubtreeChange(const std::string& path, const std::vector<FSDelta>& replay) = 0;
     virtual void runScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,

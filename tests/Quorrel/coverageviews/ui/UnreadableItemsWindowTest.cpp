@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Quorrel/preferences/SettingsStore.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 
@@ -75,6 +77,22 @@ TEST_F(UnreadableItemsWindowTest, HidingProtectedRowsDeselectsThem) {
   EXPECT_FALSE(SettingsStore::includeExpectedSystemUnreadablePaths(*settings));
   EXPECT_EQ(window->table()->model()->rowCount(), 2);
   EXPECT_EQ(window->viewModel().selection(), (std::set<std::string>{"/data/a/one", "/data/b/two"}));
+}
+
+TEST_F(UnreadableItemsWindowTest, AnOpenWindowFollowsARescanThatReadSomeItems) {
+  const auto window = make(threeRows(0));
+  UnreadableItemsSnapshot afterRescan = threeRows(0);
+  afterRescan.rows.erase(afterRescan.rows.begin());
+  afterRescan.observedCount = 2;
+
+  window->follow(afterRescan);
+  EXPECT_EQ(window->viewModel().snapshot(), threeRows(0)) << "a window never shown waits for its show()";
+  window->show(threeRows(0));
+  window->table()->selectAll();
+  window->follow(afterRescan);
+  EXPECT_EQ(window->table()->model()->rowCount(), 2);
+  EXPECT_EQ(window->viewModel().selection(), (std::set<std::string>{"/data/a/one", "/data/b/three"}))
+      << "the item read again leaves the selection";
 }
 
 }  // namespace

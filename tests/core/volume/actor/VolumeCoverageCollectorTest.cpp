@@ -123,6 +123,33 @@ TEST_F(VolumeCoverageCollectorTest, UnreadableItemsFollowTheScannersReplacements
   EXPECT_FALSE(collector.current()->unreadableReport());
 }
 
+TEST_F(VolumeCoverageCollectorTest, ARescannedSubtreeReplacesTheUnreadableItemsListedBelowIt) {
+  collector.recordInitialScanUnreadable(unreadableUpdate("/r/locked", 1));
+  collector.recordInitialScanUnreadable(unreadableUpdate("/r/locked/deeper", 2));
+  collector.recordInitialScanUnreadable(unreadableUpdate("/r/lockedness", 3));
+  collector.finishInitialScan(ScanCompletion::completed(), progressWith(3, 3, 0), false, treeMetadata, 5);
+  ASSERT_EQ(collector.current()->outcome(), ScanCoverageOutcome::partial);
+
+  // The folder became readable: only the sibling whose name merely begins the same stays.
+  collector.replaceSubtreeUnreadable("/r/locked", {}, 0, 0);
+  const ScanCoverageSnapshot& readable = *collector.current();
+  EXPECT_EQ(pathsOf(readable.unreadableReport()->observations), std::vector<std::string>{"/r/lockedness"});
+  EXPECT_EQ(readable.unreadableReport()->observedCount, 1);
+  EXPECT_EQ(readable.bestKnownProgress()->unreadableCount, 1);
+  EXPECT_EQ(readable.bestKnownProgress()->skippedCount, 1);
+  EXPECT_EQ(readable.outcome(), ScanCoverageOutcome::partial);
+
+  // A rescan of the last one finds it readable; another finds a new item it cannot read.
+  collector.replaceSubtreeUnreadable("/r/lockedness", {}, 0, 0);
+  EXPECT_EQ(collector.current()->outcome(), ScanCoverageOutcome::complete);
+  EXPECT_EQ(collector.current()->filesystemReadability(), ScanFilesystemReadability::readable);
+  EXPECT_EQ(collector.current()->bestKnownProgress()->unreadableCount, 0);
+  collector.replaceSubtreeUnreadable("/r/new", {ScanUnreadableObservation::classify("/r/new/x", EACCES)}, 1, 0);
+  EXPECT_EQ(pathsOf(collector.current()->unreadableReport()->observations), std::vector<std::string>{"/r/new/x"});
+  EXPECT_EQ(collector.current()->outcome(), ScanCoverageOutcome::partial);
+  EXPECT_EQ(collector.current()->filesystemReadability(), ScanFilesystemReadability::partiallyReadable);
+}
+
 TEST_F(VolumeCoverageCollectorTest, AnAbortKeepsTheBestProgressAndFailsOnlyWithAReason) {
   collector.updateInitialScan(progressWith(0), 1);
   collector.abortInitialScan(std::nullopt, progressWith(9), treeMetadata, 2);

@@ -1,6 +1,7 @@
 #include "core/volume/actor/VolumeTargetedRescans.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <deque>
@@ -72,6 +73,10 @@ class ScriptedRescanHost final : public VolumeTargetedRescans::Host, public Volu
     replacedSubtrees.push_back(path);
     replacedSubtreeDates.push_back(subtree.mtime());
   }
+  void replaceSubtreeUnreadable(const std::string& path, const std::vector<ScanUnreadableObservation>& met,
+                                std::int64_t metCount, std::int64_t) override {
+    replacedUnreadable.push_back({path, met.size(), metCount});
+  }
   void publishSubtreeChange(const std::string& path, const std::vector<FSDelta>&) override {
     publishedSubtrees.push_back(path);
   }
@@ -138,6 +143,13 @@ class ScriptedRescanHost final : public VolumeTargetedRescans::Host, public Volu
   std::vector<Timestamp> replacedSubtreeDates;
   static constexpr std::int64_t folderModifiedSeconds = 1'000'000'000;
   std::vector<std::string> publishedSubtrees;
+  struct ReplacedUnreadable {
+    std::string path;
+    std::size_t listed = 0;
+    std::int64_t counted = 0;
+    friend bool operator==(const ReplacedUnreadable&, const ReplacedUnreadable&) = default;
+  };
+  std::vector<ReplacedUnreadable> replacedUnreadable;
   std::string stoppedWith;
 };
 
@@ -200,8 +212,13 @@ TEST_F(VolumeTargetedRescansTest, WaitingFoldersAreTakenAfterTheDebounceAndInsta
 
   host.answerPathRead(true);
   EXPECT_EQ(host.scannedRoots, std::vector<std::string>{"/volume/a"});
+  ScanEvent unreadable = ScanUnreadableUpdate{ScanUnreadableObservation::classify("/volume/a/locked", EACCES),
+                                              std::nullopt, 1, 0, 1};
+  EXPECT_TRUE(host.scanEvent(unreadable));
   host.endScan(ScanCompletion::completed());
   EXPECT_EQ(host.replacedSubtrees, std::vector<std::string>{"/volume/a"});
+  // What it could not read takes the place of what the coverage listed below the folder.
+  EXPECT_EQ(host.replacedUnreadable, (std::vector<ScriptedRescanHost::ReplacedUnreadable>{{"/volume/a", 1, 1}}));
   // Dated by the folder as read, not by when it was re-scanned.
   EXPECT_EQ(host.replacedSubtreeDates,
             std::vector<Timestamp>{Timestamp(std::chrono::seconds(ScriptedRescanHost::folderModifiedSeconds))});
