@@ -45,10 +45,18 @@ MemoryTimelineWindowViewModel::Body MemoryTimelineWindowViewModel::body() const 
 }
 
 MemoryTimelineTimeRange MemoryTimelineWindowViewModel::visibleRange() const {
-  const Timestamp end = presentation->samples.empty() ? now_() : presentation->samples.back().recordedAt;
+  const auto& samples = presentation->samples;
+  const Timestamp end = samples.empty() ? now_() : samples.back().recordedAt;
   const auto retention =
       std::chrono::duration_cast<Timestamp::duration>(controller_.configuration().retentionWindow);
-  return {end - retention, end};
+  if (samples.empty()) {
+    return {end - retention, end};
+  }
+  // Until two hours are recorded the line spans the plot from the first sample, rather than
+  // hugging the right edge of an empty two-hour frame.
+  const Timestamp first = samples.front().recordedAt;
+  const Timestamp start = std::max(end - retention, std::min(first, end - kMinimumVisibleSpan));
+  return {start, end};
 }
 
 double MemoryTimelineWindowViewModel::sampleTolerance() const {

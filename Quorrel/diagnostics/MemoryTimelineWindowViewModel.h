@@ -54,8 +54,10 @@ class MemoryTimelineWindowViewModel {
   bool isObserving() const { return observingSnapshot_.has_value(); }
 
   Body body() const;
-  // The retention window ending at the newest sample, or at now without one.
+  // At most the retention window, ending at the newest sample (at now without one) and starting at
+  // the first sample, or a minute before the end while the samples span less.
   MemoryTimelineTimeRange visibleRange() const;
+  static constexpr std::chrono::seconds kMinimumVisibleSpan{60};
   // How far from a time its sample may lie: 2.5 sampling intervals of the slower cadence.
   double sampleTolerance() const;
   // The chart's value for the current state.

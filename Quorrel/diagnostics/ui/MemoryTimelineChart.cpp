@@ -153,16 +153,20 @@ void MemoryTimelineChart::paintSummary(QPainter& painter) const {
   } else {
     line(caption, secondary, timelineChartText(MemoryTimelineChartModel::memoryUnavailableText));
   }
-  // The y extent: the top bound a little below the middle, the bottom one at the foot.
-  const QFont caption2 = timelineChartFont(base, 0.8, QFont::Normal);
+}
+
+void MemoryTimelineChart::paintExtent(QPainter& painter, const QRectF& plot) const {
+  // The y extent beside the heights it names: the top bound at the plot's top edge, the bottom one
+  // at its foot, inside its leading edge.
+  const QFont caption2 = timelineChartFont(font(), 0.8, QFont::Normal);
   const double extentHeight = QFontMetricsF(caption2).height();
   painter.setFont(caption2);
-  painter.setPen(secondary);
-  const double upperTop = std::max(top, (plotHeight - extentHeight) / 2 + extentHeight);
-  painter.drawText(QRectF(0, upperTop, summaryWidth, extentHeight), Qt::AlignLeft | Qt::AlignVCenter,
+  painter.setPen(timelineChartColor(palette(), QPalette::WindowText, 0.62));
+  const QRectF column = plot.adjusted(6, 3, -6, -3);
+  painter.drawText(QRectF(column.left(), column.top(), column.width(), extentHeight), Qt::AlignLeft | Qt::AlignTop,
                    QString::fromStdString(model_.upperBoundText()));
-  painter.drawText(QRectF(0, plotHeight - extentHeight, summaryWidth, extentHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(model_.lowerBoundText()));
+  painter.drawText(QRectF(column.left(), column.bottom() - extentHeight, column.width(), extentHeight),
+                   Qt::AlignLeft | Qt::AlignBottom, QString::fromStdString(model_.lowerBoundText()));
 }
 
 void MemoryTimelineChart::paintPlot(QPainter& painter) const {
@@ -219,6 +223,7 @@ void MemoryTimelineChart::paintPlot(QPainter& painter) const {
       painter.drawEllipse(pointFor(hover->sample->recordedAt, hover->sample->footprintBytes), radius, radius);
     }
   }
+  paintExtent(painter, plot);
   painter.restore();
   painter.setPen(QPen(timelineChartColor(colors, QPalette::WindowText, 0.62 * 0.16), 1));
   painter.setBrush(Qt::NoBrush);

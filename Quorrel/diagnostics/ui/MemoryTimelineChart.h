@@ -48,6 +48,7 @@ class MemoryTimelineChart final : public QWidget {
   void refreshHover();
   void refreshAccessibility();
   void paintSummary(QPainter& painter) const;
+  void paintExtent(QPainter& painter, const QRectF& plot) const;
   void paintPlot(QPainter& painter) const;
 
   MemoryTimelineChartModel model_;

@@ -68,10 +68,17 @@ TEST_F(TimelineWindowFixture, BodyFollowsCollectionThenTheTimeline) {
   EXPECT_EQ(viewModel.body(), Body::empty);
 }
 
-TEST_F(TimelineWindowFixture, VisibleRangeEndsAtTheNewestSampleOrNow) {
+TEST_F(TimelineWindowFixture, VisibleRangeEndsAtTheNewestSampleOrNowAndStartsAtTheFirst) {
   EXPECT_EQ(viewModel.visibleRange(), (MemoryTimelineTimeRange{kWindowNow - 7200s, kWindowNow}));
   publish({-30s, -10s});
-  EXPECT_EQ(viewModel.visibleRange(), (MemoryTimelineTimeRange{kWindowNow - 7210s, kWindowNow - 10s}));
+  EXPECT_EQ(viewModel.visibleRange(), (MemoryTimelineTimeRange{kWindowNow - 70s, kWindowNow - 10s}))
+      << "at least a minute";
+  publish({-1800s, -10s});
+  EXPECT_EQ(viewModel.visibleRange(), (MemoryTimelineTimeRange{kWindowNow - 1800s, kWindowNow - 10s}))
+      << "from the first sample";
+  publish({-9000s, -10s});
+  EXPECT_EQ(viewModel.visibleRange(), (MemoryTimelineTimeRange{kWindowNow - 7210s, kWindowNow - 10s}))
+      << "at most the retention window";
   EXPECT_DOUBLE_EQ(viewModel.sampleTolerance(), 15);
 }
 

@@ -92,7 +92,7 @@ TEST_F(MemoryTimelineWindowTest, DrawsTheLineInsideThePlotAndThePinnedRuleAtItsS
   const auto pixel = [&](double x, double y) {
     return image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
   };
-  const QColor background = pixel(plot.left() + 20, plot.top() + 4);
+  const QColor background = pixel(plot.left() + 100, plot.top() + 4);
   const auto differs = [&](const QColor& color) {
     return std::abs(color.lightness() - background.lightness()) > 40;
   };
@@ -107,6 +107,20 @@ TEST_F(MemoryTimelineWindowTest, DrawsTheLineInsideThePlotAndThePinnedRuleAtItsS
   for (double y = plot.top() + 2; y < plot.bottom() - 2; y += 1) {
     EXPECT_FALSE(differs(pixel(plot.left() - 4, y))) << "nothing drawn between summary and plot at y " << y;
   }
+  // The y extent names the top and the foot of the plot beside them, inside its leading edge.
+  const auto hasText = [&](double top) {
+    for (double x = plot.left() + 6; x < plot.left() + 40; x += 0.5) {
+      for (double y = top; y < top + 10; y += 0.5) {
+        if (differs(pixel(x, y))) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(hasText(plot.top() + 3)) << "the upper bound at the top";
+  EXPECT_TRUE(hasText(plot.bottom() - 13)) << "zero at the foot";
+  EXPECT_FALSE(hasText(plot.center().y() - 5)) << "nothing at mid-height";
   // The pinned rule, within a pixel of the sample's x, near the top where no line runs.
   bool ruleFound = false;
   for (double dx = -1; dx <= 1; dx += 0.5) {
