@@ -153,6 +153,8 @@ MainMenuInputs AppDelegate::mainMenuInputs() const {
   inputs.hasMenuBarController = statusMenu_ != nullptr;
   inputs.hasSettingsWindow = environment_.hasSettingsWindow;
   inputs.hasMemoryTimelineWindow = coordinator_ != nullptr;
+  inputs.heatmapVisualizationEnabled =
+      environment_.defaults != nullptr && SettingsStore::heatmapVisualizationEnabled(*environment_.defaults);
   return inputs;
 }
 

@@ -93,11 +93,13 @@ MainMenuSection navigateSection() {
            viewerItem(ViewerCommand::parentFolder), viewerItem(ViewerCommand::scanRoot)}};
 }
 
-MainMenuSection viewSection() {
+MainMenuSection viewSection(const MainMenuInputs& inputs) {
+  MainMenuItem heatmap = viewerItem(ViewerCommand::heatmap);
+  heatmap.hidden = !inputs.heatmapVisualizationEnabled;
   return {"View",
           {viewerItem(ViewerCommand::treemap), viewerItem(ViewerCommand::sunburst),
            viewerItem(ViewerCommand::largestFiles), viewerItem(ViewerCommand::columns),
-           viewerItem(ViewerCommand::heatmap), viewerItem(ViewerCommand::growth), separator(),
+           std::move(heatmap), viewerItem(ViewerCommand::growth), separator(),
            viewerItem(ViewerCommand::searchAndFilter), viewerItem(ViewerCommand::fileKinds), separator(),
            viewerItem(ViewerCommand::focusVisualization), viewerItem(ViewerCommand::focusFileList)}};
 }
@@ -146,7 +148,7 @@ std::string_view targetText(MainMenuTarget target) {
 
 std::vector<MainMenuSection> mainMenuModel(const MainMenuInputs& inputs) {
   return {applicationSection(inputs), fileSection(), editSection(),         navigateSection(),
-          viewSection(),              itemSection(), windowSection(inputs), helpSection()};
+          viewSection(inputs),        itemSection(), windowSection(inputs), helpSection()};
 }
 
 std::string printedMainMenu(const std::vector<MainMenuSection>& menu) {
@@ -161,7 +163,7 @@ std::string printedMainMenu(const std::vector<MainMenuSection>& menu) {
       text += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}\n", section.title, index + 1, item.title,
                           item.shortcut.empty() ? "none" : item.shortcut,
                           item.kind == MainMenuItem::Kind::note ? "none" : targetText(item.target),
-                          item.enabled ? "enabled" : "disabled", item.toolTip);
+                          item.hidden ? "hidden" : item.enabled ? "enabled" : "disabled", item.toolTip);
     }
   }
   return text;

@@ -59,6 +59,7 @@ struct MainMenuItem {
   Command command = {};
   MainMenuTarget target = MainMenuTarget::activeWindow;
   bool enabled = true;  // for active-window items the window decides as the menu opens
+  bool hidden = false;  // not shown where the window has no action of its own that shows it
   std::string toolTip = {};
 
   friend bool operator==(const MainMenuItem&, const MainMenuItem&) = default;
@@ -80,6 +81,8 @@ struct MainMenuInputs {
   // Windows that exist only once their subsystems are built: their items are disabled until then.
   bool hasSettingsWindow = false;
   bool hasMemoryTimelineWindow = false;
+  // The heat map's experiment setting: off, View › Heatmap is hidden.
+  bool heatmapVisualizationEnabled = false;
 };
 
 // The app's main menu: eight sections ("Quorrel", "File", "Edit", "Navigate", "View", "Item",

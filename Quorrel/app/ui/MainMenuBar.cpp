@@ -160,6 +160,7 @@ class MenuBuilder {
     auto* standIn = new QAction(menuItemText(item.title), &bar_);
     standIn->setShortcut(QKeySequence(menuBarText(item.shortcut), QKeySequence::PortableText));
     standIn->setEnabled(false);
+    standIn->setVisible(!item.hidden);
     return standIn;
   }
 

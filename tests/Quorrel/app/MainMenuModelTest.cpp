@@ -66,7 +66,7 @@ TEST(MainMenuModel, EveryMenuInOrderWithItsKeysAndTargets) {
       "View\t2\tSunburst\tCtrl+2\tactive window\tenabled\t\n"
       "View\t3\tLargest Files\tCtrl+3\tactive window\tenabled\t\n"
       "View\t4\tColumns\tCtrl+4\tactive window\tenabled\t\n"
-      "View\t5\tHeatmap\tCtrl+5\tactive window\tenabled\t\n"
+      "View\t5\tHeatmap\tCtrl+5\tactive window\thidden\t\n"
       "View\t6\tGrowth\tCtrl+6\tactive window\tenabled\t\n"
       "View\t7\t-\n"
       "View\t8\tSearch and Filter\u2026\tCtrl+F\tactive window\tenabled\t\n"
