@@ -74,6 +74,7 @@
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/SavedScanWindowController.h"
 #include "Quorrel/viewer/ui/ViewerWindowFactory.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "core/scanner/ParallelTreeWalk.h"
 #include "platform/bundle/BundleInfo.h"
@@ -139,7 +140,8 @@ int run(int argc, char** argv) {
   standardUserDefaults()->registerDefaults(
       {{std::string(settings::initialToolTipDelay.key), settings::initialToolTipDelay.defaultValue}});
   QApplication application(argc, argv);
-  QApplication::setStyle(new ToolTipDelayStyle(standardUserDefaults()));
+  // The tool tip delay's style inside the app's own.
+  AppStyle::install(new ToolTipDelayStyle(standardUserDefaults()));
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(QStringLiteral("ca.norrick.Quorrel"));
   // Holding Ctrl at launch asks for Recovery Mode, read once before any setting is.

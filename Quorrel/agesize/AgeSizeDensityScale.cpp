@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Quorrel/layout/ColorContrast.h"
+#include "Quorrel/widgets/ColorContrast.h"
 
 namespace quorrel {
 namespace {

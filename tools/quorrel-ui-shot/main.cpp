@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "tools/quorrel-ui-shot/DisplayGrab.h"
 #include "tools/quorrel-ui-shot/IconPreviewSheet.h"
 #include "tools/quorrel-ui-shot/MainMenuShot.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication application(argc, argv);
+  AppStyle::install();
   if (options->dark) {
     QApplication::setPalette(darkWidgetPalette());
   }

@@ -24,6 +24,7 @@
 #include "Quorrel/agesize/ui/AgeSizeOutlierList.h"
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -210,6 +211,7 @@ QWidget* AgeSizeAnalysisWindow::makeMetricControl() {
     auto* segment = new QPushButton(ageSizeText(ageSizeMetricTitle(metric)), control);
     segment->setObjectName(QStringLiteral("ageSize.metric.") + ageSizeText(ageSizeMetricRawValue(metric)));
     segment->setCheckable(true);
+    AppStyle::markSegment(*segment);
     segment->setChecked(metric == metric_);
     metricButtons_->addButton(segment, static_cast<int>(metric));
     row->addWidget(segment, 1);

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "Quorrel/analytics/AnalyticsController.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "platform/format/ByteCountFormatter.h"
 
 namespace quorrel {
@@ -67,6 +68,7 @@ AnalyticsInspectorWindow::AnalyticsInspectorWindow(std::shared_ptr<AnalyticsCont
   for (const AnalyticsInspectorFilter filter : allCases<AnalyticsInspectorFilter>()) {
     auto* segment = new QPushButton(inspectorText(rawValue(filter)), segments);
     segment->setCheckable(true);
+    AppStyle::markSegment(*segment);
     filter_->addButton(segment, static_cast<int>(filter));
     segmentRow->addWidget(segment);
   }

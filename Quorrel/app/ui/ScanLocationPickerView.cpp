@@ -12,6 +12,7 @@
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -66,8 +67,8 @@ QPushButton* makeFolderButton(QWidget* parent) {
   button->setToolTip(kFolderTitle + QStringLiteral(" \u2014 ") + kFolderDetail);
   button->setMinimumHeight(58);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  AppStyle::markAccent(*button);
   QPalette colors = button->palette();
-  colors.setColor(QPalette::Button, colors.color(QPalette::Highlight));
   colors.setColor(QPalette::ButtonText, colors.color(QPalette::HighlightedText));
   colors.setColor(QPalette::WindowText, colors.color(QPalette::HighlightedText));
   button->setPalette(colors);

@@ -28,6 +28,7 @@
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -272,6 +273,7 @@ QWidget* FileTreeSidePaneView::makeHeaderBar() {
     choice->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     choice->setCheckable(true);
     choice->setAutoExclusive(true);
+    AppStyle::markSegment(*choice);
     choice->setFixedSize(120, 24);
     QObject::connect(choice, &QToolButton::clicked, this, [this, style] { setStyle(style); });
     choices->addWidget(choice);

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "Quorrel/layout/ColorContrast.h"
+#include "Quorrel/widgets/ColorContrast.h"
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/render/LayoutRaster.h"
 #include "Quorrel/layout/render/RectFiller.h"

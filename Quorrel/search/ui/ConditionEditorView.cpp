@@ -16,6 +16,7 @@
 #include "Quorrel/search/SearchFilterViewer.h"
 #include "Quorrel/search/ui/SearchFilterFormSection.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 
 namespace quorrel {
 namespace {
@@ -132,6 +133,7 @@ QWidget* ConditionEditorView::makePresentation() {
     auto* segment = new QToolButton(section);
     segment->setText(searchFilterText(title(mode)));
     segment->setCheckable(true);
+    AppStyle::markSegment(*segment);
     segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     segment->setObjectName(QStringLiteral("search-filter.mode.") + searchFilterText(rawValue(mode)));
     modes_->addButton(segment, static_cast<int>(mode));

@@ -47,8 +47,12 @@ void FileKindStatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
   const QRect content = option.rect.adjusted(6, 5, -6, -5);
 
   QPainterPath swatch;
-  swatch.addRoundedRect(QRectF(content.left(), content.center().y() - 6, 12, 12), 2, 2);
+  swatch.addRoundedRect(QRectF(content.left() + 0.5, content.center().y() - 5.5, 11, 11), 2, 2);
   painter->fillPath(swatch, index.data(fileKindColorRole).value<QColor>());
+  // A swatch as dark (or as light) as the panel would vanish into it without an edge.
+  QColor edge = palette.color(QPalette::WindowText);
+  edge.setAlphaF(0.45F);
+  painter->strokePath(swatch, QPen(edge, 1));
 
   const QRect chevron(content.right() - 10, content.center().y() - 5, 10, 10);
   paintKindChevron(painter, chevron, palette, hovered);

@@ -24,6 +24,7 @@
 #include "Quorrel/viewer/ui/FileKindRowDelegates.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -263,6 +264,7 @@ QWidget* FileKindStatsPanelView::buildConstituentControls(QWidget* page) {
     auto* button = new QToolButton(controls);
     button->setText(kindsText(title(choice)));
     button->setCheckable(true);
+    AppStyle::markSegment(*button);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setAccessibleName(QStringLiteral("Scope: ") + button->text());
     group->addButton(button);

@@ -9,6 +9,7 @@
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/widgets/ui/MenuItemText.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 
 namespace quorrel {
 namespace {
@@ -33,6 +34,7 @@ VisualizationPickerView::VisualizationPickerView(std::shared_ptr<ViewerViewModel
     segment->setObjectName(QStringLiteral("viewer.visualization.") + pickerText(rawValue(kind)));
     segment->setCheckable(true);
     segment->setAutoRaise(false);
+    AppStyle::markSegment(*segment);
     const QIcon icon = SymbolIcons::icon(visualizationSymbolName(kind));
     segment->setIcon(icon);
     segment->setText(menuItemText(visualizationTitle(kind)));

@@ -6,7 +6,7 @@
 
 #include <QPainter>
 
-#include "Quorrel/layout/ColorContrast.h"
+#include "Quorrel/widgets/ColorContrast.h"
 #include "Quorrel/layout/render/IcicleRender.h"
 #include "Quorrel/layout/render/LayoutRaster.h"
 #include "tests/Quorrel/OffscreenApplication.h"

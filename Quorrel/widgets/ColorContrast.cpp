@@ -1,11 +1,22 @@
-#include "Quorrel/layout/ColorContrast.h"
+#include "Quorrel/widgets/ColorContrast.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorrel {
+namespace {
+
+// The sRGB transfer function, decoding one component (clamped to 0 to 1).
+double linearComponent(double encoded) {
+  const double value = std::clamp(encoded, 0.0, 1.0);
+  return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
 
 double ColorContrast::relativeLuminance(const SRGBComponents& colour) {
-  return 0.2126 * srgbToLinear(colour[0]) + 0.7152 * srgbToLinear(colour[1]) + 0.0722 * srgbToLinear(colour[2]);
+  return 0.2126 * linearComponent(colour[0]) + 0.7152 * linearComponent(colour[1]) +
+         0.0722 * linearComponent(colour[2]);
 }
 
 double ColorContrast::ratio(const SRGBComponents& a, const SRGBComponents& b) {

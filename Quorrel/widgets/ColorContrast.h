@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorrel/layout/OKLCh.h"
+#include <array>
 
 namespace quorrel {
 
@@ -9,6 +9,9 @@ namespace quorrel {
 class ColorContrast {
  public:
   ColorContrast() = delete;
+
+  // Gamma-encoded red, green and blue, each 0 to 1.
+  using SRGBComponents = std::array<double, 3>;
 
   static constexpr double kMinimumTextRatio = 4.5;
 
