@@ -148,10 +148,10 @@ Section inspectorDatesSection(const ItemInspectorSelection& selection, const Fil
 
 std::string_view inspectorPackageName(PackageBoundaryKind kind) {
   switch (kind) {
-    case PackageBoundaryKind::application: return "Application bundle";
-    case PackageBoundaryKind::framework: return "Framework bundle";
-    case PackageBoundaryKind::bundle: return "Bundle";
-    case PackageBoundaryKind::plugin: return "Plug-in bundle";
+    case PackageBoundaryKind::application: return "Application";
+    case PackageBoundaryKind::framework: return "Library";
+    case PackageBoundaryKind::bundle: return "Package";
+    case PackageBoundaryKind::plugin: return "Plug-in";
     case PackageBoundaryKind::installerPackage: break;
   }
   return "Installer package";
@@ -439,9 +439,9 @@ std::vector<ItemInspectorActionDescriptor> ItemInspectorPresentation::actionDesc
                                     "Reveals the item in the file manager through Quorrel's action service."));
   actions.push_back(inspectorAction(Action::ID::open, "Open", "arrow.up.forward.app", G::primary, T::normal,
                                     Action::Open{path}, "Asks the system to open the selected item."));
-  actions.push_back(inspectorAction(Action::ID::quickLook, "Quick Look", "eye", G::primary, T::normal,
+  actions.push_back(inspectorAction(Action::ID::quickLook, "Quick Preview", "eye", G::primary, T::normal,
                                     Action::QuickLook{path},
-                                    "Previews the item with Quorrel's shared Quick Look session."));
+                                    "Previews the item with Quorrel's shared Quick Preview session."));
   const std::string_view protection =
       isRecoverySession ? NodeContextMenu::recoveryProtection : NodeContextMenu::readOnlyProtection;
   Action trash = inspectorAction(Action::ID::moveToTrash, "Move to Trash", "trash", G::fileAction, T::caution,

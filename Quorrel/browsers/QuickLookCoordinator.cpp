@@ -21,7 +21,7 @@ std::string_view quickLookFailureText(QuickLookFailure failure) {
     case QuickLookFailure::metadataUnavailable:
       return "Quorrel could not safely inspect this item without reading its contents.";
     case QuickLookFailure::panelUnavailable:
-      return "Quick Look is not available right now. Try again after reopening the viewer.";
+      return "Quick Preview is not available right now. Try again after reopening the viewer.";
     case QuickLookFailure::accessUnavailable:
       return "Quorrel can no longer access this authorized location. Re-authorize it and try again.";
   }

@@ -41,7 +41,7 @@ std::vector<std::string> featureGuideTopicDetails(FeatureGuideTopic topic) {
               "Local Ollama, LM Studio, Hugging Face, GGUF, GGML, and Safetensors model artifacts are recognized "
               "without reading model contents; Tool Data also identifies well-known Docker, Podman, Xcode, and Steam "
               "locations.",
-              "Quick Look, the Inspector, and Reveal in File Manager help verify an item before acting."};
+              "Quick Preview, the Inspector, and Reveal in File Manager help verify an item before acting."};
     case FeatureGuideTopic::understandChanges:
       return {"Closing a viewer never stops an active scan. Completed closed snapshots stay reopenable only while "
               "retained under Settings → Resource Usage.",
@@ -65,7 +65,7 @@ std::vector<std::string> featureGuideTopicDetails(FeatureGuideTopic topic) {
       return {"Right-click files or folders to reveal, preview, move to Trash, or delete after confirmation.",
               "Move to Trash supports Undo; permanent deletion requires stronger confirmation; compression avoids "
               "collisions.",
-              "Read-Only Mode blocks filesystem changes and is available from both Settings and the menu bar.",
+              "Read-Only Mode blocks filesystem changes and is available from both Settings and the tray menu.",
               "When files change during a scan, Quorrel shows what happened and refreshes outdated results."};
     case FeatureGuideTopic::customize:
       return {"Choose color themes, semantic coloring, volume icons, free-space style, and visualization-specific "

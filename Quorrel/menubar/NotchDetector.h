@@ -17,8 +17,8 @@ class NotchDetector {
  public:
   static constexpr std::string_view title = "Quorrel might be hidden behind the notch";
   static constexpr std::string_view body =
-      "Quorrel's menu bar icon may be obscured by the camera notch. To make space, close other menu-bar apps you "
-      "don't need, or use a menu-bar manager.";
+      "Quorrel's tray icon may be obscured by the camera notch. To make space, close other tray apps you don't "
+      "need.";
   static constexpr std::string_view requestIdentifier = "quorrel.notch.obscured";
 
   // Posts a user notification; whether it shows is the desktop's to decide.

@@ -16,11 +16,11 @@ struct PresentationModeText {
 };
 
 constexpr std::array<PresentationModeText, 3> kPresentationModeTexts{{
-    {"Taskbar and Menu Bar",
-     "Quorrel appears in the taskbar, the application launcher, and Alt-Tab, and keeps a menu-bar status item for "
+    {"Taskbar and Tray",
+     "Quorrel appears in the taskbar, the application launcher, and Alt-Tab, and keeps a tray icon for "
      "quick access."},
-    {"Menu Bar Only", "Quorrel runs from the menu bar only. No taskbar icon and no Alt-Tab entry while it's running."},
-    {"Taskbar Only", "Quorrel behaves like a standard taskbar application. No menu-bar status item."},
+    {"Tray Only", "Quorrel runs from the tray only. No taskbar icon and no Alt-Tab entry while it's running."},
+    {"Taskbar Only", "Quorrel behaves like a standard taskbar application. No tray icon."},
 }};
 
 }  // namespace

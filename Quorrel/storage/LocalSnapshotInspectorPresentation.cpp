@@ -17,7 +17,7 @@ std::string_view snapshotClassificationLabel(SnapshotClassification classificati
     case SnapshotClassification::timeMachineLocal:
       return "Local restore point";
     case SnapshotClassification::timeMachineDestinationBackup:
-      return "Time Machine destination backup";
+      return "Backup-destination snapshot";
     case SnapshotClassification::macOSSystemOrUpdate:
       return "System or update snapshot";
     case SnapshotClassification::thirdPartyOrUnknown:
@@ -34,7 +34,7 @@ std::string_view snapshotStatusText(SnapshotDeletionEligibility eligibility) {
     case readOnlyMode:
       return "Read-only evidence — no action available";
     case backupInProgress:
-      return "Protected while Time Machine is active";
+      return "Protected while a backup is running";
     case destinationBackup:
       return "Protected destination backup — no action available";
     case systemManaged:

@@ -23,7 +23,7 @@ class LocalSnapshotInventoryReader {
   static constexpr std::string_view unavailableProblem = "Local restore points are unavailable.";
   static constexpr std::string_view enumerationFailedProblem = "Local snapshot enumeration failed.";
   static constexpr std::string_view volumeVerificationFailedProblem = "Source volume verification failed.";
-  static constexpr std::string_view notVerifiedSourceProblem = "This volume is not a verified Time Machine source.";
+  static constexpr std::string_view notVerifiedSourceProblem = "This volume is not a verified backup source.";
   static constexpr std::string_view timeMachineVerificationFailedProblem = "Local snapshot verification failed.";
 
   // Finds the volume of a scan path; tests give one of their own, the product the mount table's.

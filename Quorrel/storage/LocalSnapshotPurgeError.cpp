@@ -19,9 +19,9 @@ std::string LocalSnapshotPurgeError::message() const {
           "Review the refreshed inventory.",
           count, count == 1 ? "" : "s");
     case backupStatusUnavailable:
-      return "Quorrel could not verify that Time Machine is idle. Nothing was purged.";
+      return "Quorrel could not verify that no backup is running. Nothing was purged.";
     case backupInProgress:
-      return "Time Machine is currently active. Wait for it to finish before purging local restore points.";
+      return "A backup is running. Wait for it to finish before purging local restore points.";
     case inventoryChanged:
       return "The local restore-point inventory changed after confirmation. Nothing was purged; review the refreshed "
              "list and try again.";

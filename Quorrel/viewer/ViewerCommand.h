@@ -64,7 +64,7 @@ constexpr ViewerCommandLabel viewerCommandLabel(ViewerCommand command) noexcept 
       {"File Kinds", "Ctrl+Alt+K"},
       {"Focus Visualization", "Ctrl+Alt+V"},
       {"Focus File List", "Ctrl+Alt+L"},
-      {"Quick Look", "Space"},
+      {"Quick Preview", "Space"},
       {"Reveal in File Manager", "Ctrl+Alt+R"},
       {"Show Inspector", "Ctrl+I"},
       {"Changes", "Ctrl+Shift+C"},

@@ -88,7 +88,7 @@ std::vector<NodeContextMenuEntry> NodeContextMenu::entries() const {
     zoom.help = zoomHelp;
     zoom.symbol = "scope";
   }
-  entries.emplace_back(nodeMenuEntry(Role::quickLook, "Quick Look")).shortcut = "Space";
+  entries.emplace_back(nodeMenuEntry(Role::quickLook, "Quick Preview")).shortcut = "Space";
   if (grouped) {
     entries.emplace_back();
   }

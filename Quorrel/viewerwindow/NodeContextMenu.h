@@ -69,7 +69,7 @@ class NodeContextMenu {
   static constexpr std::string_view rescanAccessibilityHint =
       "Refreshes this item from disk and updates the current visualization";
   static constexpr std::string_view readOnlyProtection =
-      "Read-Only Mode protects files. To allow changes, turn it off in Settings > Safety; Quick Look and Reveal in "
+      "Read-Only Mode protects files. To allow changes, turn it off in Settings > Safety; Quick Preview and Reveal in "
       "File Manager remain available.";
   static constexpr std::string_view recoveryProtection =
       "Recovery Mode protects files. Quit and reopen Quorrel without holding Ctrl to use your normal settings; Quick "

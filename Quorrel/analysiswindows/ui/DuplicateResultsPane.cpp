@@ -142,7 +142,7 @@ QWidget* DuplicateResultsPane::makeDetail() {
   recheck->setObjectName(QStringLiteral("duplicates.recheck-files"));
   recheck->setToolTip(QStringLiteral("Re-check displayed duplicate files against the current filesystem state"));
   connect(recheck, &QPushButton::clicked, this, [this] { model_->refreshDisplayedFileStates(); });
-  quickLook_ = new QPushButton(QStringLiteral("Quick Look"), detail);
+  quickLook_ = new QPushButton(QStringLiteral("Quick Preview"), detail);
   quickLook_->setObjectName(QStringLiteral("duplicates.quick-look"));
   connect(quickLook_, &QPushButton::clicked, this, [this] { model_->previewSelectedFile(); });
   reveal_ = new QPushButton(QStringLiteral("Reveal"), detail);
@@ -298,8 +298,8 @@ QTreeWidgetItem* DuplicateResultsPane::makePathItem(const std::string& path, con
 void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job) {
   const bool hasPath = model_->selectedPath().has_value();
   quickLook_->setEnabled(hasPath);
-  quickLook_->setToolTip(hasPath ? QStringLiteral("Quick Look \u2014 preview the selected duplicate file")
-                                 : QStringLiteral("Quick Look \u2014 select a duplicate file first"));
+  quickLook_->setToolTip(hasPath ? QStringLiteral("Quick Preview \u2014 preview the selected duplicate file")
+                                 : QStringLiteral("Quick Preview \u2014 select a duplicate file first"));
   reveal_->setEnabled(hasPath);
   reveal_->setToolTip(hasPath ? QStringLiteral("Reveal \u2014 show the selected duplicate file in File Manager")
                               : QStringLiteral("Reveal \u2014 select a duplicate file first"));

@@ -210,8 +210,8 @@ void QuickLookPreviewWindow::closePanel() {
 }
 
 void QuickLookPreviewWindow::alertFailure(QuickLookFailure failure) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quick Look unavailable"),
-                              QStringLiteral("Quick Look unavailable"), QMessageBox::Ok);
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quick Preview unavailable"),
+                              QStringLiteral("Quick Preview unavailable"), QMessageBox::Ok);
   box->setInformativeText(quickLookText(quickLookFailureText(failure)));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::ApplicationModal);
@@ -222,7 +222,7 @@ void QuickLookPreviewWindow::confirmDownload(const std::string& path, std::funct
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Preview may download this item"),
                               QStringLiteral("Preview may download this item"));
   const QString name = QString::fromStdString(displayedName(std::filesystem::path(path).filename().string()));
-  box->setInformativeText(QStringLiteral("Quick Look may ask the file provider to download \u2018") + name +
+  box->setInformativeText(QStringLiteral("Quick Preview may ask the file provider to download \u2018") + name +
                           QStringLiteral("\u2019. Continue only if you want to allow that download."));
   QPushButton* allow = box->addButton(QStringLiteral("Preview and Allow Download"), QMessageBox::AcceptRole);
   box->addButton(QMessageBox::Cancel);

@@ -263,7 +263,7 @@ void ChangeLogView::showContextMenu(const QPoint& position) {
     return;
   }
   QMenu menu(list_);
-  menu.addAction(QStringLiteral("Quick Look"), this, [this, id] { state_.quickLook(id); });
+  menu.addAction(QStringLiteral("Quick Preview"), this, [this, id] { state_.quickLook(id); });
   menu.exec(list_->viewport()->mapToGlobal(position));
 }
 

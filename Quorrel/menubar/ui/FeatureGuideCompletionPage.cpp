@@ -15,7 +15,7 @@ FeatureGuideCompletionPage::FeatureGuideCompletionPage(std::shared_ptr<Onboardin
   column->setSpacing(20);
   column->addWidget(
       featureGuideLabel("Thank you for exploring Quorrel's Feature Guide.", FeatureGuideFont::title, this));
-  hide_ = new QCheckBox(QStringLiteral("Hide Feature Guide from the menu bar until new features are available"), this);
+  hide_ = new QCheckBox(QStringLiteral("Hide Feature Guide from the tray menu until new features are available"), this);
   hide_->setObjectName(QStringLiteral("feature-guide.hide-until-new-features"));
   connect(hide_, &QCheckBox::toggled, this, [this](bool on) {
     model_->hideUntilNewFeatures = on;
@@ -42,7 +42,7 @@ void FeatureGuideCompletionPage::refresh() {
   note_->setText(*model_->hideUntilNewFeatures
                      ? QStringLiteral("It will reappear as What's New whenever Quorrel has a topic or revision you "
                                       "haven't seen.")
-                     : QStringLiteral("Feature Guide will remain available in the Quorrel menu-bar menu."));
+                     : QStringLiteral("Feature Guide will remain available in Quorrel\u2019s tray menu."));
 }
 
 }  // namespace quorrel

@@ -74,9 +74,9 @@ QWidget* AdvancedTabView::makeList() {
   column->setSpacing(10);
   column->addWidget(makeSettingsHeading("Advanced", list));
   column->addWidget(makeSettingsCaption("Privacy controls and optional diagnostics.", list));
-  alwaysShow_ = new QCheckBox(QStringLiteral("Always show Feature Guide in the menu bar"), list);
+  alwaysShow_ = new QCheckBox(QStringLiteral("Always show Feature Guide in the tray menu"), list);
   alwaysShow_->setObjectName(QStringLiteral("settings.advanced.always-show-feature-guide"));
-  alwaysShow_->setToolTip(QStringLiteral("Keep the Feature Guide command visible in the menu bar."));
+  alwaysShow_->setToolTip(QStringLiteral("Keep the Feature Guide command visible in the tray menu."));
   alwaysShow_->setAccessibleDescription(
       QStringLiteral("Keeps the Feature Guide menu item visible even when all topics are current."));
   QObject::connect(alwaysShow_, &QCheckBox::toggled, this, [this](bool on) { model_.setAlwaysShowFeatureGuide(on); });

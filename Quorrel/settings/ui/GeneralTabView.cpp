@@ -68,7 +68,7 @@ GeneralTabView::GeneralTabView(const SettingsTabServices& services, QWidget* par
   presentationDescription_ = makeSettingsCaption("", this);
   column->addWidget(presentationDescription_);
   if (!hasTray) {
-    column->addWidget(makeSettingsCaption("Menu Bar Only is unavailable: this desktop shows no tray.", this));
+    column->addWidget(makeSettingsCaption("Tray Only is unavailable: this desktop shows no tray.", this));
   }
   QObject::connect(presentation_, &QButtonGroup::idClicked, this,
                    [this](int id) { model_->choosePresentationMode(static_cast<PresentationMode>(id)); });

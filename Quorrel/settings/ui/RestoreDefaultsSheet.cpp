@@ -29,7 +29,7 @@ constexpr std::string_view kResets[] = {
     "Live Watch: post-scan redraw cadence",
     "First-run choices and guidance: the access choice, analytics disclosure, Feature Guide preferences, and "
     "one-time notices return to their first-launch state",
-    "App appearance: window positions and sizes, custom volume icons, Dock/menu-bar presentation, "
+    "App appearance: window positions and sizes, custom volume icons, taskbar/tray presentation, "
     "one-window-per-volume, the volume rail's expanded/collapsed state, and the UI refresh rate",
     "Safety & privacy: Read-Only Mode, automatic software update checks, and anonymous analytics preferences",
     "Debug: diagnostics collection and the redraw-timing display",

@@ -42,7 +42,7 @@ constexpr std::string_view kNegativeDetail =
 constexpr std::string_view kMissingDetail = "The dashboard will remain partial until this value is available.";
 constexpr std::string_view kAboveTotalDetail = "The observations cannot form a consistent volume accounting result.";
 constexpr std::string_view kAllocationAboveTotalDetail =
-    "Quorrel sums each file's allocated bytes. APFS clone files can share blocks, so that per-file total can exceed "
+    "Quorrel sums each file's allocated bytes. Files can share blocks (reflinks), so that per-file total can exceed "
     "physical disk usage; it is withheld from the capacity breakdown rather than presented as used space.";
 
 // The figures being checked: each usable one holds its value, a missing or refused one is empty.
@@ -170,7 +170,7 @@ StorageAccountingResult StorageAccountingCalculator::calculate(const StorageAcco
   const Remainder left = remainder(figures, purgeable, evidence);
   const StorageEnumerationCoverage coverage = appendScanCoverageEvidence(input.scanCoverage, evidence);
   line(evidence, "apfs_aggregate_accounting", Level::information, "Shared storage remains an estimate",
-       "APFS snapshots, clones, shared blocks, and filesystem bookkeeping are not attributed exactly by these "
+       "Local snapshots, shared blocks (reflinks) and filesystem bookkeeping are not attributed exactly by these "
        "aggregate values.",
        std::nullopt);
 

@@ -74,7 +74,7 @@ TEST(MainMenuModel, EveryMenuInOrderWithItsKeysAndTargets) {
       "View\t10\t-\n"
       "View\t11\tFocus Visualization\tCtrl+Alt+V\tactive window\tenabled\t\n"
       "View\t12\tFocus File List\tCtrl+Alt+L\tactive window\tenabled\t\n"
-      "Item\t1\tQuick Look\tSpace\tactive window\tenabled\t\n"
+      "Item\t1\tQuick Preview\tSpace\tactive window\tenabled\t\n"
       "Item\t2\tReveal in File Manager\tCtrl+Alt+R\tactive window\tenabled\t\n"
       "Item\t3\tShow Inspector\tCtrl+I\tactive window\tenabled\t\n"
       "Window\t1\tMinimize\tCtrl+M\tactive window\tenabled\t\n"

@@ -138,7 +138,7 @@ TEST(ItemInspectorPresentation, KindsShapeSizesAndPackages) {
   EXPECT_EQ(inspectedField(folder, Field::ID::allocatedSize).label, "Allocated contents");
   EXPECT_EQ(inspectedField(folder, Field::ID::allocatedSize).detail,
             "Cumulative allocated bytes represented by indexed descendants: 1,234 bytes.");
-  EXPECT_EQ(inspectedField(folder, Field::ID::packageState).value, "Plug-in bundle");
+  EXPECT_EQ(inspectedField(folder, Field::ID::packageState).value, "Plug-in");
   EXPECT_EQ(inspectedField(folder, Field::ID::packageState).state, Field::State::partial);
 
   const Presentation link =
@@ -224,7 +224,7 @@ TEST(ItemInspectorPresentation, ActionsFollowReadOnlyModeCompressionAndModelStor
     return made;
   };
   EXPECT_EQ(titles(Presentation::actionDescriptors("/r/f", NodeKind::file, false, false, false)),
-            (std::vector<std::string>{"Copy Path", "Reveal", "Open", "Quick Look", "Move to Trash",
+            (std::vector<std::string>{"Copy Path", "Reveal", "Open", "Quick Preview", "Move to Trash",
                                       "Delete Permanently\u2026"}));
 
   for (const bool recovery : {false, true}) {

@@ -238,7 +238,7 @@ TEST(ViewerCommand, MenuTitlesAndShortcuts) {
                                              "File Kinds Ctrl+Alt+K",
                                              "Focus Visualization Ctrl+Alt+V",
                                              "Focus File List Ctrl+Alt+L",
-                                             "Quick Look Space",
+                                             "Quick Preview Space",
                                              "Reveal in File Manager Ctrl+Alt+R",
                                              "Show Inspector Ctrl+I",
                                              "Changes Ctrl+Shift+C",

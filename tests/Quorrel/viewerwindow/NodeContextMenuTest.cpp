@@ -72,39 +72,39 @@ TEST(NodeContextMenu, EntriesFollowReadOnlyRecoveryTheBuildModelStorageAndTheTre
   const std::vector<NodeMenuCase> cases{
       {"a file zooms to its folder", nodeOwner("/d/sub/notes.txt", NodeKind::file, false, false, zoom),
        nodeMenuEnvironment(false),
-       "Zoom to \u201Csub\u201D" + zoomHelp + "|Quick Look|Reveal in File Manager|" + changes + "|-|Compress"},
+       "Zoom to \u201Csub\u201D" + zoomHelp + "|Quick Preview|Reveal in File Manager|" + changes + "|-|Compress"},
       {"a folder zooms to itself", nodeOwner("/d/sub", NodeKind::directory, false, false, zoom),
        nodeMenuEnvironment(false),
-       "Zoom to \u201Csub\u201D" + zoomHelp + "|Quick Look|Reveal in File Manager|" + changes + "|-|Compress"},
+       "Zoom to \u201Csub\u201D" + zoomHelp + "|Quick Preview|Reveal in File Manager|" + changes + "|-|Compress"},
       {"gone from the tree: its parent, not recognised",
        nodeOwner("/h/.ollama/models/blobs", std::nullopt, false, false, zoom), nodeMenuEnvironment(false),
-       "Zoom to \u201Cmodels\u201D" + zoomHelp + "|Quick Look|Reveal in File Manager|" + changes + "|-|Compress"},
+       "Zoom to \u201Cmodels\u201D" + zoomHelp + "|Quick Preview|Reveal in File Manager|" + changes + "|-|Compress"},
       {"Read-Only Mode", nodeOwner("/d/notes.txt", NodeKind::file), nodeMenuEnvironment(true),
-       "Quick Look|Reveal in File Manager|Move to Trash(off)" + readOnly + "|Delete Permanently\u2026(off)" + readOnly +
+       "Quick Preview|Reveal in File Manager|Move to Trash(off)" + readOnly + "|Delete Permanently\u2026(off)" + readOnly +
            "|-|Compress(off)" + readOnly},
       {"Recovery Mode", nodeOwner("/d/notes.txt", NodeKind::file), nodeMenuEnvironment(true, true),
-       "Quick Look|Reveal in File Manager|Move to Trash(off)" + recovery + "|Delete Permanently\u2026(off)" + recovery +
+       "Quick Preview|Reveal in File Manager|Move to Trash(off)" + recovery + "|Delete Permanently\u2026(off)" + recovery +
            "|-|Compress(off)" + recovery},
       {"a model file", nodeOwner("/d/weights.gguf", NodeKind::file), nodeMenuEnvironment(false),
-       "Quick Look|Reveal in File Manager|" + changes + "|-|Compress(off)" + model},
+       "Quick Preview|Reveal in File Manager|" + changes + "|-|Compress(off)" + model},
       {"a model store in Read-Only Mode", nodeOwner("/h/.ollama/models/blobs", NodeKind::directory),
        nodeMenuEnvironment(true),
-       "Quick Look|Reveal in File Manager|Move to Trash(off)" + readOnly + "|Delete Permanently\u2026(off)" + readOnly +
+       "Quick Preview|Reveal in File Manager|Move to Trash(off)" + readOnly + "|Delete Permanently\u2026(off)" + readOnly +
            "|-|Compress(off)" + model},
       {"a link into a model store", nodeOwner("/h/.ollama/models/blobs", NodeKind::symlink), nodeMenuEnvironment(false),
-       "Quick Look|Reveal in File Manager|" + changes + "|-|Compress"},
+       "Quick Preview|Reveal in File Manager|" + changes + "|-|Compress"},
       {"the owner knows it is model storage", nodeOwner("/d/plain", NodeKind::directory, false, true),
-       nodeMenuEnvironment(false), "Quick Look|Reveal in File Manager|" + changes + "|-|Compress(off)" + model},
+       nodeMenuEnvironment(false), "Quick Preview|Reveal in File Manager|" + changes + "|-|Compress(off)" + model},
       {"app-store build", nodeOwner("/d/notes.txt", NodeKind::file), nodeMenuEnvironment(false, false, false),
-       "Quick Look|Reveal in File Manager|" + changes},
+       "Quick Preview|Reveal in File Manager|" + changes},
       {"Columns, Read-Only Mode", nodeOwner("/d/weights.gguf", NodeKind::file),
        nodeMenuEnvironment(true, true, true, NodeContextMenu::Layout::columns),
-       "Quick Look|-|Reveal in File Manager|-|Move to Trash(off)[Unavailable while Read-Only Mode is on]|"
+       "Quick Preview|-|Reveal in File Manager|-|Move to Trash(off)[Unavailable while Read-Only Mode is on]|"
        "Delete Permanently\u2026(off)[Unavailable while Read-Only Mode is on]|-|Compress(off)" +
            model},
       {"Columns, app-store build", nodeOwner("/d/notes.txt", NodeKind::file),
        nodeMenuEnvironment(false, false, false, NodeContextMenu::Layout::columns),
-       "Quick Look|-|Reveal in File Manager|-|" + changes},
+       "Quick Preview|-|Reveal in File Manager|-|" + changes},
   };
   for (const NodeMenuCase& each : cases) {
     EXPECT_EQ(describeNodeMenu(NodeContextMenu(each.owner, each.environment)), each.expected) << each.name;
@@ -120,7 +120,7 @@ TEST(NodeContextMenu, ShortcutsSymbolsAndHints) {
   for (const NodeContextMenuEntry& entry : menu.entries()) {
     lines.push_back(entry.title + " " + entry.shortcut + " " + entry.symbol + " " + entry.accessibilityHint);
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"Zoom to \u201Cd\u201D  scope ", "Quick Look Space  ",
+  EXPECT_EQ(lines, (std::vector<std::string>{"Zoom to \u201Cd\u201D  scope ", "Quick Preview Space  ",
                                              "Reveal in File Manager Ctrl+Alt+R  ",
                                              "Re-scan This Folder  arrow.clockwise "
                                              "Refreshes this item from disk and updates the current visualization",

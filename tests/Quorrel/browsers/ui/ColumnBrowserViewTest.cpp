@@ -124,7 +124,7 @@ TEST_F(ColumnBrowserViewTest, TheMenuActsOnTheSelectedRowWhenNoRowWasClicked) {
   for (QAction* action : menu->actions()) {
     titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
-  EXPECT_EQ(titles.join(QLatin1Char('|')), QStringLiteral("Quick Look|-|Reveal in File Manager|-|Move to Trash|Delete Permanently…"));
+  EXPECT_EQ(titles.join(QLatin1Char('|')), QStringLiteral("Quick Preview|-|Reveal in File Manager|-|Move to Trash|Delete Permanently…"));
   menu->actions()[0]->trigger();
   menu->actions()[4]->trigger();
   EXPECT_EQ(previews, std::vector<std::string>{"/r/c.txt"});

@@ -32,7 +32,7 @@ TEST(NodeContextMenuView, ShowsTheEntriesAndTheirStatesAndChoosesThem) {
                                                                                                      : ""));
   }
   EXPECT_EQ(lines.join(QLatin1Char('|')).toStdString(),
-            "Zoom to \u201Csub\u201D |Quick Look Space|Reveal in File Manager Ctrl+Alt+R|Move to Trash (off) "
+            "Zoom to \u201Csub\u201D |Quick Preview Space|Reveal in File Manager Ctrl+Alt+R|Move to Trash (off) "
             "Ctrl+Backspace [protected]|Delete Permanently\u2026 (off) Ctrl+Shift+Backspace [protected]|-|Compress "
             "(off)  [protected]");
   EXPECT_FALSE(view.actions()[0]->icon().isNull()) << "the zoom symbol";

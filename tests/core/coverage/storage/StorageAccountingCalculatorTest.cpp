@@ -123,7 +123,7 @@ TEST(StorageAccountingCalculator, ProblemLinesNameTheFigureAndItsAmount) {
                       "The observations cannot form a consistent volume accounting result.", 1001}));
   EXPECT_EQ(above.evidence[1].title, "Indexed allocation exceeds total capacity");
   EXPECT_EQ(above.evidence[1].detail,
-            "Quorrel sums each file's allocated bytes. APFS clone files can share blocks, so that per-file total can "
+            "Quorrel sums each file's allocated bytes. Files can share blocks (reflinks), so that per-file total can "
             "exceed physical disk usage; it is withheld from the capacity breakdown rather than presented as used "
             "space.");
   EXPECT_EQ(above.evidence[1].amountBytes, 1200);
@@ -145,8 +145,8 @@ TEST(StorageAccountingCalculator, ProblemLinesNameTheFigureAndItsAmount) {
                       "The dashboard will remain partial until this value is available.", none}));
   EXPECT_EQ(missing.evidence.back(),
             (Evidence{"apfs_aggregate_accounting", Level::information, "Shared storage remains an estimate",
-                      "APFS snapshots, clones, shared blocks, and filesystem bookkeeping are not attributed exactly "
-                      "by these aggregate values.",
+                      "Local snapshots, shared blocks (reflinks) and filesystem bookkeeping are not attributed "
+                      "exactly by these aggregate values.",
                       none}));
 }
 

@@ -58,7 +58,7 @@ TEST(StorageAccountingJson, EncodesInTheDocumentedOrder) {
             R"("consistency":"consistent","completeness":"complete","provenance":{"enumerationCoverage":"complete",)"
             R"("physicalAttribution":"may_contain_shared_extent_overlap","capacityConsistency":"consistent",)"
             R"("reclaimEstimate":"unknown"},"evidence":[{"code":"apfs_aggregate_accounting","level":"information",)"
-            R"("title":"Shared storage remains an estimate","detail":"APFS snapshots, clones, shared blocks, and )"
+            R"("title":"Shared storage remains an estimate","detail":"Local snapshots, shared blocks (reflinks) and )"
             R"(filesystem bookkeeping are not attributed exactly by these aggregate values."}]})");
 }
 
