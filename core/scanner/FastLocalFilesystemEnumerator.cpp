@@ -12,7 +12,7 @@
 #include "core/scanner/WalkProgress.h"
 #include "platform/dispatch/BatchScheduling.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
-#include "platform/memory/ThreadCacheSuspension.h"
+#include "platform/heap/ThreadCacheSuspension.h"
 
 namespace quorrel {
 

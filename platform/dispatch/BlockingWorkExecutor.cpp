@@ -1,7 +1,7 @@
 #include "platform/dispatch/BlockingWorkExecutor.h"
 
 #include "platform/invariant/Invariant.h"
-#include "platform/memory/ThreadCacheSuspension.h"
+#include "platform/heap/ThreadCacheSuspension.h"
 
 #include <chrono>
 #include <condition_variable>

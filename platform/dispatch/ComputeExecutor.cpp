@@ -2,7 +2,7 @@
 
 #include "platform/dispatch/UsableCoreCount.h"
 #include "platform/invariant/Invariant.h"
-#include "platform/memory/HeapArenas.h"
+#include "platform/heap/HeapArenas.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/memory/Jemalloc.h"
+#include "platform/heap/Jemalloc.h"
 #include "platform/memory/PrefaultedChunkSource.h"
 
 namespace quorrel {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/memory/Jemalloc.h"
+#include "platform/heap/Jemalloc.h"
 
 namespace quorrel {
 

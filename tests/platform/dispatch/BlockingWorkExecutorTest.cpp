@@ -1,8 +1,8 @@
 #include "platform/dispatch/BlockingWorkExecutor.h"
 
 #include "platform/dispatch/Semaphore.h"
-#include "platform/memory/Jemalloc.h"
-#include "platform/memory/ThreadCacheSuspension.h"
+#include "platform/heap/Jemalloc.h"
+#include "platform/heap/ThreadCacheSuspension.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/dispatch/Semaphore.h"
-#include "platform/memory/Jemalloc.h"
+#include "tests/platform/heap/CallingThreadArena.h"
 
 namespace quorrel {
 namespace {
+
+using testing::callingThreadsArena;
 
 TEST(ComputeExecutor, ParallelForRunsEveryIndexOnceBeforeItReturns) {
   ComputeExecutor executor(3);
@@ -98,13 +100,6 @@ TEST(ComputeExecutor, PostedWorkRunsOnAtMostItsThreadsAndFinishesBeforeDestructi
   EXPECT_EQ(ran, 64);
   std::ranges::sort(threads);
   EXPECT_LE(std::ranges::distance(threads.begin(), std::ranges::unique(threads).begin()), 2);
-}
-
-unsigned callingThreadsArena() {
-  unsigned arena = 0;
-  std::size_t length = sizeof arena;
-  EXPECT_EQ(mallctl("thread.arena", &arena, &length, nullptr, 0), 0);
-  return arena;
 }
 
 // Its threads draw side by side, so they allocate from heap arenas apart from the one the rest of

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/memory/Jemalloc.h"
+#include "platform/heap/Jemalloc.h"
 #include "platform/memory/ProcessMemory.h"
 
 namespace quorrel {

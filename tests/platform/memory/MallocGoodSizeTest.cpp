@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/memory/Jemalloc.h"
+#include "platform/heap/Jemalloc.h"
 
 namespace quorrel {
 namespace {

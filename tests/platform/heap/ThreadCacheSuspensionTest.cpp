@@ -1,4 +1,4 @@
-#include "platform/memory/ThreadCacheSuspension.h"
+#include "platform/heap/ThreadCacheSuspension.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/memory/HeapStatistics.h"
-#include "platform/memory/Jemalloc.h"
+#include "platform/heap/Jemalloc.h"
 
 namespace quorrel {
 namespace {

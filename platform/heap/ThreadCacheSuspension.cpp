@@ -1,8 +1,8 @@
-#include "platform/memory/ThreadCacheSuspension.h"
+#include "platform/heap/ThreadCacheSuspension.h"
 
 #include <cstddef>
 
-#include "platform/memory/Jemalloc.h"
+#include "platform/heap/Jemalloc.h"
 
 namespace quorrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/memory/Jemalloc.h"
+#include "platform/heap/Jemalloc.h"
 
 namespace quorrel {
 namespace {

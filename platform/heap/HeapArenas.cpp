@@ -1,8 +1,8 @@
-#include "platform/memory/HeapArenas.h"
+#include "platform/heap/HeapArenas.h"
 
 #include <algorithm>
 
-#include "platform/memory/Jemalloc.h"
+#include "platform/heap/Jemalloc.h"
 
 namespace quorrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/memory/HeapArenas.h"
+#include "platform/heap/HeapArenas.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/memory/Jemalloc.h"
+#include "tests/platform/heap/CallingThreadArena.h"
 
 namespace quorrel {
 namespace {
 
-unsigned callingThreadsArena() {
-  unsigned arena = 0;
-  std::size_t length = sizeof arena;
-  EXPECT_EQ(mallctl("thread.arena", &arena, &length, nullptr, 0), 0);
-  return arena;
-}
+using testing::callingThreadsArena;
 
 // The arena a fresh thread allocates from once bound as the group's `threadIndex`th, after it
 // allocated and freed a block there.
