@@ -94,7 +94,7 @@ Run runCoordinator(const std::string& root, VolumeActorConfiguration& configurat
   queue.drainUntil(finished, std::chrono::hours(1));
   Run run;
   run.seconds = Seconds(std::chrono::steady_clock::now() - start).count();
-  run.scanState = actor ? actor->scanStatus().get().scanState : "none";
+  run.scanState = actor ? std::string(rawValue(actor->scanStatus().get().scanState)) : "none";
   run.entries = actor ? countEntries(actor->publishedIndexSnapshot().storage) : 0;
   bool shutDown = false;
   coordinator->shutDown([&] { shutDown = true; });
@@ -190,7 +190,7 @@ Run runActor(VolumeActorConfiguration configuration) {
   actor->start().get();
   Run run;
   for (;;) {
-    run.scanState = actor->scanStatus().get().scanState;
+    run.scanState = rawValue(actor->scanStatus().get().scanState);
     if (run.scanState == "complete" || run.scanState == "aborted") {
       break;
     }

@@ -51,8 +51,8 @@ class BenchDuplicateHost final : public DuplicateAnalysisHost {
     volume.name = "bench";
     sources_.availableVolumes.push_back(volume);
     VolumeActorScanStatus status;
-    status.scanState = "complete";
-    status.initialScanState = "complete";
+    status.scanState = VolumeScanState::complete;
+    status.initialScanState = VolumeScanState::complete;
     sources_.handles.push_back({root, status});
   }
   DuplicateAnalysisCoordinator& duplicateAnalysisCoordinator() override { return *jobs_; }

@@ -152,8 +152,8 @@ double timeRecovery(VolumeActor& actor, std::int64_t expectedCount) {
   actor.simulateWatchEventLoss().get();
   actor.waitForFullRescan().get();
   const double seconds = secondsSince(start);
-  const bool recovered =
-      actor.currentFullRescanScheduledCount().get() == expectedCount && actor.scanStatus().get().tier == "live";
+  const bool recovered = actor.currentFullRescanScheduledCount().get() == expectedCount &&
+                         actor.scanStatus().get().tier == VolumeTier::liveLocal;
   return recovered ? seconds : -1;
 }
 
@@ -174,7 +174,7 @@ Round measureRound(const std::string& root) {
   Round round;
   const auto scanStart = SteadyClock::now();
   actor->start().get();
-  if (waitUntil([&] { return actor->scanStatus().get().scanState == "complete"; })) {
+  if (waitUntil([&] { return actor->scanStatus().get().scanState == VolumeScanState::complete; })) {
     round.scanSeconds = secondsSince(scanStart);
   }
   const MachineTicks before = MachineTicks::now();

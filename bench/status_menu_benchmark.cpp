@@ -80,7 +80,7 @@ struct BenchStatusMenuSource final : StatusMenuSource {
     if (handle == handleMap.end()) return std::nullopt;
     return MenuBarTargetScanState{handle->second.status, handle->second.progress,
                                   handle->second.status == VolumeActorHandleStatus::scanning
-                                      ? std::optional<std::string>("initial")
+                                      ? std::optional(VolumeScanActivity::initial)
                                       : std::nullopt};
   }
   std::optional<PrimaryVisualizationCompleteness> viewerCompleteness(const std::string&) const override {

@@ -76,7 +76,7 @@ double actorAloneSeconds(const std::string& root) {
   auto actor = VolumeActor::make(benchmarkConfiguration(root));
   const SteadyTime start = std::chrono::steady_clock::now();
   actor->start().get();
-  while (actor->scanStatus().get().initialScanState != "complete") {
+  while (actor->scanStatus().get().initialScanState != VolumeScanState::complete) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const double seconds = Seconds(std::chrono::steady_clock::now() - start).count();

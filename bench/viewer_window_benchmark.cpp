@@ -54,7 +54,7 @@ std::int64_t treeResidentBytes(const std::string& root) {
   const std::int64_t before = residentBytes();
   auto actor = VolumeActor::make(windowBenchmarkConfiguration(root));
   actor->start().get();
-  while (actor->scanStatus().get().initialScanState != "complete") {
+  while (actor->scanStatus().get().initialScanState != VolumeScanState::complete) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const std::int64_t holding = residentBytes();

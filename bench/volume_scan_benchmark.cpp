@@ -172,7 +172,7 @@ std::string awaitScan(VolumeActor& actor, SteadyClock::time_point start, double&
     if (firstPublishedSeconds == 0 && actor.publishedIndexSnapshot().version > 0) {
       firstPublishedSeconds = secondsSince(start);
     }
-    std::string state = actor.scanStatus().get().scanState;
+    std::string state(rawValue(actor.scanStatus().get().scanState));
     if (state == "complete" || state == "aborted") {
       return state;
     }
@@ -257,7 +257,7 @@ int runWatchedChild(const std::string& root) {
   const double busiestThread = busiestThreadProcessorSeconds();
   const std::optional<VolumeActorScanStatus> scanStatus =
       actor ? std::optional(actor->scanStatus().get()) : std::nullopt;
-  const std::string scanState = scanStatus ? scanStatus->scanState : "none";
+  const std::string scanState = scanStatus ? std::string(rawValue(scanStatus->scanState)) : "none";
   nlohmann::json line{{"seconds", seconds},
                       {"firstPublishedSeconds", firstPublished},
                       {"scanState", scanState},

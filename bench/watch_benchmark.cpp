@@ -68,7 +68,7 @@ std::shared_ptr<VolumeActor> startWatching(const std::string& root, VolumeActorC
   configuration.tier = VolumeTier::liveLocal;
   auto actor = VolumeActor::make(std::move(configuration), std::move(hooks));
   actor->start().get();
-  waitUntil([&] { return actor->scanStatus().get().scanState == "complete"; }, 600);
+  waitUntil([&] { return actor->scanStatus().get().scanState == VolumeScanState::complete; }, 600);
   return actor;
 }
 

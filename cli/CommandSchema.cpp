@@ -17,7 +17,10 @@
 #include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanRootKind.h"
 #include "core/index/records/NodeKind.h"
+#include "core/volume/records/VolumeScanActivity.h"
+#include "core/volume/records/VolumeScanState.h"
 #include "core/volume/records/VolumeTargetedRescanOutcome.h"
+#include "core/volume/records/VolumeTier.h"
 
 namespace quorrel::CommandSchema {
 namespace {
@@ -75,10 +78,8 @@ Json verboseSchema() {
 }
 
 // What a root's status holds, as `volumes`, `scans` and `status` report it, and the values of
-// the fields a script polls. The app's lifecycle and activity names are the app's own
-// enumerations, which this tool does not link; a test of the app holds the two lists equal.
-const Strings scanStates{"idle", "scanning", "aborted", "complete"};
-const Strings scanActivities{"access_check", "initial", "full_recovery", "targeted_recovery"};
+// the fields a script polls. The app's lifecycle names are the app's own enumeration, which this
+// tool does not link; a test of the app holds the two lists equal.
 const Strings lifecycleStatuses{"idle", "scanning", "watching", "snapshot", "aborted", "disconnected"};
 
 Json volumeRootSchema() {
@@ -100,10 +101,10 @@ Json volumeRootSchema() {
                "scanActivity", "recoveryTriggers", "lastRecoveryTriggers", "tier", "lifecycleStatus", "statusReason",
                "publishedVersion", "progress", "coverage", "completeness", "watchPerformance",
                "performanceDiagnostics", "developerDiagnostics"}},
-      {"scanStates", scanStates},
-      {"scanActivities", scanActivities},
+      {"scanStates", namesOf<VolumeScanState>()},
+      {"scanActivities", namesOf<VolumeScanActivity>()},
       {"lifecycleStatuses", lifecycleStatuses},
-      {"tiers", Strings{"live", "snapshot"}},
+      {"tiers", namesOf<VolumeTier>()},
       {"watchStates", namesOf<QuorrelCLIWatchState>()},
       {"progressFields", Strings{"currentPath", "filesSeen", "excludedCount", "unreadableCount",
                                  "expectedSystemUnreadableCount", "otherUnreadableCount", "mountBoundaryCount",

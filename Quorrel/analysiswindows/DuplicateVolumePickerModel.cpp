@@ -35,10 +35,10 @@ DuplicateVolumePickerModel::Readiness DuplicateVolumePickerModel::readiness(
   if (!scanStatus) {
     return Readiness::needsScan;
   }
-  if (scanStatus->scanActivity || scanStatus->scanState == "scanning") {
+  if (scanStatus->isActive()) {
     return Readiness::scanning;
   }
-  return scanStatus->initialScanState == "complete" ? Readiness::ready : Readiness::needsScan;
+  return scanStatus->initialScanState == VolumeScanState::complete ? Readiness::ready : Readiness::needsScan;
 }
 
 std::vector<VolumeInfo> DuplicateVolumePickerModel::addableVolumes(const std::vector<VolumeInfo>& volumes,

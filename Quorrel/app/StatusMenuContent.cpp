@@ -77,7 +77,7 @@ void appendScanStatusItems(std::vector<MenuItem>& items, const StatusMenuSource&
   if (const auto* handle = handleFor(source, rootURL); handle && handle->statusReason && !handle->statusReason->empty()) {
     items.push_back(MenuItem::note(*handle->statusReason, *handle->statusReason));
   }
-  if (state->status == VolumeActorHandleStatus::scanning && state->scanActivity == "initial") {
+  if (state->status == VolumeActorHandleStatus::scanning && state->scanActivity == VolumeScanActivity::initial) {
     MenuItem abort = MenuItem::actionItem("Abort Scan", StatusMenuAction::abortScan, "Stop this initial scan and keep the partial results");
     items.push_back(withSymbol(withObject(std::move(abort), MenuRootPath{rootURL}), "stop.circle", "Abort Scan"));
   }

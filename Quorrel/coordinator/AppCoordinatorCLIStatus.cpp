@@ -31,7 +31,7 @@ QuorrelCLIVolumeStatus AppCoordinator::statusRecord(const VolumeInfo& volume, co
   status.name = volume.name;
   status.fileSystemType = volume.fileSystemType;
   status.supportsLiveUpdates = volume.supportsLiveUpdates();
-  status.isWatching = handle != nullptr && scanStatus && scanStatus->tier == "live";
+  status.isWatching = handle != nullptr && scanStatus && scanStatus->tier == VolumeTier::liveLocal;
   status.watchState = handle != nullptr                              ? handle->watchState
                       : scanStatus && scanStatus->degradationReason ? QuorrelCLIWatchState::degraded
                                                                       : QuorrelCLIWatchState::snapshot;
@@ -251,7 +251,7 @@ std::vector<QuorrelCLIVolumeStatus> AppCoordinator::performanceDiagnostics(bool 
   std::set<std::string> listed;
   for (const auto& [rootURL, handle] : handles_) {
     const VolumeActorScanStatus scanStatus = handleScanStatusSummary(handle);
-    if (!isActiveScanStatus(scanStatus)) {
+    if (!scanStatus.isActive()) {
       continue;
     }
     listed.insert(rootURL);
@@ -270,7 +270,7 @@ std::vector<QuorrelCLIVolumeStatus> AppCoordinator::performanceDiagnostics(bool 
       continue;
     }
     const VolumeActorScanStatus scanStatus = viewerScanStatusSummary(*viewer);
-    if (!isActiveScanStatus(scanStatus)) {
+    if (!scanStatus.isActive()) {
       continue;
     }
     QuorrelCLIVolumeStatus status = statusRecord(volume->second, nullptr, true, scanStatus);

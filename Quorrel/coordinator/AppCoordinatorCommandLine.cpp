@@ -142,7 +142,7 @@ void AppCoordinator::stopResolvedWatch(const VolumeInfo& volume, const std::stri
         reply(CLIVolumeActionRejection::noLiveWatch(rootPath, rootURL));
         return;
       }
-      if (!disabled && snapshot.scanStatus.tier != "snapshot") {
+      if (!disabled && snapshot.scanStatus.tier != VolumeTier::snapshot) {
         reply(CLIVolumeActionRejection::liveUpdatesAlreadyStopped(rootPath, rootURL));
         return;
       }

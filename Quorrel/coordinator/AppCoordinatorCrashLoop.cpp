@@ -35,15 +35,15 @@ std::string crashLoopIdentityText(const VolumeInfo& volume, const std::string& p
   return uuid ? "volume:" + *uuid : "volume-path:" + path;
 }
 
-ScanCrashLoopScanKind crashLoopKind(const std::optional<std::string>& scanActivity) {
-  if (scanActivity == "initial" || scanActivity == "access_check") {
-    return ScanCrashLoopScanKind::initial;
+ScanCrashLoopScanKind crashLoopKind(std::optional<VolumeScanActivity> scanActivity) {
+  if (!scanActivity) {
+    return ScanCrashLoopScanKind::unknown;
   }
-  if (scanActivity == "full_recovery") {
-    return ScanCrashLoopScanKind::fullRecovery;
-  }
-  if (scanActivity == "targeted_recovery") {
-    return ScanCrashLoopScanKind::targetedRecovery;
+  switch (*scanActivity) {
+    case VolumeScanActivity::accessCheck:
+    case VolumeScanActivity::initial: return ScanCrashLoopScanKind::initial;
+    case VolumeScanActivity::fullRecovery: return ScanCrashLoopScanKind::fullRecovery;
+    case VolumeScanActivity::targetedRecovery: return ScanCrashLoopScanKind::targetedRecovery;
   }
   return ScanCrashLoopScanKind::unknown;
 }
@@ -65,10 +65,10 @@ std::optional<ScanCrashLoopAttemptOutcome> crashLoopOutcome(const VolumeActorSca
   if (!isAvailable) {
     return ScanCrashLoopAttemptOutcome::unavailable;
   }
-  if (status.scanState == "aborted") {
+  if (status.scanState == VolumeScanState::aborted) {
     return ScanCrashLoopAttemptOutcome::interrupted;
   }
-  if (status.scanState == "complete") {
+  if (status.scanState == VolumeScanState::complete) {
     // A complete status never seen running is a first scan that ended between two looks, or a
     // rescan that never started.
     const bool completed = attempt.hasObservedActiveScan || attempt.kind == ScanCrashLoopScanKind::initial;
@@ -267,7 +267,7 @@ void AppCoordinator::observeScanCrashLoopStatus(const VolumeActorScanStatus& sta
   if (!volume) {
     return;
   }
-  const bool running = isAvailable && (status.scanActivity || status.scanState == "scanning");
+  const bool running = isAvailable && status.isActive();
   if (running) {
     if (const auto attempt = scanCrashLoopAttempt(actor); attempt && attempt->generation &&
                                                           *attempt->generation != scanGeneration) {
@@ -280,8 +280,9 @@ void AppCoordinator::observeScanCrashLoopStatus(const VolumeActorScanStatus& sta
     }
     found->second.generation = scanGeneration;
     found->second.hasObservedActiveScan = true;
-    const ScanCrashLoopScanPhase phase = status.scanActivity == "access_check" ? ScanCrashLoopScanPhase::accessCheck
-                                                                               : ScanCrashLoopScanPhase::enumerating;
+    const ScanCrashLoopScanPhase phase = status.scanActivity == VolumeScanActivity::accessCheck
+                                             ? ScanCrashLoopScanPhase::accessCheck
+                                             : ScanCrashLoopScanPhase::enumerating;
     recordScanCrashLoopProgress(found->second, status, phase, crashLoopError(status));
     return;
   }

@@ -111,7 +111,7 @@ void AppCoordinator::scanCrashLoopDidFinishTargetedScan(const std::shared_ptr<Co
                                      VolumeActorScanStatus status) {
     const auto self = weak.lock();
     const auto current = weakActor.lock();
-    if (self && current && !status.scanActivity && status.scanState != "scanning") {
+    if (self && current && !status.isActive()) {
       self->endScanCrashLoopAttempt(current, ScanCrashLoopAttemptOutcome::completed);
     }
   });

@@ -83,9 +83,9 @@ void AppCoordinator::restartCommandLineScan(const VolumeInfo& volume,
           return;
         }
         // A rescan that already ended is not left for a status that may never come.
-        if (status.scanState == "complete" && !status.scanActivity) {
+        if (status.scanState == VolumeScanState::complete && !status.scanActivity) {
           latest->endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::completed);
-        } else if (status.scanState == "aborted") {
+        } else if (status.scanState == VolumeScanState::aborted) {
           latest->endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::interrupted);
         }
         latest->recordScanStarted(volume, ScanSource::commandLine,
@@ -110,7 +110,7 @@ void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::
       if (!self) {
         return;
       }
-      if (status.tier == "live") {
+      if (status.tier == VolumeTier::liveLocal) {
         self->refreshRootFromActor(volume.rootURL, actor);
         reply(std::nullopt);
         return;
@@ -272,7 +272,7 @@ void AppCoordinator::takeOverViewerActor(const VolumeInfo& volume, const Coordin
                                                      std::nullopt, std::nullopt, std::nullopt);
   handle.lastScanStatus = viewerScanStatusSummary(viewer);
   const VolumeActorScanStatus& last = *handle.lastScanStatus;
-  const bool scanning = last.scanActivity.has_value() || last.scanState == "scanning";
+  const bool scanning = last.isActive();
   handles_.insert_or_assign(rootURL, std::move(handle));
   noteScanAccessed(rootURL, services_.clock->now());
   registerScanWork(rootURL, scanning);

@@ -74,19 +74,20 @@ MemoryTimelineScanState AppCoordinator::memoryTimelineScanState(const VolumeActo
   if (!isAvailable) {
     return MemoryTimelineScanState::unavailable;
   }
-  if (status.scanActivity || status.scanState == "scanning") {
+  if (status.isActive()) {
     return MemoryTimelineScanState::scanning;
   }
-  if (status.initialScanState == "complete") {
+  if (status.initialScanState == VolumeScanState::complete) {
     return MemoryTimelineScanState::complete;
   }
-  if (status.initialScanState == "aborted") {
+  if (status.initialScanState == VolumeScanState::aborted) {
     return MemoryTimelineScanState::aborted;
   }
-  if (status.initialScanState == "idle") {
+  if (status.initialScanState == VolumeScanState::idle) {
     return MemoryTimelineScanState::idle;
   }
-  return status.scanState == "complete" ? MemoryTimelineScanState::complete : MemoryTimelineScanState::unavailable;
+  return status.scanState == VolumeScanState::complete ? MemoryTimelineScanState::complete
+                                                       : MemoryTimelineScanState::unavailable;
 }
 
 }  // namespace quorrel

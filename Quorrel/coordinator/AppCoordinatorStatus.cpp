@@ -8,37 +8,29 @@
 namespace quorrel {
 namespace {
 
-VolumeActorHandleStatus lifecycleStatus(const std::string& scanState, bool isLive) {
-  if (scanState == "idle") {
-    return VolumeActorHandleStatus::idle;
-  }
-  if (scanState == "scanning") {
-    return VolumeActorHandleStatus::scanning;
-  }
-  if (scanState == "aborted") {
-    return VolumeActorHandleStatus::aborted;
-  }
-  if (scanState == "complete") {
-    return isLive ? VolumeActorHandleStatus::watching : VolumeActorHandleStatus::snapshot;
+VolumeActorHandleStatus lifecycleStatus(VolumeScanState scanState, bool isLive) {
+  switch (scanState) {
+    case VolumeScanState::idle: return VolumeActorHandleStatus::idle;
+    case VolumeScanState::scanning: return VolumeActorHandleStatus::scanning;
+    case VolumeScanState::aborted: return VolumeActorHandleStatus::aborted;
+    case VolumeScanState::complete:
+      return isLive ? VolumeActorHandleStatus::watching : VolumeActorHandleStatus::snapshot;
   }
   return VolumeActorHandleStatus::disconnected;
 }
 
-std::string scanStateText(VolumeActorHandleStatus status) {
+// A handle is disconnected only once its actor reported a status, which the handle keeps; one
+// that never reported is idle.
+VolumeScanState scanStateOf(VolumeActorHandleStatus status) {
   switch (status) {
     case VolumeActorHandleStatus::idle:
-      return "idle";
-    case VolumeActorHandleStatus::scanning:
-      return "scanning";
+    case VolumeActorHandleStatus::disconnected: return VolumeScanState::idle;
+    case VolumeActorHandleStatus::scanning: return VolumeScanState::scanning;
     case VolumeActorHandleStatus::watching:
-    case VolumeActorHandleStatus::snapshot:
-      return "complete";
-    case VolumeActorHandleStatus::aborted:
-      return "aborted";
-    case VolumeActorHandleStatus::disconnected:
-      return "disconnected";
+    case VolumeActorHandleStatus::snapshot: return VolumeScanState::complete;
+    case VolumeActorHandleStatus::aborted: return VolumeScanState::aborted;
   }
-  return "disconnected";
+  return VolumeScanState::idle;
 }
 
 }  // namespace
@@ -50,12 +42,12 @@ void AppCoordinator::updateHandleStatus(const VolumeActorScanStatus& status, con
   if (found == handles_.end() || found->second.actor != actor) {
     return;
   }
-  const bool isActive = isActiveScanStatus(status);
+  const bool isActive = status.isActive();
   if (isActive) {
     duplicateAnalysis_->cancelJobs(status.rootPath);
   }
   VolumeActorHandle& handle = found->second;
-  const bool isLive = status.tier == "live";
+  const bool isLive = status.tier == VolumeTier::liveLocal;
   if (isLive) {
     handle.tier = VolumeTier::liveLocal;
     handle.watchState = QuorrelCLIWatchState::watching;
@@ -80,7 +72,7 @@ void AppCoordinator::updateHandleStatus(const VolumeActorScanStatus& status, con
     handle.lastPipelineDiagnostics = diagnostics;
   }
   registerScanWork(rootURL, isActive);
-  if (status.scanState == "complete") {
+  if (status.scanState == VolumeScanState::complete) {
     enforceRetainedScanLimit();
   }
   handlesChanged.emit();
@@ -320,10 +312,10 @@ VolumeActorScanStatus AppCoordinator::handleScanStatusSummary(const VolumeActorH
   if (handle.lastScanStatus) {
     return *handle.lastScanStatus;
   }
-  const std::string state = scanStateText(handle.status);
-  return VolumeActorScanStatus::make(handle.info.rootURL, handle.tier == VolumeTier::liveLocal ? "live" : "snapshot",
-                                     state, state, handle.scanActivity, {}, {}, handle.statusReason,
-                                     handle.actor->publishedVersion(), handle.progress, std::nullopt);
+  const VolumeScanState state = scanStateOf(handle.status);
+  return VolumeActorScanStatus::make(handle.info.rootURL, handle.tier, state, state, handle.scanActivity, {}, {},
+                                     handle.statusReason, handle.actor->publishedVersion(), handle.progress,
+                                     std::nullopt);
 }
 
 }  // namespace quorrel

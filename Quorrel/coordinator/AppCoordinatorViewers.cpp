@@ -78,19 +78,20 @@ void AppCoordinator::forgetViewer(const std::string& rootURL) {
 VolumeActorScanStatus AppCoordinator::viewerScanStatusSummary(const CoordinatedViewer& viewer) const {
   using Phase = CoordinatedViewerScanState::Phase;
   const CoordinatedViewerScanState state = viewer.scanState();
-  const std::string phase = state.phase == Phase::scanning  ? "scanning"
-                            : state.phase == Phase::aborted ? "aborted"
-                                                            : "complete";
-  std::optional<std::string> activity;
+  const VolumeScanState phase = state.phase == Phase::scanning  ? VolumeScanState::scanning
+                                : state.phase == Phase::aborted ? VolumeScanState::aborted
+                                                                : VolumeScanState::complete;
+  std::optional<VolumeScanActivity> activity;
   if (state.recoveryActivity) {
-    activity = *state.recoveryActivity == CoordinatedViewerScanState::Recovery::targeted ? "targeted_recovery"
-                                                                                         : "full_recovery";
+    activity = *state.recoveryActivity == CoordinatedViewerScanState::Recovery::targeted
+                   ? VolumeScanActivity::targetedRecovery
+                   : VolumeScanActivity::fullRecovery;
   } else if (state.phase == Phase::scanning) {
-    activity = "initial";
+    activity = VolumeScanActivity::initial;
   }
-  return VolumeActorScanStatus::make(state.rootPath, state.isSnapshotTier ? "snapshot" : "live",
-                                     activity ? "scanning" : phase, phase, activity, state.recoveryTriggers, {},
-                                     state.scanFailureReason, state.snapshotIndexVersion,
+  const VolumeTier tier = state.isSnapshotTier ? VolumeTier::snapshot : VolumeTier::liveLocal;
+  return VolumeActorScanStatus::make(state.rootPath, tier, activity ? VolumeScanState::scanning : phase, phase, activity,
+                                     state.recoveryTriggers, {}, state.scanFailureReason, state.snapshotIndexVersion,
                                      state.recoveryProgress ? state.recoveryProgress : state.scanProgress,
                                      state.scanCoverage);
 }

@@ -10,14 +10,14 @@
 namespace quorrel {
 namespace {
 
-CompletenessScanLifecycle lifecycleOf(const std::string& initialScanState) {
-  if (initialScanState == "scanning" || initialScanState == "idle") {
-    return CompletenessScanLifecycle::inProgress;
+CompletenessScanLifecycle lifecycleOf(VolumeScanState initialScanState) {
+  switch (initialScanState) {
+    case VolumeScanState::idle:
+    case VolumeScanState::scanning: return CompletenessScanLifecycle::inProgress;
+    case VolumeScanState::complete: return CompletenessScanLifecycle::complete;
+    case VolumeScanState::aborted: return CompletenessScanLifecycle::aborted;
   }
-  if (initialScanState == "complete") {
-    return CompletenessScanLifecycle::complete;
-  }
-  return initialScanState == "aborted" ? CompletenessScanLifecycle::aborted : CompletenessScanLifecycle::failed;
+  return CompletenessScanLifecycle::failed;
 }
 
 template <class Built>

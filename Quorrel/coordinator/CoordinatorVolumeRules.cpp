@@ -29,19 +29,20 @@ AnalyticsEvent::FileSystemFamily analyticsFileSystemFamily(const VolumeInfo& vol
 
 CLIVolumeActionRejection scanAbortRefusal(const VolumeActorScanStatus& status, std::string_view requestedRootPath,
                                           std::string_view volumeRootPath) {
-  if (status.scanActivity == "full_recovery" || status.scanActivity == "targeted_recovery") {
+  if (status.scanActivity == VolumeScanActivity::fullRecovery ||
+      status.scanActivity == VolumeScanActivity::targetedRecovery) {
     return CLIVolumeActionRejection::scanRecoveryActive(requestedRootPath, volumeRootPath);
   }
   return CLIVolumeActionRejection::noAbortableInitialScan(requestedRootPath, volumeRootPath);
 }
 
 std::optional<DuplicateAnalysisReadinessIssue> duplicateAnalysisReadinessIssue(const VolumeActorScanStatus& scanStatus) {
-  if (scanStatus.scanActivity || scanStatus.scanState == "scanning") {
+  if (scanStatus.isActive()) {
     return DuplicateAnalysisReadinessIssue{"duplicate_scan_active",
                                            "Duplicate analysis waits until filesystem scanning is idle.",
                                            "Wait for the active scan or recovery pass to finish, then retry."};
   }
-  if (scanStatus.initialScanState == "complete") {
+  if (scanStatus.initialScanState == VolumeScanState::complete) {
     return std::nullopt;
   }
   return DuplicateAnalysisReadinessIssue{"duplicate_scan_incomplete",

@@ -3,7 +3,7 @@
 namespace quorrel {
 
 bool MenuBarTargetScanState::isInitialScan() const {
-  return status == VolumeActorHandleStatus::scanning && scanActivity == "initial";
+  return status == VolumeActorHandleStatus::scanning && scanActivity == VolumeScanActivity::initial;
 }
 
 MenuBarTargetScanState MenuBarTargetScanState::fromViewer(
@@ -13,10 +13,11 @@ MenuBarTargetScanState MenuBarTargetScanState::fromViewer(
   using Phase = CoordinatedViewerScanState::Phase;
   if (recoveryActivity) {
     return {VolumeActorHandleStatus::scanning, recoveryProgress,
-            *recoveryActivity == CoordinatedViewerScanState::Recovery::full ? "full_recovery" : "targeted_recovery"};
+            *recoveryActivity == CoordinatedViewerScanState::Recovery::full ? VolumeScanActivity::fullRecovery
+                                                                            : VolumeScanActivity::targetedRecovery};
   }
   switch (scanState) {
-    case Phase::scanning: return {VolumeActorHandleStatus::scanning, scanProgress, "initial"};
+    case Phase::scanning: return {VolumeActorHandleStatus::scanning, scanProgress, VolumeScanActivity::initial};
     case Phase::aborted: return {VolumeActorHandleStatus::aborted, std::nullopt, std::nullopt};
     case Phase::complete:
       return {isSnapshotTier ? VolumeActorHandleStatus::snapshot : VolumeActorHandleStatus::watching, std::nullopt,

@@ -6,6 +6,7 @@
 #include "Quorrel/coordinator/VolumeActorHandleStatus.h"
 #include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "core/coverage/records/ScanProgress.h"
+#include "core/volume/records/VolumeScanActivity.h"
 
 namespace quorrel {
 
@@ -14,7 +15,7 @@ namespace quorrel {
 struct MenuBarTargetScanState {
   VolumeActorHandleStatus status = VolumeActorHandleStatus::idle;
   std::optional<ScanProgress> progress;     // of the running scan
-  std::optional<std::string> scanActivity;  // "initial", "full_recovery", "targeted_recovery" or "access_check"
+  std::optional<VolumeScanActivity> scanActivity;
 
   // Scanning, and that scan is the initial one: only then can the menu abort it.
   bool isInitialScan() const;

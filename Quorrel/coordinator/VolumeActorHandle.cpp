@@ -8,7 +8,7 @@ VolumeActorHandle VolumeActorHandle::make(VolumeInfo info, std::shared_ptr<Coord
                                           VolumeTier tier, VolumeActorHandleStatus status,
                                           std::optional<std::string> statusReason,
                                           std::optional<ScanProgress> progress,
-                                          std::optional<std::string> scanActivity) {
+                                          std::optional<VolumeScanActivity> scanActivity) {
   VolumeActorHandle handle;
   handle.id = info.rootURL;
   handle.info = std::move(info);
@@ -17,7 +17,7 @@ VolumeActorHandle VolumeActorHandle::make(VolumeInfo info, std::shared_ptr<Coord
   handle.status = status;
   handle.statusReason = std::move(statusReason);
   handle.progress = std::move(progress);
-  handle.scanActivity = std::move(scanActivity);
+  handle.scanActivity = scanActivity;
   handle.watchState = tier == VolumeTier::liveLocal ? QuorrelCLIWatchState::watching : QuorrelCLIWatchState::snapshot;
   return handle;
 }
@@ -26,11 +26,11 @@ void VolumeActorHandle::markInitialScanStarted() {
   status = VolumeActorHandleStatus::scanning;
   statusReason.reset();
   progress.reset();
-  scanActivity = "initial";
+  scanActivity = VolumeScanActivity::initial;
   lastPipelineDiagnostics.reset();
-  lastScanStatus = VolumeActorScanStatus::make(info.rootURL, tier == VolumeTier::snapshot ? "snapshot" : "live",
-                                               "scanning", "scanning", "initial", {}, {}, std::nullopt, 0,
-                                               ScanProgress{}, std::nullopt);
+  lastScanStatus = VolumeActorScanStatus::make(info.rootURL, tier, VolumeScanState::scanning, VolumeScanState::scanning,
+                                               VolumeScanActivity::initial, {}, {}, std::nullopt, 0, ScanProgress{},
+                                               std::nullopt);
 }
 
 }  // namespace quorrel

@@ -10,7 +10,8 @@
 #include "core/cliprotocol/QuorrelCLIWatchContract.h"
 #include "core/volume/records/VolumeActorScanStatus.h"
 #include "core/coverage/records/ScanProgress.h"
-#include "core/volume/actor/VolumeTier.h"
+#include "core/volume/records/VolumeScanActivity.h"
+#include "core/volume/records/VolumeTier.h"
 #include "core/volume/records/VolumePipelineDiagnostics.h"
 
 namespace quorrel {
@@ -25,7 +26,7 @@ struct VolumeActorHandle {
   VolumeActorHandleStatus status = VolumeActorHandleStatus::idle;
   std::optional<std::string> statusReason;  // abort reason, "Monitoring stopped.", degradation
   std::optional<ScanProgress> progress;     // none until the first report
-  std::optional<std::string> scanActivity;  // "access_check", "initial", "full_recovery", "targeted_recovery"
+  std::optional<VolumeScanActivity> scanActivity;
   std::optional<VolumeActorScanStatus> lastScanStatus;
   std::optional<VolumePipelineDiagnostics> lastPipelineDiagnostics;
   QuorrelCLIWatchState watchState = QuorrelCLIWatchState::snapshot;
@@ -33,7 +34,7 @@ struct VolumeActorHandle {
   // A live tier starts out watching, a snapshot tier as a snapshot.
   static VolumeActorHandle make(VolumeInfo info, std::shared_ptr<CoordinatedVolumeActor> actor, VolumeTier tier,
                                 VolumeActorHandleStatus status, std::optional<std::string> statusReason,
-                                std::optional<ScanProgress> progress, std::optional<std::string> scanActivity);
+                                std::optional<ScanProgress> progress, std::optional<VolumeScanActivity> scanActivity);
 
   // The state of a freshly started initial scan, with a matching status as if the actor had
   // reported it.
@@ -42,10 +43,5 @@ struct VolumeActorHandle {
   // Scanning, or any scan pipeline activity: such a runtime holds the update install gate.
   bool isActive() const { return scanActivity.has_value() || status == VolumeActorHandleStatus::scanning; }
 };
-
-// The rule every status of an actor is judged by: active while any activity runs or it scans.
-inline bool isActiveScanStatus(const VolumeActorScanStatus& status) {
-  return status.scanActivity.has_value() || status.scanState == "scanning";
-}
 
 }  // namespace quorrel

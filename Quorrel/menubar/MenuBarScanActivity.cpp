@@ -24,9 +24,9 @@ std::string progressSuffix(const MenuBarScanActivity& scan) {
 
 }  // namespace
 
-std::string_view scanActivityLabel(const std::optional<std::string>& scanActivity) {
-  if (scanActivity == "full_recovery") return "Full recovery scan";
-  if (scanActivity == "targeted_recovery") return "Targeted recovery scan";
+std::string_view scanActivityLabel(std::optional<VolumeScanActivity> scanActivity) {
+  if (scanActivity == VolumeScanActivity::fullRecovery) return "Full recovery scan";
+  if (scanActivity == VolumeScanActivity::targetedRecovery) return "Targeted recovery scan";
   return "Scanning";
 }
 

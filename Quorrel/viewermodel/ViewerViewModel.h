@@ -396,7 +396,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::optional<ViewerTask> scanCoverageRefreshTask;
   std::optional<std::uint64_t> lastPresentationRevision;
   std::optional<std::int64_t> presentationScanGeneration;
-  std::optional<std::string> presentationInitialScanState;
+  std::optional<VolumeScanState> presentationInitialScanState;
   std::optional<std::uint64_t> presentationChangeEpoch;
   std::optional<std::uint64_t> presentationChangeTotalCount;
   std::optional<std::uint64_t> lastPresentationStatusRevision;

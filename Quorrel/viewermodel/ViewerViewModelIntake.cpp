@@ -38,8 +38,14 @@ bool viewerShowsSameStatus(const VolumeActorScanStatus& left, const VolumeActorS
          left.liveUpdatesPaused == right.liveUpdatesPaused && left.progress == right.progress && left.coverage == right.coverage;
 }
 
-std::optional<ViewerRecoveryActivity> viewerRecoveryActivityOf(const std::optional<std::string>& scanActivity) {
-  return scanActivity ? fromRawValue<ViewerRecoveryActivity>(*scanActivity) : std::nullopt;
+std::optional<ViewerRecoveryActivity> viewerRecoveryActivityOf(std::optional<VolumeScanActivity> scanActivity) {
+  if (scanActivity == VolumeScanActivity::fullRecovery) {
+    return ViewerRecoveryActivity::full;
+  }
+  if (scanActivity == VolumeScanActivity::targetedRecovery) {
+    return ViewerRecoveryActivity::targeted;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -59,7 +65,7 @@ void ViewerViewModel::applyPresentation(const VolumePresentationSnapshot& snapsh
   if (!status.isAvailable) {
     volumeUnavailableReason = status.unavailableReason.value_or(std::string(volumeNotMonitoredText));
   }
-  if (status.scanStatus.initialScanState == "complete") {
+  if (status.scanStatus.initialScanState == VolumeScanState::complete) {
     lastScanCompletedAt = status.scanStatus.coverage ? status.scanStatus.coverage->completedAt() : std::nullopt;
   }
   adoptInitialSnapshot();
@@ -72,7 +78,7 @@ void ViewerViewModel::applyPresentationUpdate(const VolumePresentationSnapshot& 
     return;
   }
   const std::optional<std::int64_t> previousGeneration = presentationScanGeneration;
-  const std::optional<std::string> previousInitialState = presentationInitialScanState;
+  const std::optional<VolumeScanState> previousInitialState = presentationInitialScanState;
   const bool snapshotTier = *isSnapshotTier;
   const bool statusMoved = !lastPresentationStatusRevision || *lastPresentationStatusRevision < status.statusRevision;
   lastPresentationRevision = status.revision;
@@ -125,27 +131,29 @@ std::optional<IndexUpdate> ViewerViewModel::indexUpdate(const VolumePresentation
   if (!status.isAvailable) {
     return make(IndexUpdate::Kind::volumeShutdown, status.unavailableReason);
   }
-  if (!snapshotTier && scan.tier == "snapshot" && scan.degradationReason) {
+  if (!snapshotTier && scan.tier == VolumeTier::snapshot && scan.degradationReason) {
     return make(IndexUpdate::Kind::streamDegraded, scan.degradationReason);
   }
-  const std::string& initial = scan.initialScanState;
-  if (initial == "scanning") {
-    return newerTree ? std::optional(make(IndexUpdate::Kind::scanBatch, std::nullopt)) : std::nullopt;
-  }
-  if (initial == "complete" && stateChanged) {
-    return make(IndexUpdate::Kind::scanComplete, std::nullopt);
-  }
-  if (initial == "complete") {
-    return newerTree ? std::optional(make(IndexUpdate::Kind::fsEventDelta, std::nullopt)) : std::nullopt;
-  }
-  if (initial == "aborted" && stateChanged) {
-    return make(IndexUpdate::Kind::scanAborted, scan.coverage ? scan.coverage->failureReason() : std::nullopt);
+  switch (scan.initialScanState) {
+    case VolumeScanState::scanning:
+      return newerTree ? std::optional(make(IndexUpdate::Kind::scanBatch, std::nullopt)) : std::nullopt;
+    case VolumeScanState::complete:
+      if (stateChanged) {
+        return make(IndexUpdate::Kind::scanComplete, std::nullopt);
+      }
+      return newerTree ? std::optional(make(IndexUpdate::Kind::fsEventDelta, std::nullopt)) : std::nullopt;
+    case VolumeScanState::aborted:
+      if (stateChanged) {
+        return make(IndexUpdate::Kind::scanAborted, scan.coverage ? scan.coverage->failureReason() : std::nullopt);
+      }
+      return std::nullopt;
+    case VolumeScanState::idle: return std::nullopt;
   }
   return std::nullopt;
 }
 
 void ViewerViewModel::applyActorStatus(const VolumeActorScanStatus& status) {
-  if (status.tier == "live") {
+  if (status.tier == VolumeTier::liveLocal) {
     hasEverEnabledWatch = true;
   }
   if (lastAdoptedActorStatus && viewerShowsSameStatus(*lastAdoptedActorStatus, status)) {
@@ -153,15 +161,15 @@ void ViewerViewModel::applyActorStatus(const VolumeActorScanStatus& status) {
   }
   lastAdoptedActorStatus = status;
   scanCoverage = status.coverage;
-  if (status.coverage && status.coverage->bestKnownProgress() && status.initialScanState != "scanning") {
+  if (status.coverage && status.coverage->bestKnownProgress() && status.initialScanState != VolumeScanState::scanning) {
     unreadableCount = status.coverage->bestKnownProgress()->unreadableCount;
   }
-  isSnapshotTier = status.tier == "snapshot";
+  isSnapshotTier = status.tier == VolumeTier::snapshot;
   degradationReason = *isSnapshotTier ? status.degradationReason : std::nullopt;
   liveUpdatesPaused = *isSnapshotTier && status.liveUpdatesPaused;
 
   const std::optional<RecoveryActivity> recovery = viewerRecoveryActivityOf(status.scanActivity);
-  if (status.initialScanState == "complete" && recovery) {
+  if (status.initialScanState == VolumeScanState::complete && recovery) {
     scanState = ScanState::complete;
     scanFailureReason = std::nullopt;
     recoveryActivity = recovery;
@@ -172,20 +180,24 @@ void ViewerViewModel::applyActorStatus(const VolumeActorScanStatus& status) {
   recoveryActivity = std::nullopt;
   recoveryTriggers = std::vector<WatchRecoveryTrigger>{};
   recoveryProgress = std::nullopt;
-  const std::string& initial = status.initialScanState;
-  if (initial == "idle" || initial == "scanning") {
-    if (*scanState != ScanState::scanning) {
-      scanStateDidChange();
-    }
-    scanProgress = status.progress;
-  } else if (initial == "aborted") {
-    scanState = ScanState::aborted;
-    scanFailureReason = status.coverage ? status.coverage->failureReason() : std::nullopt;
-    scanProgress = std::nullopt;
-  } else if (initial == "complete") {
-    scanState = ScanState::complete;
-    scanFailureReason = std::nullopt;
-    scanProgress = std::nullopt;
+  switch (status.initialScanState) {
+    case VolumeScanState::idle:
+    case VolumeScanState::scanning:
+      if (*scanState != ScanState::scanning) {
+        scanStateDidChange();
+      }
+      scanProgress = status.progress;
+      break;
+    case VolumeScanState::aborted:
+      scanState = ScanState::aborted;
+      scanFailureReason = status.coverage ? status.coverage->failureReason() : std::nullopt;
+      scanProgress = std::nullopt;
+      break;
+    case VolumeScanState::complete:
+      scanState = ScanState::complete;
+      scanFailureReason = std::nullopt;
+      scanProgress = std::nullopt;
+      break;
   }
 }
 

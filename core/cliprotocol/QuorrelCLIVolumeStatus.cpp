@@ -33,12 +33,12 @@ void setRawValueIfPresent(nlohmann::json& json, std::string_view key, const std:
 }  // namespace
 
 void QuorrelCLIVolumeStatus::copyScanStatus(const VolumeActorScanStatus& status) {
-  scanState = status.scanState;
-  initialScanState = status.initialScanState;
-  scanActivity = status.scanActivity;
+  scanState = std::string(rawValue(status.scanState));
+  initialScanState = std::string(rawValue(status.initialScanState));
+  scanActivity = status.scanActivity ? std::optional(std::string(rawValue(*status.scanActivity))) : std::nullopt;
   recoveryTriggers = triggerNames(status.recoveryTriggers);
   lastRecoveryTriggers = triggerNames(status.lastRecoveryTriggers);
-  tier = status.tier;
+  tier = std::string(rawValue(status.tier));
   publishedVersion = status.publishedVersion;
   progress = status.progress;
   coverage = status.coverage ? std::optional(QuorrelCLIScanCoverage::from(*status.coverage)) : std::nullopt;

@@ -117,8 +117,8 @@ std::expected<QImage, std::string> renderDuplicatesShot(const ShotRequest& reque
   const auto actor = VolumeActor::make(configuration);
   actor->start().get();
   const auto scanDone = [&] {
-    const std::string state = actor->scanStatus().get().scanState;
-    return state == "complete" || state == "aborted";
+    const VolumeScanState state = actor->scanStatus().get().scanState;
+    return state == VolumeScanState::complete || state == VolumeScanState::aborted;
   };
   if (!runViewerShotLoopUntil(scanDone, kDuplicatesShotLimitMs)) {
     return std::unexpected("the scan of " + root + " did not complete in time");

@@ -45,7 +45,7 @@
 #include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeTargetedRescanQueue.h"
 #include "core/volume/actor/VolumeTargetedRescans.h"
-#include "core/volume/actor/VolumeScanActivity.h"
+#include "core/volume/records/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/records/WatchRecoveryTrigger.h"
 #include "core/volume/diagnostics/VolumeScanBufferDiagnosticsStore.h"

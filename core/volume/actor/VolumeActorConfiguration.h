@@ -17,7 +17,7 @@
 #include "core/scanner/Scanner.h"
 #include "core/volume/actor/PublishPolicy.h"
 #include "core/volume/actor/VolumeRootMetadataProbeResult.h"
-#include "core/volume/actor/VolumeTier.h"
+#include "core/volume/records/VolumeTier.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/fsevents/FileEventStream.h"
 

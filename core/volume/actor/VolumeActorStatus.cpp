@@ -8,14 +8,14 @@
 namespace quorrel {
 namespace {
 
-std::string_view runStateText(VolumeActor::ScanRunState state) {
+VolumeScanState scanStateOf(VolumeActor::ScanRunState state) {
   switch (state) {
-    case VolumeActor::ScanRunState::idle: return "idle";
-    case VolumeActor::ScanRunState::scanning: return "scanning";
-    case VolumeActor::ScanRunState::abortedPartial: return "aborted";
-    case VolumeActor::ScanRunState::complete: return "complete";
+    case VolumeActor::ScanRunState::idle: return VolumeScanState::idle;
+    case VolumeActor::ScanRunState::scanning: return VolumeScanState::scanning;
+    case VolumeActor::ScanRunState::abortedPartial: return VolumeScanState::aborted;
+    case VolumeActor::ScanRunState::complete: return VolumeScanState::complete;
   }
-  return "idle";
+  return VolumeScanState::idle;
 }
 
 }  // namespace
@@ -38,14 +38,11 @@ std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
 
 VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   const std::optional<VolumeScanActivity> activity = currentScanActivity();
-  std::string initialScanState(abortConvergencePending_ ? "scanning" : runStateText(scanRunState_));
-  std::string scanState = abortConvergencePending_ || activity ? "scanning" : initialScanState;
-  std::optional<std::string> activityText;
-  if (abortConvergencePending_) {
-    activityText = std::string(rawValue(VolumeScanActivity::initial));
-  } else if (activity) {
-    activityText = std::string(rawValue(*activity));
-  }
+  const VolumeScanState initialScanState =
+      abortConvergencePending_ ? VolumeScanState::scanning : scanStateOf(scanRunState_);
+  const VolumeScanState scanState = abortConvergencePending_ || activity ? VolumeScanState::scanning : initialScanState;
+  const std::optional<VolumeScanActivity> reportedActivity =
+      abortConvergencePending_ ? std::optional(VolumeScanActivity::initial) : activity;
   std::vector<WatchRecoveryTrigger> runningTriggers;
   std::optional<ScanProgress> progress;
   if (activity == VolumeScanActivity::fullRecovery) {
@@ -59,9 +56,9 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
     progress = targetedRescanQueue_.progress();
   }
   VolumeActorScanStatus status = VolumeActorScanStatus::make(
-      configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState), std::move(initialScanState),
-      std::move(activityText), std::move(runningTriggers), fullRecoveryRequests_.lastTriggers(), degradationReason_,
-      publication_.lastPublishedVersion(), std::move(progress), coverage_.current());
+      configuration_.rootPath, tier_, scanState, initialScanState, reportedActivity, std::move(runningTriggers),
+      fullRecoveryRequests_.lastTriggers(), degradationReason_, publication_.lastPublishedVersion(),
+      std::move(progress), coverage_.current());
   status.liveUpdatesPaused = liveUpdatesPaused_;
   return status;
 }

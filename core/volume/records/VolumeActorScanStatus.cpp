@@ -4,20 +4,19 @@
 
 namespace quorrel {
 
-VolumeActorScanStatus VolumeActorScanStatus::make(std::string rootPath, std::string tier, std::string scanState,
-                                                  std::optional<std::string> initialScanState,
-                                                  std::optional<std::string> scanActivity,
+VolumeActorScanStatus VolumeActorScanStatus::make(std::string rootPath, VolumeTier tier, VolumeScanState scanState,
+                                                  std::optional<VolumeScanState> initialScanState,
+                                                  std::optional<VolumeScanActivity> scanActivity,
                                                   std::vector<WatchRecoveryTrigger> recoveryTriggers,
                                                   std::vector<WatchRecoveryTrigger> lastRecoveryTriggers,
                                                   std::optional<std::string> degradationReason,
                                                   std::uint64_t publishedVersion, std::optional<ScanProgress> progress,
                                                   std::optional<ScanCoverageSnapshot> coverage) {
-  std::string initial = initialScanState ? std::move(*initialScanState) : scanState;
   return {std::move(rootPath),
-          std::move(tier),
-          std::move(scanState),
-          std::move(initial),
-          std::move(scanActivity),
+          tier,
+          scanState,
+          initialScanState.value_or(scanState),
+          scanActivity,
           std::move(recoveryTriggers),
           std::move(lastRecoveryTriggers),
           std::move(degradationReason),

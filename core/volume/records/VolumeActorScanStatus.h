@@ -7,6 +7,9 @@
 
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/records/ScanProgress.h"
+#include "core/volume/records/VolumeScanActivity.h"
+#include "core/volume/records/VolumeScanState.h"
+#include "core/volume/records/VolumeTier.h"
 #include "core/volume/records/WatchRecoveryTrigger.h"
 
 namespace quorrel {
@@ -15,10 +18,10 @@ namespace quorrel {
 // service, which copies most of it into the volume status it sends. Never sent as JSON itself.
 struct VolumeActorScanStatus {
   std::string rootPath;
-  std::string tier;              // "live" or "snapshot"
-  std::string scanState;         // "idle", "scanning", "aborted" or "complete"; "scanning" while any activity runs
-  std::string initialScanState;  // the same values, for the scan run itself
-  std::optional<std::string> scanActivity;  // "access_check", "initial", "full_recovery", "targeted_recovery"
+  VolumeTier tier = VolumeTier::liveLocal;
+  VolumeScanState scanState = VolumeScanState::idle;         // scanning while any activity runs
+  VolumeScanState initialScanState = VolumeScanState::idle;  // of the scan run itself
+  std::optional<VolumeScanActivity> scanActivity;            // the scan work running, if any
   std::vector<WatchRecoveryTrigger> recoveryTriggers;      // of the full recovery in flight, sorted
   std::vector<WatchRecoveryTrigger> lastRecoveryTriggers;  // of the last full recovery, sorted
   std::optional<std::string> degradationReason;            // why the watch degraded, when it did
@@ -30,13 +33,16 @@ struct VolumeActorScanStatus {
   bool liveUpdatesPaused = false;
 
   // Without an initial-scan state, the scan state stands for it.
-  static VolumeActorScanStatus make(std::string rootPath, std::string tier, std::string scanState,
-                                    std::optional<std::string> initialScanState,
-                                    std::optional<std::string> scanActivity,
+  static VolumeActorScanStatus make(std::string rootPath, VolumeTier tier, VolumeScanState scanState,
+                                    std::optional<VolumeScanState> initialScanState,
+                                    std::optional<VolumeScanActivity> scanActivity,
                                     std::vector<WatchRecoveryTrigger> recoveryTriggers,
                                     std::vector<WatchRecoveryTrigger> lastRecoveryTriggers,
                                     std::optional<std::string> degradationReason, std::uint64_t publishedVersion,
                                     std::optional<ScanProgress> progress, std::optional<ScanCoverageSnapshot> coverage);
+
+  // The rule every status is judged by: active while any scan work runs, an activity or the scan.
+  bool isActive() const { return scanActivity.has_value() || scanState == VolumeScanState::scanning; }
 
   friend bool operator==(const VolumeActorScanStatus&, const VolumeActorScanStatus&) = default;
 };

@@ -310,7 +310,7 @@ TEST(ProtectedLocationAccessPreflightWiring, AVolumeActorRecordsTheCheckInItsCov
   actor->start().get();
   ASSERT_TRUE(testing::eventually([&] { return testing::scanEnded(*actor); }));
   const VolumeActorScanStatus status = actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "complete");
+  EXPECT_EQ(status.scanState, VolumeScanState::complete);
   ASSERT_TRUE(status.coverage);
   const ScanAccessPreflightReport& report = status.coverage->accessPreflightReport();
   EXPECT_EQ(seen(report), (std::vector<Seen>{{root.path(), ScanAccessCheckKind::scanRoot, accessible}}));

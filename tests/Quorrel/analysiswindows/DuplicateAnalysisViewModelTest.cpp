@@ -107,7 +107,7 @@ TEST_F(DuplicateAnalysisViewModelTest, AFreshWindowIntroducesTheSearchOfItsRootF
 }
 
 TEST_F(DuplicateAnalysisViewModelTest, AnUnscannedRootAsksToFinishTheScanFirst) {
-  host->sources.handles.front().lastScanStatus->scanState = "scanning";
+  host->sources.handles.front().lastScanStatus->scanState = VolumeScanState::scanning;
   EXPECT_EQ(model->content(), Content::finishScanFirst);
   EXPECT_FALSE(model->canStartAnalysis());
   EXPECT_EQ(model->startHelp(), "Wait for scanning to finish");

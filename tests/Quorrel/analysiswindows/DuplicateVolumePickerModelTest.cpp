@@ -15,12 +15,12 @@ VolumeInfo pickerVolume(std::string root, std::string name = "Disk") {
   return volume;
 }
 
-VolumeActorScanStatus pickerStatus(std::string scanState, std::string initialScanState,
-                                   std::optional<std::string> activity = std::nullopt) {
+VolumeActorScanStatus pickerStatus(VolumeScanState scanState, VolumeScanState initialScanState,
+                                   std::optional<VolumeScanActivity> activity = std::nullopt) {
   VolumeActorScanStatus status;
-  status.scanState = std::move(scanState);
-  status.initialScanState = std::move(initialScanState);
-  status.scanActivity = std::move(activity);
+  status.scanState = scanState;
+  status.initialScanState = initialScanState;
+  status.scanActivity = activity;
   return status;
 }
 
@@ -42,13 +42,13 @@ TEST(DuplicateVolumePickerModelTest, ReadinessFirstRuleWins) {
     Readiness readiness;
   };
   const Case cases[] = {
-      {false, true, pickerStatus("complete", "complete"), Readiness::unavailable},
-      {true, true, pickerStatus("complete", "complete"), Readiness::needsAuthorization},
+      {false, true, pickerStatus(VolumeScanState::complete, VolumeScanState::complete), Readiness::unavailable},
+      {true, true, pickerStatus(VolumeScanState::complete, VolumeScanState::complete), Readiness::needsAuthorization},
       {true, false, std::nullopt, Readiness::needsScan},
-      {true, false, pickerStatus("idle", "complete", "full_recovery"), Readiness::scanning},
-      {true, false, pickerStatus("scanning", "complete"), Readiness::scanning},
-      {true, false, pickerStatus("aborted", "complete"), Readiness::ready},
-      {true, false, pickerStatus("idle", "aborted"), Readiness::needsScan},
+      {true, false, pickerStatus(VolumeScanState::idle, VolumeScanState::complete, VolumeScanActivity::fullRecovery), Readiness::scanning},
+      {true, false, pickerStatus(VolumeScanState::scanning, VolumeScanState::complete), Readiness::scanning},
+      {true, false, pickerStatus(VolumeScanState::aborted, VolumeScanState::complete), Readiness::ready},
+      {true, false, pickerStatus(VolumeScanState::idle, VolumeScanState::aborted), Readiness::needsScan},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Picker::readiness(c.available, c.needsAuthorization, c.status), c.readiness);

@@ -51,8 +51,8 @@ class FakeDuplicateAnalysisHost final : public DuplicateAnalysisHost {
     volume.name = path == "/" ? "System" : path.substr(path.rfind('/') + 1);
     sources.availableVolumes.push_back(volume);
     VolumeActorScanStatus status;
-    status.scanState = "complete";
-    status.initialScanState = "complete";
+    status.scanState = VolumeScanState::complete;
+    status.initialScanState = VolumeScanState::complete;
     sources.handles.push_back({path, status});
   }
 

@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                      source.addHandle(kData, VolumeTier::liveLocal, VolumeActorHandleStatus::scanning);
                      source.addHandle(folder, VolumeTier::liveLocal, VolumeActorHandleStatus::scanning);
                      source.targetStates["/mnt/data"] = {VolumeActorHandleStatus::scanning, testing_status_menu::progressOf(12),
-                                                         "initial"};
+                                                         VolumeScanActivity::initial};
                      source.targetStates["/srv/photos"] = {VolumeActorHandleStatus::scanning, std::nullopt,
-                                                           "targeted_recovery"};
+                                                           VolumeScanActivity::targetedRecovery};
                      PrimaryVisualizationCompleteness chip;
                      chip.visualization = VisualizationKind::leaderboard;
                      chip.state = CompletenessState::partial;
@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatusMenuContent, ScanSummaryNamesWhatScansAndHowFar) {
   const auto scan = [](std::string name, std::string path, std::optional<double> fraction = std::nullopt,
                        std::optional<std::int64_t> files = std::nullopt,
-                       std::optional<std::string> activity = std::nullopt) {
-    return MenuBarScanActivity{std::move(name), std::move(path), fraction, files, std::move(activity)};
+                       std::optional<VolumeScanActivity> activity = std::nullopt) {
+    return MenuBarScanActivity{std::move(name), std::move(path), fraction, files, activity};
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
@@ -117,7 +117,7 @@ TEST(StatusMenuContent, ScanSummaryNamesWhatScansAndHowFar) {
   } cases[] = {
       {{}, {false, "Quorrel"}},
       {{scan("Data", "/d", std::nullopt, 0)}, {true, "Scanning Data: progress indeterminate"}},
-      {{scan("Data", "/d", std::nullopt, 1234, "full_recovery")},
+      {{scan("Data", "/d", std::nullopt, 1234, VolumeScanActivity::fullRecovery)},
        {true, "Full recovery scan Data: 1234 files scanned (total unknown)"}},
       {{scan("D", "/d"), scan("A", "/a"), scan("C", "/c"), scan("B", "/b")},
        {true, "Scanning 4 volumes: A, B, C, and 1 more"}},
@@ -125,7 +125,7 @@ TEST(StatusMenuContent, ScanSummaryNamesWhatScansAndHowFar) {
       {{scan("Data", "/d", 0.996)}, {true, "Scanning Data: 100%"}},
       {{scan("Data", "/d", 1.7)}, {true, "Scanning Data: 100%"}},
       {{scan("Data", "/d", -0.2)}, {true, "Scanning Data: 0%"}},
-      {{scan("Data", "/d", nan, 7, "targeted_recovery")},
+      {{scan("Data", "/d", nan, 7, VolumeScanActivity::targetedRecovery)},
        {true, "Targeted recovery scan Data: 7 files scanned (total unknown)"}},
   };
   for (const auto& [scans, expected] : cases) {
@@ -138,9 +138,9 @@ TEST(StatusMenuContent, ScanActivitiesComeFromScanningHandlesOnly) {
   source.addHandle(kData, VolumeTier::liveLocal, VolumeActorHandleStatus::scanning);
   source.addHandle(localVolume("/", "root"), VolumeTier::liveLocal, VolumeActorHandleStatus::watching);
   source.handleMap["/mnt/data"].progress = testing_status_menu::progressOf(5);
-  source.handleMap["/mnt/data"].scanActivity = "full_recovery";
+  source.handleMap["/mnt/data"].scanActivity = VolumeScanActivity::fullRecovery;
   EXPECT_EQ(scanActivities(source.handleMap),
-            (std::vector<MenuBarScanActivity>{{"Data", "/mnt/data", std::nullopt, 5, "full_recovery"}}));
+            (std::vector<MenuBarScanActivity>{{"Data", "/mnt/data", std::nullopt, 5, VolumeScanActivity::fullRecovery}}));
 }
 
 TEST(StatusMenuContent, ForgetScanMessageWarnsOnlyAWatchedRoot) {

@@ -4,7 +4,6 @@
 
 #include "Quorrel/coordinator/VolumeActorHandleStatus.h"
 #include "cli/CommandSchema.h"
-#include "core/volume/actor/VolumeScanActivity.h"
 
 namespace quorrel {
 namespace {
@@ -14,11 +13,10 @@ std::vector<std::string> namesOf() {
   return {RawValueNames<E>::names.begin(), RawValueNames<E>::names.end()};
 }
 
-// The tool publishes the app's status words without linking the app: they must stay the app's.
+// The tool publishes the app's lifecycle words without linking the app: they must stay the app's.
 TEST(CommandSchemaVocabularyTest, TheStatusWordsAreTheAppsOwn) {
   const auto roots = nlohmann::json::parse(CommandSchema::make())["volumeRoots"];
   EXPECT_EQ(roots["lifecycleStatuses"].get<std::vector<std::string>>(), namesOf<VolumeActorHandleStatus>());
-  EXPECT_EQ(roots["scanActivities"].get<std::vector<std::string>>(), namesOf<VolumeScanActivity>());
 }
 
 }  // namespace

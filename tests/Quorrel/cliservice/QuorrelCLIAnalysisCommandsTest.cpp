@@ -105,8 +105,8 @@ class QuorrelCLIAnalysisCommandsTest : public CommandLineFixture {
   void serve(std::shared_ptr<QuorrelCLIAnalyticsRouting> router = nullptr) {
     make().start();
     viewer = openFakeViewer("/v");
-    scan().snapshot.scanStatus.scanState = "complete";
-    scan().snapshot.scanStatus.initialScanState = "complete";
+    scan().snapshot.scanStatus.scanState = VolumeScanState::complete;
+    scan().snapshot.scanStatus.initialScanState = VolumeScanState::complete;
     scan().snapshot.scanStatus.scanActivity = std::nullopt;
     scan().published = PublishedIndexSnapshot{
         directoryNode("v", {directoryNode("docs", {indexFileNode("a.txt", 10)}), indexFileNode("big.bin", 5000)}), 7,
@@ -210,8 +210,8 @@ TEST_F(QuorrelCLIAnalysisCommandsTest, AnEnableThatSwitchesCollectionOnSucceedsW
 // Names of folders that must never leave the app in an export.
 TEST_F(QuorrelCLIAnalysisCommandsTest, TheDiagnosticsExportCountsStatesWithoutNamingAnyPath) {
   serve();
-  report(watch("/secret-one"), "live", "complete");
-  report(watch("/secret-two"), "live", "complete");
+  report(watch("/secret-one"), VolumeTier::liveLocal, VolumeScanState::complete);
+  report(watch("/secret-two"), VolumeTier::liveLocal, VolumeScanState::complete);
   watch("/secret-scanning");
 
   const QuorrelCLIResponse exported = ask(request("diagnostics.export"));
@@ -444,8 +444,8 @@ TEST_F(QuorrelCLIAnalysisCommandsTest, DuplicateRequestsAreRefusedInTheirOrderAn
   }
   EXPECT_TRUE(coordinator->duplicateAnalysisCoordinator().jobs().empty()) << "no refusal started a job";
 
-  scan().snapshot.scanStatus.scanState = "scanning";
-  scan().snapshot.scanStatus.scanActivity = "initial";
+  scan().snapshot.scanStatus.scanState = VolumeScanState::scanning;
+  scan().snapshot.scanStatus.scanActivity = VolumeScanActivity::initial;
   EXPECT_EQ(ask(duplicatesRequest("duplicates.start")).code, "duplicate_scan_active");
   EXPECT_EQ(ask(duplicatesRequest("duplicates.start", "/elsewhere")).code, "duplicate_scan_not_found");
   EXPECT_TRUE(coordinator->duplicateAnalysisCoordinator().jobs().empty());

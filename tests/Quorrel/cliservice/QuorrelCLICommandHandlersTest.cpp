@@ -95,7 +95,7 @@ TEST_F(QuorrelCLICommandHandlersTest, CoordinatorRefusalsReachTheReplyWithAllThe
   watch("/stopped").disableWatchAnswer = false;
   FakeVolumeActor& recovering = watch("/recovering");
   recovering.abortOutcome = AbortOutcome::notActive;
-  report(recovering, "live", "complete", "full_recovery");
+  report(recovering, VolumeTier::liveLocal, VolumeScanState::complete, VolumeScanActivity::fullRecovery);
   watch("/stuck").abortOutcome = AbortOutcome::timedOut;
 
   struct Case {

@@ -15,13 +15,14 @@ using Disposition = DuplicateAnalysisCoordinator::StartDisposition;
 class AppCoordinatorCLIDuplicatesTest : public CommandLineFixture {
  protected:
   // A scan opened only through a viewer, whose actor reports `scanState` and has published a tree.
-  FakeVolumeActor& viewerScan(const std::string& path, const std::string& scanState = "complete",
-                              std::optional<std::string> activity = std::nullopt) {
+  FakeVolumeActor& viewerScan(const std::string& path, VolumeScanState scanState = VolumeScanState::complete,
+                              std::optional<VolumeScanActivity> activity = std::nullopt) {
     openFakeViewer(path);
     FakeVolumeActor& actor = *viewerActors.back();
     actor.snapshot.scanStatus.scanState = scanState;
-    actor.snapshot.scanStatus.initialScanState = scanState == "scanning" ? "scanning" : "complete";
-    actor.snapshot.scanStatus.scanActivity = std::move(activity);
+    actor.snapshot.scanStatus.initialScanState =
+        scanState == VolumeScanState::scanning ? VolumeScanState::scanning : VolumeScanState::complete;
+    actor.snapshot.scanStatus.scanActivity = activity;
     actor.published = PublishedIndexSnapshot{emptyTree(), 7, 1};
     return actor;
   }
@@ -64,10 +65,10 @@ TEST_F(AppCoordinatorCLIDuplicatesTest, AnActorSharedByAHandleAndAViewerIsAskedO
 
 TEST_F(AppCoordinatorCLIDuplicatesTest, OnlyAnIdleCompleteScanIsAnalysed) {
   make().start();
-  viewerScan("/recovering", "complete", "targeted_recovery");
-  viewerScan("/scanning", "scanning", "initial");
-  FakeVolumeActor& aborted = viewerScan("/aborted", "aborted");
-  aborted.snapshot.scanStatus.initialScanState = "aborted";
+  viewerScan("/recovering", VolumeScanState::complete, VolumeScanActivity::targetedRecovery);
+  viewerScan("/scanning", VolumeScanState::scanning, VolumeScanActivity::initial);
+  FakeVolumeActor& aborted = viewerScan("/aborted", VolumeScanState::aborted);
+  aborted.snapshot.scanStatus.initialScanState = VolumeScanState::aborted;
   EXPECT_EQ(start({"/recovering"}).error().code, "duplicate_scan_active");
   EXPECT_EQ(start({"/scanning"}).error().code, "duplicate_scan_active");
   EXPECT_EQ(start({"/aborted"}).error().code, "duplicate_scan_incomplete");
@@ -103,7 +104,7 @@ TEST_F(AppCoordinatorCLIDuplicatesTest, AMultiRootSearchLeavesOutARootStillScann
   make().start();
   grant({"/r1", "/r2", "/r3"});
   viewerScan("/r1");
-  viewerScan("/r2", "scanning", "initial");
+  viewerScan("/r2", VolumeScanState::scanning, VolumeScanActivity::initial);
   viewerScan("/r3");
   EXPECT_EQ(start({"/r1", "/r2", "/r3/"}), Disposition::started);
   EXPECT_EQ(leaseCalls("start /r1") + leaseCalls("start /r3"), 2);

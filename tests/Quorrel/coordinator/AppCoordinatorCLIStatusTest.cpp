@@ -30,7 +30,7 @@ TEST_F(AppCoordinatorCLIStatusTest, EachRootIsListedOnceFromItsLastSourceInPathO
   VolumeInfo disk = volume("/mnt/disk");
   coordinator->applyMountedVolumes({disk, volume("/")});
   FakeVolumeActor& watched = watch("/srv");
-  report(watched, "live", "complete");
+  report(watched, VolumeTier::liveLocal, VolumeScanState::complete);
   watched.completeness = QuorrelCLICompletenessReport{};
   VolumeInfo shown = disk;
   shown.name = "Shown";
@@ -87,9 +87,9 @@ TEST_F(AppCoordinatorCLIStatusTest, AppStoreBuildsListOnlyKnownRoots) {
 TEST_F(AppCoordinatorCLIStatusTest, ScansListAndExportCountOnlyActiveWorkAndDiagnosticsNeedDebug) {
   make().start();
   FakeVolumeActor& idle = watch("/idle");
-  report(idle, "live", "complete");
+  report(idle, VolumeTier::liveLocal, VolumeScanState::complete);
   FakeVolumeActor& recovering = watch("/recovering");
-  report(recovering, "live", "complete", "full_recovery");
+  report(recovering, VolumeTier::liveLocal, VolumeScanState::complete, VolumeScanActivity::fullRecovery);
   watch("/scanning");
   const std::shared_ptr<FakeViewer> viewer = openFakeViewer("/scanning");
   viewer->pipeline = VolumePipelineDiagnostics::empty();
@@ -117,7 +117,7 @@ TEST_F(AppCoordinatorCLIStatusTest, DeveloperDiagnosticsFallBackToTheSampleTaken
   services.memoryReader = [] { return std::optional(ProcessMemorySnapshot{300, 4000}); };
   make().start();
   FakeVolumeActor& actor = watch("/r");
-  report(actor, "snapshot", "complete");
+  report(actor, VolumeTier::snapshot, VolumeScanState::complete);
   const std::optional<CLIViewerRuntimeSample> before = coordinator->cliViewerRuntimeSample("/r");
   ASSERT_TRUE(before.has_value());
   EXPECT_EQ(coordinator->cliViewerRuntimeSample("/r")->actorInstanceID, before->actorInstanceID)

@@ -102,13 +102,13 @@ TEST_F(AppCoordinatorCommandLineTest, AbortAnswersFollowTheActorsOutcome) {
   struct Case {
     std::string name;
     AbortOutcome outcome;
-    std::optional<std::string> activity;
+    std::optional<VolumeScanActivity> activity;
     std::optional<Rejection> expected;
   };
   const std::vector<Case> cases = {
       {"aborted", AbortOutcome::aborted, std::nullopt, std::nullopt},
       {"timed out", AbortOutcome::timedOut, std::nullopt, Rejection::scanAbortTimeout("/r/", "/r")},
-      {"recovery running", AbortOutcome::notActive, "targeted_recovery", Rejection::scanRecoveryActive("/r/", "/r")},
+      {"recovery running", AbortOutcome::notActive, VolumeScanActivity::targetedRecovery, Rejection::scanRecoveryActive("/r/", "/r")},
       {"nothing to abort", AbortOutcome::notActive, std::nullopt, Rejection::noAbortableInitialScan("/r/", "/r")},
   };
   directory("/r", "/r");
@@ -120,7 +120,7 @@ TEST_F(AppCoordinatorCommandLineTest, AbortAnswersFollowTheActorsOutcome) {
   FakeVolumeActor& actor = watch("/r");
   for (const Case& tested : cases) {
     actor.abortOutcome = tested.outcome;
-    report(actor, "live", "complete", tested.activity);
+    report(actor, VolumeTier::liveLocal, VolumeScanState::complete, tested.activity);
     EXPECT_EQ(abort("/r/"), tested.expected) << tested.name;
   }
   EXPECT_EQ(actor.count("requestScanAbort"), 4);
@@ -138,14 +138,14 @@ TEST_F(AppCoordinatorCommandLineTest, StoppingWatchTurnsTheRuntimeIntoADisabledS
   FakeVolumeActor& snapshotActor = *actors.back();
   EXPECT_EQ(snapshotActor.configuration.tier, VolumeTier::snapshot);
   snapshotActor.disableWatchAnswer = false;  // a snapshot-tier actor has no Watch to turn off
-  report(snapshotActor, "snapshot", "complete");
+  report(snapshotActor, VolumeTier::snapshot, VolumeScanState::complete);
   const std::shared_ptr<FakeViewer> viewer = openFakeViewer("/snap");
   EXPECT_EQ(stop("/snap"), std::nullopt);
   EXPECT_EQ(coordinator->handles().at("/snap").watchState, QuorrelCLIWatchState::disabled);
   EXPECT_EQ(viewer->appliedStatuses.size(), 1u) << "the open viewer shows the same status";
 
   FakeVolumeActor& live = watch("/live");
-  report(live, "live", "complete");
+  report(live, VolumeTier::liveLocal, VolumeScanState::complete);
   live.disableWatchAnswer = false;
   EXPECT_EQ(stop("/live"), Rejection::liveUpdatesAlreadyStopped("/live", "/live"));
   EXPECT_EQ(coordinator->handles().at("/live").watchState, QuorrelCLIWatchState::watching);

@@ -106,11 +106,11 @@ class AppCoordinatorCrashLoopTest : public CrashLoopCoordinatorFixture {
   }
 
   // The actor reports a status of generation `generation`.
-  void reportRun(FakeVolumeActor& actor, const std::string& scanState, std::optional<std::string> activity,
+  void reportRun(FakeVolumeActor& actor, VolumeScanState scanState, std::optional<VolumeScanActivity> activity,
                  std::int64_t generation = 1, bool available = true) {
     actor.snapshot.scanGeneration = generation;
     actor.snapshot.isAvailable = available;
-    report(actor, "live", scanState, std::move(activity));
+    report(actor, VolumeTier::liveLocal, scanState, activity);
   }
 
   bool isPaused(const VolumeInfo& volume) {
@@ -229,22 +229,22 @@ TEST_F(AppCoordinatorCrashLoopTest, StatusesMatchEndAndRecordTheAttempts) {
   FakeVolumeActor& actor = *watchFromMenu(volume);
   actor.snapshot.scanStatus.progress = progressWithFiles(3);
   actor.snapshot.scanStatus.progress->currentPath = "/data/a";
-  reportRun(actor, "scanning", "initial", 1);
+  reportRun(actor, VolumeScanState::scanning, VolumeScanActivity::initial, 1);
   const Uuid first = coordinator->scanCrashLoopAttempt(actors[0])->id;
   EXPECT_EQ(coordinator->scanCrashLoopAttempt(actors[0])->generation, 1);
   ASSERT_EQ(storedAttempts().size(), 1u);
   EXPECT_EQ(storedAttempts()[0].lastObservedPath, "/data/a");
-  reportRun(actor, "idle", std::nullopt, 1);
+  reportRun(actor, VolumeScanState::idle, std::nullopt, 1);
   EXPECT_EQ(coordinator->scanCrashLoopAttempt(actors[0])->id, first) << "idle keeps it";
 
-  reportRun(actor, "scanning", "full_recovery", 2);
+  reportRun(actor, VolumeScanState::scanning, VolumeScanActivity::fullRecovery, 2);
   const auto second = coordinator->scanCrashLoopAttempt(actors[0]);
   ASSERT_TRUE(second);
   EXPECT_NE(second->id, first) << "a new generation is a new attempt";
   EXPECT_EQ(second->kind, ScanCrashLoopScanKind::fullRecovery);
   EXPECT_TRUE(isPaused(volume)) << "ending the first as interrupted clears nothing";
 
-  reportRun(actor, "complete", std::nullopt, 2);
+  reportRun(actor, VolumeScanState::complete, std::nullopt, 2);
   EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors[0]));
   EXPECT_TRUE(storedAttempts().empty());
   EXPECT_FALSE(isPaused(volume)) << "a completed full scan clears the location's evidence";
@@ -254,15 +254,15 @@ TEST_F(AppCoordinatorCrashLoopTest, AnEndedStatusEndsAnAttemptAsItsKindAndSighti
   struct Case {
     std::string name;
     ScanCrashLoopScanKind kind;
-    std::string scanState;
+    VolumeScanState scanState;
     bool available;
     bool clearsEvidence;
   };
   const std::vector<Case> cases = {
-      {"unobserved initial, complete", ScanCrashLoopScanKind::initial, "complete", true, true},
-      {"unobserved manual, complete", ScanCrashLoopScanKind::manualFull, "complete", true, false},
-      {"aborted", ScanCrashLoopScanKind::initial, "aborted", true, false},
-      {"unavailable", ScanCrashLoopScanKind::initial, "complete", false, false},
+      {"unobserved initial, complete", ScanCrashLoopScanKind::initial, VolumeScanState::complete, true, true},
+      {"unobserved manual, complete", ScanCrashLoopScanKind::manualFull, VolumeScanState::complete, true, false},
+      {"aborted", ScanCrashLoopScanKind::initial, VolumeScanState::aborted, true, false},
+      {"unavailable", ScanCrashLoopScanKind::initial, VolumeScanState::complete, false, false},
   };
   std::vector<VolumeInfo> volumes;
   while (volumes.size() < cases.size()) {
@@ -300,7 +300,7 @@ TEST_F(AppCoordinatorCrashLoopTest, CommandLineStartsRecordTheirAttemptsOnEveryB
   EXPECT_EQ(coordinator->scanCrashLoopAttempt(actors[0])->kind, ScanCrashLoopScanKind::initial);
 
   // Scanning again in place is a manual full scan, ended at once when it finished before the look.
-  actors[0]->snapshot.scanStatus.scanState = "complete";
+  actors[0]->snapshot.scanStatus.scanState = VolumeScanState::complete;
   actors[0]->snapshot.scanStatus.scanActivity.reset();
   EXPECT_EQ(startScan("/new"), std::nullopt);
   settle();
@@ -309,8 +309,8 @@ TEST_F(AppCoordinatorCrashLoopTest, CommandLineStartsRecordTheirAttemptsOnEveryB
   EXPECT_EQ(analytics.size(), 2u);
 
   FakeVolumeActor& live = *watchFromMenu(folder("/live"));
-  reportRun(live, "complete", std::nullopt);
-  live.snapshot.scanStatus.tier = "live";
+  reportRun(live, VolumeScanState::complete, std::nullopt);
+  live.snapshot.scanStatus.tier = VolumeTier::liveLocal;
   EXPECT_EQ(startScan("/live", true), std::nullopt);
   EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors.back())) << "a live handle records nothing";
 
@@ -340,7 +340,7 @@ TEST_F(AppCoordinatorCrashLoopTest, RescanOutcomesEndOnlyWhatNeverRan) {
   make().start();
   FakeVolumeActor& actor = *watchFromMenu(folder("/v"));
   const std::shared_ptr<FakeVolumeActor> shared = actors.back();
-  reportRun(actor, "complete", std::nullopt);
+  reportRun(actor, VolumeScanState::complete, std::nullopt);
   ASSERT_FALSE(coordinator->scanCrashLoopAttempt(shared));
   const auto rescan = [&](const std::string& path) {
     return await<AppCoordinator::RescanAnswer>(
@@ -361,10 +361,10 @@ TEST_F(AppCoordinatorCrashLoopTest, RescanOutcomesEndOnlyWhatNeverRan) {
   EXPECT_EQ(coordinator->scanCrashLoopAttempt(shared)->kind, ScanCrashLoopScanKind::fullRecovery);
 
   actor.rescanOutcome = VolumeTargetedRescanOutcome::queuedUntilScanCompletes;
-  reportRun(actor, "scanning", "full_recovery", 2);
+  reportRun(actor, VolumeScanState::scanning, VolumeScanActivity::fullRecovery, 2);
   EXPECT_EQ(rescan("/v/sub"), VolumeTargetedRescanOutcome::queuedUntilScanCompletes);
   EXPECT_EQ(coordinator->scanCrashLoopAttempt(shared)->id, targeted) << "a running attempt is left to its status";
-  reportRun(actor, "complete", std::nullopt, 2);
+  reportRun(actor, VolumeScanState::complete, std::nullopt, 2);
   coordinator->beginScanCrashLoopAttempt(shared, folder("/v"), ScanCrashLoopScanKind::targetedRecovery, "/v/sub");
   EXPECT_EQ(rescan("/v/sub"), VolumeTargetedRescanOutcome::queuedUntilScanCompletes);
   EXPECT_FALSE(coordinator->scanCrashLoopAttempt(shared)) << "one that never ran ends";
@@ -442,7 +442,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AViewersRescansAreAdmittedRecordedAndEndedTh
   };
   const std::shared_ptr<FakeViewer> viewer = viewerOf("/V");
   const std::shared_ptr<FakeVolumeActor> actor = actors[0];
-  reportRun(*actor, "complete", std::nullopt);
+  reportRun(*actor, VolumeScanState::complete, std::nullopt);
   ASSERT_FALSE(coordinator->scanCrashLoopAttempt(actor));
   const auto ask = [&](const std::vector<std::string>& paths) {
     std::optional<bool> answer;
@@ -491,7 +491,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AKeptPausedRetainedScanStaysASnapshotAndALiv
   coordinator->ensureVolumeActor(paused, Source::menu, std::nullopt, false, [&](auto actor) { made = actor; });
   settle();
   ASSERT_TRUE(made);
-  report(*actors[0], "snapshot", "aborted");  // a completed scan would have cleared the evidence
+  report(*actors[0], VolumeTier::snapshot, VolumeScanState::aborted);  // a completed scan would have cleared the evidence
   ASSERT_FALSE(coordinator->scanCrashLoopAttempt(made));
 
   warning->decision = Decision::keepPaused;
@@ -502,7 +502,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AKeptPausedRetainedScanStaysASnapshotAndALiv
   EXPECT_EQ(coordinator->handles().at("/kept").tier, VolumeTier::snapshot);
 
   FakeVolumeActor& live = *watchFromMenu(known("/live"));
-  reportRun(live, "complete", std::nullopt);
+  reportRun(live, VolumeScanState::complete, std::nullopt);
   watchFromMenu(folder("/live"));
   EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors.back())) << "an already live scan starts nothing";
 }

@@ -87,9 +87,9 @@ TEST_F(AppCoordinatorRetentionTest, LimitReleasesTheLeastRecentlyUsedRetainedSca
 TEST_F(AppCoordinatorRetentionTest, BusyOrWatchedScansAreNeverReleased) {
   make().start();
   FakeVolumeActor& watched = watch("/watched");
-  report(watched, "live", "complete");
+  report(watched, VolumeTier::liveLocal, VolumeScanState::complete);
   FakeVolumeActor& recovering = watch("/recovering");
-  report(recovering, "snapshot", "complete", "full_recovery");
+  report(recovering, VolumeTier::snapshot, VolumeScanState::complete, VolumeScanActivity::fullRecovery);
   watch("/scanning");
   FakeVolumeActor& duplicate = watch("/dup");
   retainSnapshot(duplicate);

@@ -28,7 +28,7 @@ TEST_F(AppCoordinatorRuntimeTest, WatchCreatesOneConfiguredActorThatSubscribesBe
 
   const VolumeActorHandle& handle = coordinator->handles().at("/data/photos/");
   EXPECT_EQ(handle.status, VolumeActorHandleStatus::scanning);
-  EXPECT_EQ(handle.scanActivity, "initial");
+  EXPECT_EQ(handle.scanActivity, VolumeScanActivity::initial);
   EXPECT_EQ(handle.watchState, QuorrelCLIWatchState::watching);
   EXPECT_TRUE(coordinator->updateInstallSafetyGate().activeWork().contains(
       {UpdateInstallSafetyGate::Activity::scan, "/data/photos/"}));
@@ -50,9 +50,9 @@ TEST_F(AppCoordinatorRuntimeTest, HandlesStartInTheStateOfTheirTier) {
   EXPECT_EQ(snapshot.watchState, QuorrelCLIWatchState::snapshot);
   snapshot.markInitialScanStarted();
   ASSERT_TRUE(snapshot.lastScanStatus);
-  EXPECT_EQ(snapshot.lastScanStatus->tier, "snapshot");
-  EXPECT_EQ(snapshot.lastScanStatus->scanState, "scanning");
-  EXPECT_EQ(snapshot.lastScanStatus->scanActivity, "initial");
+  EXPECT_EQ(snapshot.lastScanStatus->tier, VolumeTier::snapshot);
+  EXPECT_EQ(snapshot.lastScanStatus->scanState, VolumeScanState::scanning);
+  EXPECT_EQ(snapshot.lastScanStatus->scanActivity, VolumeScanActivity::initial);
   EXPECT_EQ(snapshot.lastScanStatus->progress, ScanProgress{});
 }
 
@@ -153,7 +153,7 @@ TEST_F(AppCoordinatorRuntimeTest, LateRepliesOfAReleasedActorNeverReachTheNewRun
   make().start();
   FakeVolumeActor& old = watch("/data");
   old.holdReplies = true;
-  report(old, "live", "complete");
+  report(old, VolumeTier::liveLocal, VolumeScanState::complete);
   coordinator->releaseScan("/data", "replaced", false, false);
   FakeVolumeActor& fresh = watch("/data");
   ASSERT_NE(&old, &fresh);
@@ -173,7 +173,7 @@ TEST_F(AppCoordinatorRuntimeTest, StopWatchingTurnsWatchOffOnlyWhenTheActorAgree
   make().start();
   coordinator->stopWatching(localFolder("/none"));
   FakeVolumeActor& actor = watch("/data");
-  report(actor, "live", "complete");
+  report(actor, VolumeTier::liveLocal, VolumeScanState::complete);
 
   actor.disableWatchAnswer = false;
   coordinator->stopWatching(localFolder("/data"));
@@ -181,7 +181,7 @@ TEST_F(AppCoordinatorRuntimeTest, StopWatchingTurnsWatchOffOnlyWhenTheActorAgree
   EXPECT_EQ(coordinator->handles().at("/data").watchState, QuorrelCLIWatchState::watching);
 
   actor.disableWatchAnswer = true;
-  actor.snapshot.scanStatus.tier = "snapshot";
+  actor.snapshot.scanStatus.tier = VolumeTier::snapshot;
   actor.snapshot.scanStatus.degradationReason = "Live updates were turned off.";
   coordinator->stopWatching(localFolder("/data"));
   queue.drain();

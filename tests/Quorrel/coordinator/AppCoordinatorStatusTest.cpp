@@ -10,27 +10,25 @@ class AppCoordinatorStatusTest : public CoordinatorFixture {};
 
 TEST_F(AppCoordinatorStatusTest, StatusesMapToLifecycleTierAndWatchState) {
   struct Case {
-    std::string tier;
-    std::string scanState;
+    VolumeTier tier;
+    VolumeScanState scanState;
     std::optional<std::string> degradation;
     QuorrelCLIWatchState before;
     VolumeActorHandleStatus status;
     QuorrelCLIWatchState watchState;
   };
   const std::vector<Case> cases{
-      {"live", "complete", std::nullopt, QuorrelCLIWatchState::disabled, VolumeActorHandleStatus::watching,
+      {VolumeTier::liveLocal, VolumeScanState::complete, std::nullopt, QuorrelCLIWatchState::disabled, VolumeActorHandleStatus::watching,
        QuorrelCLIWatchState::watching},
-      {"snapshot", "complete", std::nullopt, QuorrelCLIWatchState::watching, VolumeActorHandleStatus::snapshot,
+      {VolumeTier::snapshot, VolumeScanState::complete, std::nullopt, QuorrelCLIWatchState::watching, VolumeActorHandleStatus::snapshot,
        QuorrelCLIWatchState::watching},
-      {"snapshot", "complete", "events lost", QuorrelCLIWatchState::watching, VolumeActorHandleStatus::snapshot,
+      {VolumeTier::snapshot, VolumeScanState::complete, "events lost", QuorrelCLIWatchState::watching, VolumeActorHandleStatus::snapshot,
        QuorrelCLIWatchState::degraded},
-      {"snapshot", "complete", "events lost", QuorrelCLIWatchState::disabled, VolumeActorHandleStatus::snapshot,
+      {VolumeTier::snapshot, VolumeScanState::complete, "events lost", QuorrelCLIWatchState::disabled, VolumeActorHandleStatus::snapshot,
        QuorrelCLIWatchState::disabled},
-      {"live", "idle", std::nullopt, QuorrelCLIWatchState::watching, VolumeActorHandleStatus::idle,
+      {VolumeTier::liveLocal, VolumeScanState::idle, std::nullopt, QuorrelCLIWatchState::watching, VolumeActorHandleStatus::idle,
        QuorrelCLIWatchState::watching},
-      {"live", "aborted", std::nullopt, QuorrelCLIWatchState::watching, VolumeActorHandleStatus::aborted,
-       QuorrelCLIWatchState::watching},
-      {"live", "exploded", std::nullopt, QuorrelCLIWatchState::watching, VolumeActorHandleStatus::disconnected,
+      {VolumeTier::liveLocal, VolumeScanState::aborted, std::nullopt, QuorrelCLIWatchState::watching, VolumeActorHandleStatus::aborted,
        QuorrelCLIWatchState::watching},
   };
   make().start();
@@ -46,8 +44,8 @@ TEST_F(AppCoordinatorStatusTest, StatusesMapToLifecycleTierAndWatchState) {
     status.progress = progressWithFiles(5);
     coordinator->updateHandleStatus(status, "/data", actors.back(), std::nullopt);
     const VolumeActorHandle& updated = coordinator->handles().at("/data");
-    EXPECT_EQ(updated.status, tested.status) << tested.tier << " " << tested.scanState;
-    EXPECT_EQ(updated.watchState, tested.watchState) << tested.tier << " " << tested.scanState;
+    EXPECT_EQ(updated.status, tested.status) << rawValue(tested.tier) << " " << rawValue(tested.scanState);
+    EXPECT_EQ(updated.watchState, tested.watchState) << rawValue(tested.tier) << " " << rawValue(tested.scanState);
     EXPECT_EQ(updated.statusReason, tested.degradation);
     EXPECT_FALSE(updated.progress) << "progress only while scanning";
     coordinator->releaseScan("/data", "next case", false, false);
@@ -68,7 +66,7 @@ TEST_F(AppCoordinatorStatusTest, CoverageFailureExplainsAnAbortAndProgressShowsW
   ScanCoverageSnapshot::Fields fields;
   fields.outcome = ScanCoverageOutcome::failed;
   fields.failureReason = "The disk went away.";
-  status.scanState = "aborted";
+  status.scanState = VolumeScanState::aborted;
   status.coverage = ScanCoverageSnapshot(fields);
   coordinator->updateHandleStatus(status, "/data", actors[0], std::nullopt);
   EXPECT_EQ(coordinator->handles().at("/data").statusReason, "The disk went away.");
@@ -109,11 +107,11 @@ TEST_F(AppCoordinatorStatusTest, InactiveStatusFreesTheInstallGateAndRunsPostpon
   EXPECT_TRUE(gate.postponeRelaunch([&] { ++relaunches; })) << "two scans run";
   gate.relaunchReadinessDidChange = [&] { ++readinessChanges; };
 
-  report(first, "live", "complete");
+  report(first, VolumeTier::liveLocal, VolumeScanState::complete);
   EXPECT_EQ(relaunches, 0) << "the other scan still runs";
-  report(second, "live", "complete", "full_recovery");
+  report(second, VolumeTier::liveLocal, VolumeScanState::complete, VolumeScanActivity::fullRecovery);
   EXPECT_EQ(relaunches, 0) << "recovery is active work";
-  report(second, "live", "complete");
+  report(second, VolumeTier::liveLocal, VolumeScanState::complete);
   EXPECT_EQ(relaunches, 1);
   EXPECT_TRUE(gate.activeWork().empty());
   EXPECT_GE(readinessChanges, 3);
@@ -128,7 +126,7 @@ TEST_F(AppCoordinatorStatusTest, AbortAnswersTheActorsOutcomeAndKeepsTheRuntime)
 
   FakeVolumeActor& actor = watch("/data");
   actor.abortOutcome = CoordinatedVolumeActor::ScanAbortOutcome::timedOut;
-  actor.snapshot.scanStatus.scanState = "aborted";
+  actor.snapshot.scanStatus.scanState = VolumeScanState::aborted;
   coordinator->abortScan("/data", [&](auto answered) { outcome = answered; });
   queue.drain();
   EXPECT_EQ(outcome, CoordinatedVolumeActor::ScanAbortOutcome::timedOut);
@@ -139,7 +137,7 @@ TEST_F(AppCoordinatorStatusTest, AbortAnswersTheActorsOutcomeAndKeepsTheRuntime)
 TEST_F(AppCoordinatorStatusTest, MarkingASnapshotKeepsTheLifecycleStatus) {
   make().start();
   FakeVolumeActor& actor = watch("/data");
-  report(actor, "live", "complete");
+  report(actor, VolumeTier::liveLocal, VolumeScanState::complete);
   coordinator->markHandleStatus("/data", "Stopped from the command line.");
   const VolumeActorHandle& handle = coordinator->handles().at("/data");
   EXPECT_EQ(handle.status, VolumeActorHandleStatus::watching);
@@ -152,8 +150,8 @@ TEST_F(AppCoordinatorStatusTest, RefreshAsksEachActorInTurn) {
   make().start();
   FakeVolumeActor& first = watch("/a");
   FakeVolumeActor& second = watch("/b");
-  first.snapshot.scanStatus.scanState = "complete";
-  second.snapshot.scanStatus.scanState = "complete";
+  first.snapshot.scanStatus.scanState = VolumeScanState::complete;
+  second.snapshot.scanStatus.scanState = VolumeScanState::complete;
   second.holdReplies = true;
   bool done = false;
   coordinator->refreshHandleStatuses([&] { done = true; });
@@ -195,9 +193,9 @@ TEST_F(AppCoordinatorStatusTest, SummaryWithoutAReportedStatusComesFromTheHandle
   handle.tier = VolumeTier::snapshot;
   handle.statusReason = "why";
   const VolumeActorScanStatus summary = coordinator->handleScanStatusSummary(handle);
-  EXPECT_EQ(summary.tier, "snapshot");
-  EXPECT_EQ(summary.scanState, "complete");
-  EXPECT_EQ(summary.initialScanState, "complete");
+  EXPECT_EQ(summary.tier, VolumeTier::snapshot);
+  EXPECT_EQ(summary.scanState, VolumeScanState::complete);
+  EXPECT_EQ(summary.initialScanState, VolumeScanState::complete);
   EXPECT_EQ(summary.degradationReason, "why");
   EXPECT_EQ(summary.publishedVersion, 12u);
 }

@@ -23,17 +23,17 @@ TEST_F(AppCoordinatorTimelineTest, CollectionFollowsTheSettingAndMarksActiveScan
   EXPECT_FALSE(coordinator->memoryTimelineController().isCollectionEnabled()) << "absent means off";
   FakeVolumeActor& scanning = watch("/scanning");
   FakeVolumeActor& done = watch("/done");
-  report(done, "live", "complete");
+  report(done, VolumeTier::liveLocal, VolumeScanState::complete);
 
   setDiagnostics(true);
   const MemoryTimelineController& timeline = coordinator->memoryTimelineController();
   ASSERT_TRUE(timeline.isCollectionEnabled());
   EXPECT_EQ(timeline.openScans(), (std::unordered_set<std::string>{coordinator->memoryTimelineScanID(actors[0])}));
 
-  report(scanning, "live", "complete");
+  report(scanning, VolumeTier::liveLocal, VolumeScanState::complete);
   EXPECT_TRUE(timeline.openScans().empty());
   EXPECT_EQ(timeline.scanEndTicks(), 1);
-  report(done, "live", "complete", "full_recovery");
+  report(done, VolumeTier::liveLocal, VolumeScanState::complete, VolumeScanActivity::fullRecovery);
   EXPECT_EQ(timeline.scanStartTicks(), 1);
 
   coordinator->releaseScan("/done", "gone", false, false);
@@ -54,21 +54,19 @@ TEST_F(AppCoordinatorTimelineTest, ActorsKeepTheirTimelineIdentifierUntilTheirHa
 
 TEST_F(AppCoordinatorTimelineTest, StatusesMapToTimelineStates) {
   struct Case {
-    std::optional<std::string> activity;
-    std::string scanState;
-    std::string initialScanState;
+    std::optional<VolumeScanActivity> activity;
+    VolumeScanState scanState;
+    VolumeScanState initialScanState;
     bool isAvailable;
     MemoryTimelineScanState expected;
   };
   const std::vector<Case> cases{
-      {"full_recovery", "scanning", "complete", false, MemoryTimelineScanState::unavailable},
-      {"targeted_recovery", "complete", "complete", true, MemoryTimelineScanState::scanning},
-      {std::nullopt, "scanning", "scanning", true, MemoryTimelineScanState::scanning},
-      {std::nullopt, "aborted", "complete", true, MemoryTimelineScanState::complete},
-      {std::nullopt, "aborted", "aborted", true, MemoryTimelineScanState::aborted},
-      {std::nullopt, "idle", "idle", true, MemoryTimelineScanState::idle},
-      {std::nullopt, "complete", "", true, MemoryTimelineScanState::complete},
-      {std::nullopt, "", "", true, MemoryTimelineScanState::unavailable},
+      {VolumeScanActivity::fullRecovery, VolumeScanState::scanning, VolumeScanState::complete, false, MemoryTimelineScanState::unavailable},
+      {VolumeScanActivity::targetedRecovery, VolumeScanState::complete, VolumeScanState::complete, true, MemoryTimelineScanState::scanning},
+      {std::nullopt, VolumeScanState::scanning, VolumeScanState::scanning, true, MemoryTimelineScanState::scanning},
+      {std::nullopt, VolumeScanState::aborted, VolumeScanState::complete, true, MemoryTimelineScanState::complete},
+      {std::nullopt, VolumeScanState::aborted, VolumeScanState::aborted, true, MemoryTimelineScanState::aborted},
+      {std::nullopt, VolumeScanState::idle, VolumeScanState::idle, true, MemoryTimelineScanState::idle},
   };
   for (const Case& tested : cases) {
     VolumeActorScanStatus status;
@@ -76,7 +74,7 @@ TEST_F(AppCoordinatorTimelineTest, StatusesMapToTimelineStates) {
     status.scanState = tested.scanState;
     status.initialScanState = tested.initialScanState;
     EXPECT_EQ(AppCoordinator::memoryTimelineScanState(status, tested.isAvailable), tested.expected)
-        << tested.scanState << "/" << tested.initialScanState;
+        << rawValue(tested.scanState) << "/" << rawValue(tested.initialScanState);
   }
 }
 
@@ -126,7 +124,7 @@ TEST_F(AppCoordinatorFatigueTest, OnlyWatchingRootsTireAndTheSettingSilencesTheW
 
   FakeVolumeActor& degraded = watch("/degraded");
   degraded.snapshot.scanStatus.degradationReason = "events lost";
-  report(degraded, "snapshot", "complete");
+  report(degraded, VolumeTier::snapshot, VolumeScanState::complete);
   FakeVolumeActor& stopped = watch("/stopped");
   coordinator->markHandleStatus("/stopped", std::nullopt);
   for (FakeVolumeActor* actor : {&degraded, &stopped}) {

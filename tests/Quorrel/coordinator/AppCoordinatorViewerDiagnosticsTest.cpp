@@ -62,7 +62,7 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ARuntimeThatChangedMakesTheAnswerUna
   onWait = [&] {  // a rescan starts a new generation while the publication is awaited
     FakeVolumeActor& actor = *actors.back();
     ++actor.snapshot.scanGeneration;
-    report(actor, "live", "scanning");
+    report(actor, VolumeTier::liveLocal, VolumeScanState::scanning);
   };
   const auto pending = select("/r", before, 0, viewer.get());
   ASSERT_TRUE(pending.has_value());
@@ -102,7 +102,7 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ClosingTheViewerOfACompletedScanMayR
   EXPECT_TRUE(coordinator->viewerControllers().empty());
 
   const std::shared_ptr<FakeViewer> done = viewedRuntime("/done");
-  report(*actors.back(), "snapshot", "complete");  // kept while its viewer is open
+  report(*actors.back(), VolumeTier::snapshot, VolumeScanState::complete);  // kept while its viewer is open
   ASSERT_TRUE(coordinator->handles().contains("/done"));
   const auto released = coordinator->cliCloseViewerDiagnostics("/done", *coordinator->cliViewerRuntimeSample("/done"));
   EXPECT_EQ(released.action, "close");

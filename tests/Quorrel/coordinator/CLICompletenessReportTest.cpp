@@ -21,11 +21,11 @@ VolumeCompletenessBindingEvidence evidenceFor(std::uint64_t publishedVersion = k
   return VolumeCompletenessBindingEvidence{testing::rootIdentity(), 3, publishedVersion};
 }
 
-VolumeActorScanStatus completenessStatusOf(std::string initialScanState, std::optional<ScanCoverageSnapshot> coverage = {}) {
+VolumeActorScanStatus completenessStatusOf(VolumeScanState initialScanState, std::optional<ScanCoverageSnapshot> coverage = {}) {
   VolumeActorScanStatus status;
   status.rootPath = "/data";
-  status.scanState = "idle";
-  status.initialScanState = std::move(initialScanState);
+  status.scanState = VolumeScanState::idle;
+  status.initialScanState = initialScanState;
   status.publishedVersion = kVersion;
   status.coverage = std::move(coverage);
   return status;
@@ -63,26 +63,25 @@ const Line kBytesIncomplete{Subject::indexedAllocatedBytes, State::partial, {Rea
 
 TEST(CLICompletenessReportTest, WithoutCoverageTheScansLifecycleDecidesTheTreeOfPaths) {
   const VolumeInfo volume = sourceOfKind(ScanRootKind::volume);
-  EXPECT_EQ(linesOf(cliCompletenessReport(volume, completenessStatusOf("complete"), evidenceFor())),
+  EXPECT_EQ(linesOf(cliCompletenessReport(volume, completenessStatusOf(VolumeScanState::complete), evidenceFor())),
             (std::vector<Line>{kEligibility, kCapacity, kSnapshots}));
   const struct {
-    const char* initialScanState;
+    VolumeScanState initialScanState;
     Reason reason;
-  } cases[] = {{"idle", Reason::scanInProgress},
-               {"scanning", Reason::scanInProgress},
-               {"aborted", Reason::scanAborted},
-               {"exploded", Reason::scanFailed}};
+  } cases[] = {{VolumeScanState::idle, Reason::scanInProgress},
+               {VolumeScanState::scanning, Reason::scanInProgress},
+               {VolumeScanState::aborted, Reason::scanAborted}};
   for (const auto& testCase : cases) {
     EXPECT_EQ(linesOf(cliCompletenessReport(volume, completenessStatusOf(testCase.initialScanState), evidenceFor())),
               (std::vector<Line>{kEligibility, kBytesIncomplete, kCapacity, kSnapshots,
                                  {Subject::treePathEnumeration, State::partial, {testCase.reason}}}))
-        << testCase.initialScanState;
+        << rawValue(testCase.initialScanState);
   }
 }
 
 TEST(CLICompletenessReportTest, WithCoverageAllSixSubjectsAreReportedBoundToTheEvidence) {
   const auto report =
-      cliCompletenessReport(sourceOfKind(ScanRootKind::volume), completenessStatusOf("complete", cleanCoverage()), evidenceFor());
+      cliCompletenessReport(sourceOfKind(ScanRootKind::volume), completenessStatusOf(VolumeScanState::complete, cleanCoverage()), evidenceFor());
   ASSERT_TRUE(report);
   EXPECT_EQ(report->schemaVersion, 1);
   std::vector<std::string> subjects;
@@ -102,7 +101,7 @@ TEST(CLICompletenessReportTest, WithCoverageAllSixSubjectsAreReportedBoundToTheE
 }
 
 TEST(CLICompletenessReportTest, AFolderIsReportedAsASubtree) {
-  const auto report = cliCompletenessReport(sourceOfKind(ScanRootKind::directory), completenessStatusOf("idle"), evidenceFor());
+  const auto report = cliCompletenessReport(sourceOfKind(ScanRootKind::directory), completenessStatusOf(VolumeScanState::idle), evidenceFor());
   ASSERT_TRUE(report);
   for (const QuorrelCLICompletenessAssessment& assessment : report->assessments) {
     EXPECT_EQ(assessment.scope, CompletenessScope::subtree);
@@ -111,14 +110,14 @@ TEST(CLICompletenessReportTest, AFolderIsReportedAsASubtree) {
 
 TEST(CLICompletenessReportTest, NoReportWithoutEvidenceOfTheStatussVersion) {
   const VolumeInfo volume = sourceOfKind(ScanRootKind::volume);
-  EXPECT_EQ(cliCompletenessReport(volume, completenessStatusOf("complete"), std::nullopt), std::nullopt);
-  EXPECT_EQ(cliCompletenessReport(volume, completenessStatusOf("complete"), evidenceFor(kVersion + 1)), std::nullopt)
+  EXPECT_EQ(cliCompletenessReport(volume, completenessStatusOf(VolumeScanState::complete), std::nullopt), std::nullopt);
+  EXPECT_EQ(cliCompletenessReport(volume, completenessStatusOf(VolumeScanState::complete), evidenceFor(kVersion + 1)), std::nullopt)
       << "never a report bound to another version";
 }
 
 TEST(CLICompletenessReportTest, ACoverageOfAnotherVersionDropsOnlyTheSubjectsThatRestOnIt) {
   const auto report = cliCompletenessReport(sourceOfKind(ScanRootKind::volume),
-                                            completenessStatusOf("complete", cleanCoverage(kVersion - 1)), evidenceFor());
+                                            completenessStatusOf(VolumeScanState::complete, cleanCoverage(kVersion - 1)), evidenceFor());
   std::vector<Subject> subjects;
   for (const Line& line : linesOf(report)) {
     subjects.push_back(line.subject);

@@ -95,13 +95,14 @@ class CoordinatorFixture : public ::testing::Test {
   }
 
   // The actor reports `scanState` on `tier`, announced by a newer status revision.
-  void report(FakeVolumeActor& actor, const std::string& tier, const std::string& scanState,
-              std::optional<std::string> activity = std::nullopt) {
+  void report(FakeVolumeActor& actor, VolumeTier tier, VolumeScanState scanState,
+              std::optional<VolumeScanActivity> activity = std::nullopt) {
     VolumeStatusPresentationSnapshot& snapshot = actor.snapshot;
     snapshot.scanStatus.tier = tier;
     snapshot.scanStatus.scanState = scanState;
-    snapshot.scanStatus.initialScanState = scanState == "scanning" ? "scanning" : "complete";
-    snapshot.scanStatus.scanActivity = std::move(activity);
+    snapshot.scanStatus.initialScanState =
+        scanState == VolumeScanState::scanning ? VolumeScanState::scanning : VolumeScanState::complete;
+    snapshot.scanStatus.scanActivity = activity;
     ++snapshot.revision;
     ++snapshot.statusRevision;
     actor.notify(snapshot.revision, snapshot.statusRevision, snapshot.isAvailable);
@@ -139,7 +140,7 @@ class CoordinatorFixture : public ::testing::Test {
   }
 
   // A scan whose viewer is closed: completed, Watch off.
-  void retainSnapshot(FakeVolumeActor& actor) { report(actor, "snapshot", "complete"); }
+  void retainSnapshot(FakeVolumeActor& actor) { report(actor, VolumeTier::snapshot, VolumeScanState::complete); }
 
   MainQueue queue;
   ManualClock clock;

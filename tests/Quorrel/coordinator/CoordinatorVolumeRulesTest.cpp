@@ -10,14 +10,14 @@ VolumeInfo sourceAt(std::string root, ScanRootKind kind, std::string type = "ext
                           std::nullopt);
 }
 
-VolumeActorScanStatus statusOf(std::string scanState, std::string initialScanState,
-                               std::optional<std::string> scanActivity) {
+VolumeActorScanStatus statusOf(VolumeScanState scanState, VolumeScanState initialScanState,
+                               std::optional<VolumeScanActivity> scanActivity) {
   VolumeActorScanStatus status;
   status.rootPath = "/Volumes/Data";
-  status.tier = "live";
-  status.scanState = std::move(scanState);
-  status.initialScanState = std::move(initialScanState);
-  status.scanActivity = std::move(scanActivity);
+  status.tier = VolumeTier::liveLocal;
+  status.scanState = scanState;
+  status.initialScanState = initialScanState;
+  status.scanActivity = scanActivity;
   return status;
 }
 
@@ -59,18 +59,18 @@ TEST(CoordinatorVolumeRulesTest, FileSystemFamilyIsNetworkForEveryVolumeThatCann
 }
 
 TEST(CoordinatorVolumeRulesTest, AnAbortWithNothingToAbortNamesARunningRecovery) {
-  for (const char* recovery : {"full_recovery", "targeted_recovery"}) {
-    EXPECT_EQ(scanAbortRefusal(statusOf("scanning", "complete", recovery), "/Volumes/Data//", "/Volumes/Data/"),
+  for (const VolumeScanActivity recovery : {VolumeScanActivity::fullRecovery, VolumeScanActivity::targetedRecovery}) {
+    EXPECT_EQ(scanAbortRefusal(statusOf(VolumeScanState::scanning, VolumeScanState::complete, recovery), "/Volumes/Data//", "/Volumes/Data/"),
               CLIVolumeActionRejection::scanRecoveryActive("/Volumes/Data", "/Volumes/Data/"));
   }
-  const auto refusal = scanAbortRefusal(statusOf("scanning", "complete", "targeted_recovery"), "/a/", "/a/");
+  const auto refusal = scanAbortRefusal(statusOf(VolumeScanState::scanning, VolumeScanState::complete, VolumeScanActivity::targetedRecovery), "/a/", "/a/");
   EXPECT_EQ(refusal.remediation, "Use `quorrel watch stop /a/` to stop Watch and cancel its recovery work.");
   EXPECT_EQ(refusal.candidateRootPath, "/a");
-  for (const std::optional<std::string>& activity :
-       {std::optional<std::string>(), std::optional<std::string>("initial"), std::optional<std::string>("access_check"),
-        std::optional<std::string>("FULL_RECOVERY")}) {
-    const auto other = scanAbortRefusal(statusOf("idle", "complete", activity), "/a", "/a");
-    EXPECT_EQ(other.code, "scan_unavailable") << activity.value_or("none");
+  for (const std::optional<VolumeScanActivity> activity :
+       {std::optional<VolumeScanActivity>(), std::optional(VolumeScanActivity::initial),
+        std::optional(VolumeScanActivity::accessCheck)}) {
+    const auto other = scanAbortRefusal(statusOf(VolumeScanState::idle, VolumeScanState::complete, activity), "/a", "/a");
+    EXPECT_EQ(other.code, "scan_unavailable") << (activity ? rawValue(*activity) : "none");
     EXPECT_EQ(other.message, "No abortable initial scan exists for that exact volume root.");
     EXPECT_EQ(other.remediation, std::nullopt);
   }
@@ -84,19 +84,20 @@ TEST(CoordinatorVolumeRulesTest, DuplicateAnalysisWaitsForAnIdleCompleteScan) {
                                                    "Duplicate analysis requires a completed scan snapshot.",
                                                    "Complete a scan for this exact root, then retry."};
   const struct {
-    const char* scanState;
-    const char* initialScanState;
-    std::optional<std::string> activity;
+    VolumeScanState scanState;
+    VolumeScanState initialScanState;
+    std::optional<VolumeScanActivity> activity;
     std::optional<DuplicateAnalysisReadinessIssue> issue;
   } cases[] = {
-      {"idle", "complete", "access_check", active},   {"complete", "complete", "full_recovery", active},
-      {"scanning", "complete", std::nullopt, active}, {"complete", "complete", std::nullopt, std::nullopt},
-      {"idle", "aborted", std::nullopt, incomplete},  {"idle", "idle", std::nullopt, incomplete},
+      {VolumeScanState::idle, VolumeScanState::complete, VolumeScanActivity::accessCheck, active},   {VolumeScanState::complete, VolumeScanState::complete, VolumeScanActivity::fullRecovery, active},
+      {VolumeScanState::scanning, VolumeScanState::complete, std::nullopt, active}, {VolumeScanState::complete, VolumeScanState::complete, std::nullopt, std::nullopt},
+      {VolumeScanState::idle, VolumeScanState::aborted, std::nullopt, incomplete},  {VolumeScanState::idle, VolumeScanState::idle, std::nullopt, incomplete},
   };
   for (const auto& testCase : cases) {
     EXPECT_EQ(duplicateAnalysisReadinessIssue(statusOf(testCase.scanState, testCase.initialScanState, testCase.activity)),
               testCase.issue)
-        << testCase.scanState << " " << testCase.initialScanState << " " << testCase.activity.value_or("none");
+        << rawValue(testCase.scanState) << " " << rawValue(testCase.initialScanState) << " "
+        << (testCase.activity ? rawValue(*testCase.activity) : "none");
   }
 }
 

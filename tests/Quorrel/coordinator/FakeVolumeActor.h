@@ -21,10 +21,10 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
  public:
   explicit FakeVolumeActor(VolumeActorConfiguration given) : configuration(std::move(given)) {
     snapshot.scanStatus.rootPath = this->configuration.rootPath;
-    snapshot.scanStatus.tier = configuration.tier == VolumeTier::snapshot ? "snapshot" : "live";
-    snapshot.scanStatus.scanState = "scanning";
-    snapshot.scanStatus.initialScanState = "scanning";
-    snapshot.scanStatus.scanActivity = "initial";
+    snapshot.scanStatus.tier = configuration.tier;
+    snapshot.scanStatus.scanState = VolumeScanState::scanning;
+    snapshot.scanStatus.initialScanState = VolumeScanState::scanning;
+    snapshot.scanStatus.scanActivity = VolumeScanActivity::initial;
   }
 
   VolumeActorConfiguration configuration;

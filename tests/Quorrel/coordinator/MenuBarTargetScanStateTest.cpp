@@ -11,19 +11,19 @@ ScanProgress progressOf(std::int64_t filesSeen) {
 
 TEST(MenuBarTargetScanStateTest, OnlyAnInitialScanInProgressCanBeAborted) {
   using Status = VolumeActorHandleStatus;
-  EXPECT_TRUE((MenuBarTargetScanState{Status::scanning, std::nullopt, "initial"}.isInitialScan()));
-  EXPECT_FALSE((MenuBarTargetScanState{Status::scanning, std::nullopt, "full_recovery"}.isInitialScan()));
+  EXPECT_TRUE((MenuBarTargetScanState{Status::scanning, std::nullopt, VolumeScanActivity::initial}.isInitialScan()));
+  EXPECT_FALSE((MenuBarTargetScanState{Status::scanning, std::nullopt, VolumeScanActivity::fullRecovery}.isInitialScan()));
   EXPECT_FALSE((MenuBarTargetScanState{Status::scanning, std::nullopt, std::nullopt}.isInitialScan()));
-  EXPECT_FALSE((MenuBarTargetScanState{Status::watching, std::nullopt, "initial"}.isInitialScan()));
+  EXPECT_FALSE((MenuBarTargetScanState{Status::watching, std::nullopt, VolumeScanActivity::initial}.isInitialScan()));
 }
 
 TEST(MenuBarTargetScanStateTest, AnAbsentProgressDiffersFromAPresentOne) {
   using Status = VolumeActorHandleStatus;
-  const MenuBarTargetScanState without{Status::scanning, std::nullopt, "initial"};
-  const MenuBarTargetScanState with{Status::scanning, progressOf(5), "initial"};
+  const MenuBarTargetScanState without{Status::scanning, std::nullopt, VolumeScanActivity::initial};
+  const MenuBarTargetScanState with{Status::scanning, progressOf(5), VolumeScanActivity::initial};
   EXPECT_NE(without, with);
-  EXPECT_EQ(with, (MenuBarTargetScanState{Status::scanning, progressOf(5), "initial"}));
-  EXPECT_NE(with, (MenuBarTargetScanState{Status::scanning, progressOf(6), "initial"}));
+  EXPECT_EQ(with, (MenuBarTargetScanState{Status::scanning, progressOf(5), VolumeScanActivity::initial}));
+  EXPECT_NE(with, (MenuBarTargetScanState{Status::scanning, progressOf(6), VolumeScanActivity::initial}));
 }
 
 TEST(MenuBarTargetScanStateTest, AViewerWithoutAHandleSaysWhatItsModelShows) {
@@ -38,10 +38,10 @@ TEST(MenuBarTargetScanStateTest, AViewerWithoutAHandleSaysWhatItsModelShows) {
     bool isSnapshotTier;
     MenuBarTargetScanState expected;
   } cases[] = {
-      {ViewerRecoveryActivity::full, ViewerScanState::complete, false, {Status::scanning, recovery, "full_recovery"}},
+      {ViewerRecoveryActivity::full, ViewerScanState::complete, false, {Status::scanning, recovery, VolumeScanActivity::fullRecovery}},
       {ViewerRecoveryActivity::targeted, ViewerScanState::scanning, false,
-       {Status::scanning, recovery, "targeted_recovery"}},
-      {std::nullopt, ViewerScanState::scanning, false, {Status::scanning, scan, "initial"}},
+       {Status::scanning, recovery, VolumeScanActivity::targetedRecovery}},
+      {std::nullopt, ViewerScanState::scanning, false, {Status::scanning, scan, VolumeScanActivity::initial}},
       {std::nullopt, ViewerScanState::aborted, false, {Status::aborted, std::nullopt, std::nullopt}},
       {std::nullopt, ViewerScanState::complete, true, {Status::snapshot, std::nullopt, std::nullopt}},
       {std::nullopt, ViewerScanState::complete, false, {Status::watching, std::nullopt, std::nullopt}},

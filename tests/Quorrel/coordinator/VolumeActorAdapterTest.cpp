@@ -111,7 +111,7 @@ TEST(VolumeActorAdapterTest, TheCompletenessReportIsBoundToThePublishedVersion) 
         if (!complete && !asking) {
           asking = true;
           adapter.scanStatus(mainQueue, [&](VolumeActorScanStatus status) {
-            complete = status.initialScanState == "complete";
+            complete = status.initialScanState == VolumeScanState::complete;
             asking = false;
           });
         }

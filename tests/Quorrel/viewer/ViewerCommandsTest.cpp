@@ -167,7 +167,7 @@ TEST_F(ViewerCommandsTest, AWindowOpenedTwiceIsReusedAndABandIsNotCarriedToTheMe
 TEST_F(ViewerCommandsTest, AbortShowsRestartAtOnceAndAScanThatCompletedMeanwhileIsNotLeftAborted) {
   ViewerCommands under = commands();
   harness.actor->abortOutcome = CoordinatedVolumeActor::ScanAbortOutcome::notActive;
-  harness.actor->snapshot.scanStatus.initialScanState = "complete";
+  harness.actor->snapshot.scanStatus.initialScanState = VolumeScanState::complete;
   under.perform(ViewerCommand::abortScan);
   EXPECT_EQ(*model->scanState, ViewerScanState::aborted) << "at once";
   EXPECT_TRUE(under.state(ViewerCommand::rescanNow).enabled);

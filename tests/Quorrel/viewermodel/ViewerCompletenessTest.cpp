@@ -141,7 +141,7 @@ TEST(ViewerCompletenessTest, EverySurfaceGivesTheScannedFiguresTheSameState) {
         << tested.name;
 
     VolumeActorScanStatus status;
-    status.initialScanState = tested.scanState == ViewerScanState::aborted ? "aborted" : "complete";
+    status.initialScanState = tested.scanState == ViewerScanState::aborted ? VolumeScanState::aborted : VolumeScanState::complete;
     status.publishedVersion = 1;
     status.coverage = coverage;
     status.liveUpdatesPaused = tested.liveUpdatesPaused;

@@ -75,7 +75,7 @@ struct ViewerModelHarness {
 
   static VolumePresentationSnapshot snapshot(std::uint64_t revision, std::uint64_t statusRevision,
                                              std::int64_t generation, std::uint64_t publishedVersion,
-                                             std::string initialScanState,
+                                             VolumeScanState initialScanState,
                                              std::optional<ScanProgress> progress = std::nullopt,
                                              VolumeChangeJournalSnapshot changes = journal(1, 1, 0, 0)) {
     VolumePresentationSnapshot presentation;
@@ -85,9 +85,9 @@ struct ViewerModelHarness {
     status.scanGeneration = generation;
     status.publishedVersion = publishedVersion;
     status.scanStatus.rootPath = std::string(root);
-    status.scanStatus.tier = "live";
+    status.scanStatus.tier = VolumeTier::liveLocal;
     status.scanStatus.scanState = initialScanState;
-    status.scanStatus.initialScanState = std::move(initialScanState);
+    status.scanStatus.initialScanState = initialScanState;
     status.scanStatus.publishedVersion = publishedVersion;
     status.scanStatus.progress = std::move(progress);
     presentation.changes = std::move(changes);

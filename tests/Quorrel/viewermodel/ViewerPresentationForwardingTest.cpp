@@ -18,7 +18,7 @@ class ViewerPresentationForwardingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     model = harness.make();
-    harness.actor->snapshot = ViewerModelHarness::snapshot(5, 2, 1, 3, "scanning").status;
+    harness.actor->snapshot = ViewerModelHarness::snapshot(5, 2, 1, 3, VolumeScanState::scanning).status;
     harness.actor->journal = ViewerModelHarness::journal(1, 1, 4, 4);
   }
 

@@ -182,7 +182,7 @@ TEST(SecondaryCompletenessViewerTest, ALiveChangeKeepsTheEvidenceThoughNoStatusW
         VolumeCompletenessBindingEvidence{*CompletenessRootIdentity::make("root"), 1, version};
     viewer.h.publish(version, 1, 3);
   };
-  auto finished = ViewerModelHarness::snapshot(1, 1, 1, 1, "complete");
+  auto finished = ViewerModelHarness::snapshot(1, 1, 1, 1, VolumeScanState::complete);
   finished.status.scanStatus.coverage = finishedCoverage(1);
   confirm(1);
   viewer.h.feed(*viewer.model, finished);
@@ -190,7 +190,7 @@ TEST(SecondaryCompletenessViewerTest, ALiveChangeKeepsTheEvidenceThoughNoStatusW
   ASSERT_EQ(viewer.model->secondaryCompletenessStatus(Surface::changes).state, C::complete);
 
   // A publication of a live change restamps the coverage; the status revision stays.
-  auto live = ViewerModelHarness::snapshot(2, 1, 1, 2, "complete");
+  auto live = ViewerModelHarness::snapshot(2, 1, 1, 2, VolumeScanState::complete);
   live.status.scanStatus.coverage = finishedCoverage(2);
   confirm(2);
   viewer.model->applyPresentationUpdate(live);
@@ -199,7 +199,7 @@ TEST(SecondaryCompletenessViewerTest, ALiveChangeKeepsTheEvidenceThoughNoStatusW
   EXPECT_EQ(viewer.model->secondaryCompletenessStatus(Surface::changes).state, C::complete);
 
   // Anything more than a restamp waits for its status delivery.
-  auto failed = ViewerModelHarness::snapshot(3, 1, 1, 2, "complete");
+  auto failed = ViewerModelHarness::snapshot(3, 1, 1, 2, VolumeScanState::complete);
   ScanCoverageSnapshot::Fields fields;
   fields.outcome = ScanCoverageOutcome::failed;
   fields.publishedVersion = 3;

@@ -100,7 +100,7 @@ TEST(ViewerViewModelTest, ASavedScanModelStartsNothing) {
 TEST(ViewerViewModelTest, ObservesTheChangeLogSettingsUnderTheirPlainName) {
   ViewerModelHarness harness;
   auto model = harness.make();
-  model->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 0, "complete", std::nullopt,
+  model->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 0, VolumeScanState::complete, std::nullopt,
                                                         ViewerModelHarness::journal(1, 1, 20, 20)));
   ASSERT_EQ(model->changeLog->size(), 20u);
 
@@ -128,13 +128,13 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
   ViewerModelHarness harness;
   auto model = harness.make();
   harness.publish(1, 1, 4);
-  model->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 1, "scanning", ViewerModelHarness::filesSeen(4)));
+  model->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 1, VolumeScanState::scanning, ViewerModelHarness::filesSeen(4)));
   harness.publish(2, 1, 5);
   model->applyPresentationUpdate(
-      ViewerModelHarness::snapshot(2, 2, 1, 2, "scanning", ViewerModelHarness::filesSeen(5)));
+      ViewerModelHarness::snapshot(2, 2, 1, 2, VolumeScanState::scanning, ViewerModelHarness::filesSeen(5)));
   harness.publish(3, 1, 6);
   model->applyPresentationUpdate(
-      ViewerModelHarness::snapshot(3, 3, 1, 3, "scanning", ViewerModelHarness::filesSeen(6)));
+      ViewerModelHarness::snapshot(3, 3, 1, 3, VolumeScanState::scanning, ViewerModelHarness::filesSeen(6)));
   ASSERT_TRUE(model->bufferedUpdate);
   ASSERT_TRUE(model->pendingFlushTask);
   const GrowthAggregationKey growthKey{std::string(ViewerModelHarness::root), std::string(ViewerModelHarness::root), 3,
@@ -171,15 +171,15 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
 TEST(ViewerViewModelTest, DerivesOneUpdateFromEachSnapshot) {
   ViewerModelHarness harness;
   auto model = harness.make();
-  auto aborted = ViewerModelHarness::snapshot(9, 9, 1, 0, "aborted");
+  auto aborted = ViewerModelHarness::snapshot(9, 9, 1, 0, VolumeScanState::aborted);
   ScanCoverageSnapshot::Fields coverage;
   coverage.failureReason = "disk went away";
   aborted.status.scanStatus.coverage.emplace(coverage);
-  auto unavailable = ViewerModelHarness::snapshot(9, 9, 1, 0, "scanning");
+  auto unavailable = ViewerModelHarness::snapshot(9, 9, 1, 0, VolumeScanState::scanning);
   unavailable.status.isAvailable = false;
   unavailable.status.unavailableReason = "Monitoring stopped.";
-  auto degraded = ViewerModelHarness::snapshot(9, 9, 1, 0, "complete");
-  degraded.status.scanStatus.tier = "snapshot";
+  auto degraded = ViewerModelHarness::snapshot(9, 9, 1, 0, VolumeScanState::complete);
+  degraded.status.scanStatus.tier = VolumeTier::snapshot;
   degraded.status.scanStatus.degradationReason = "watch died";
 
   const struct {
@@ -193,21 +193,19 @@ TEST(ViewerViewModelTest, DerivesOneUpdateFromEachSnapshot) {
       {"unavailable, whatever its version", unavailable, false, false, Kind::volumeShutdown, "Monitoring stopped."},
       {"a live viewer's stream degraded", degraded, false, false, Kind::streamDegraded, "watch died"},
       {"a snapshot viewer is not degraded again", degraded, true, true, Kind::scanComplete, std::nullopt},
-      {"scanning with a newer tree", ViewerModelHarness::snapshot(9, 9, 1, 3, "scanning"), false, false,
+      {"scanning with a newer tree", ViewerModelHarness::snapshot(9, 9, 1, 3, VolumeScanState::scanning), false, false,
        Kind::scanBatch, std::nullopt},
-      {"scanning without a newer tree", ViewerModelHarness::snapshot(9, 9, 1, 0, "scanning"), true, false,
+      {"scanning without a newer tree", ViewerModelHarness::snapshot(9, 9, 1, 0, VolumeScanState::scanning), true, false,
        std::nullopt, std::nullopt},
-      {"complete, newly", ViewerModelHarness::snapshot(9, 9, 1, 0, "complete"), true, false, Kind::scanComplete,
+      {"complete, newly", ViewerModelHarness::snapshot(9, 9, 1, 0, VolumeScanState::complete), true, false, Kind::scanComplete,
        std::nullopt},
-      {"complete again with a newer tree", ViewerModelHarness::snapshot(9, 9, 1, 3, "complete"), false, false,
+      {"complete again with a newer tree", ViewerModelHarness::snapshot(9, 9, 1, 3, VolumeScanState::complete), false, false,
        Kind::fsEventDelta, std::nullopt},
-      {"complete again without one", ViewerModelHarness::snapshot(9, 9, 1, 0, "complete"), false, false,
+      {"complete again without one", ViewerModelHarness::snapshot(9, 9, 1, 0, VolumeScanState::complete), false, false,
        std::nullopt, std::nullopt},
       {"aborted, newly", aborted, true, false, Kind::scanAborted, "disk went away"},
       {"aborted again", aborted, false, false, std::nullopt, std::nullopt},
-      {"idle", ViewerModelHarness::snapshot(9, 9, 1, 3, "idle"), true, false, std::nullopt, std::nullopt},
-      {"an unknown state", ViewerModelHarness::snapshot(9, 9, 1, 3, "paused"), true, false, std::nullopt,
-       std::nullopt},
+      {"idle", ViewerModelHarness::snapshot(9, 9, 1, 3, VolumeScanState::idle), true, false, std::nullopt, std::nullopt},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -234,7 +232,7 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
 
   {
     SCOPED_TRACE("idle: nothing published yet");
-    harness.feed(*model, ViewerModelHarness::snapshot(1, 1, 1, 0, "idle", ViewerModelHarness::filesSeen(0),
+    harness.feed(*model, ViewerModelHarness::snapshot(1, 1, 1, 0, VolumeScanState::idle, ViewerModelHarness::filesSeen(0),
                                                           ViewerModelHarness::journal(1, 1, 0, 0)));
     EXPECT_EQ(model->scanProgress.get(), ViewerModelHarness::filesSeen(0));
     EXPECT_FALSE(model->snapshotRoot->has_value());
@@ -244,7 +242,7 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     SCOPED_TRACE("the first batch flushes at once, the next wait for the interval");
     harness.publish(1, 1, 4);
     harness.feed(*model, 
-        ViewerModelHarness::snapshot(2, 2, 1, 1, "scanning", ViewerModelHarness::filesSeen(6)));
+        ViewerModelHarness::snapshot(2, 2, 1, 1, VolumeScanState::scanning, ViewerModelHarness::filesSeen(6)));
     EXPECT_EQ(*model->snapshotIndexVersion, 1u);
     EXPECT_EQ(*model->snapshotFileCount, 6) << "the running count stays on show while scanning";
     EXPECT_EQ(*model->lastUpdateTick, 1);
@@ -252,13 +250,13 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     harness.advance(250ms);
     harness.publish(2, 1, 5);
     harness.feed(*model, 
-        ViewerModelHarness::snapshot(3, 3, 1, 2, "scanning", ViewerModelHarness::filesSeen(8)));
+        ViewerModelHarness::snapshot(3, 3, 1, 2, VolumeScanState::scanning, ViewerModelHarness::filesSeen(8)));
     ASSERT_TRUE(model->bufferedUpdate);
     EXPECT_EQ(model->bufferedUpdate->kind, Kind::scanBatch);
     EXPECT_EQ(model->scanProgress.get(), ViewerModelHarness::filesSeen(8)) << "progress has its own pace";
     harness.publish(3, 1, 6);
     harness.feed(*model, 
-        ViewerModelHarness::snapshot(4, 4, 1, 3, "scanning", ViewerModelHarness::filesSeen(9)));
+        ViewerModelHarness::snapshot(4, 4, 1, 3, VolumeScanState::scanning, ViewerModelHarness::filesSeen(9)));
     EXPECT_EQ(harness.clock.pendingTaskCount(), 2u) << "one heavy and one light step wait";
     model->recordVisualizationRedraw(VisualizationKind::treemap, 0.25);  // scanning pace now 1.5 s
 
@@ -273,13 +271,13 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     SCOPED_TRACE("completion is applied at once, once");
     harness.advance(100ms);
     harness.publish(4, 1, 7);
-    harness.feed(*model, ViewerModelHarness::snapshot(5, 5, 1, 4, "complete"));
+    harness.feed(*model, ViewerModelHarness::snapshot(5, 5, 1, 4, VolumeScanState::complete));
     EXPECT_EQ(*model->scanState, ViewerScanState::complete);
     EXPECT_EQ(*model->snapshotIndexVersion, 4u);
     EXPECT_EQ(*model->snapshotFileCount, 7);
     EXPECT_EQ(*model->lastUpdateTick, 3);
     EXPECT_TRUE(model->lastScanCompletedAt->has_value());
-    harness.feed(*model, ViewerModelHarness::snapshot(6, 6, 1, 4, "complete"));
+    harness.feed(*model, ViewerModelHarness::snapshot(6, 6, 1, 4, VolumeScanState::complete));
     EXPECT_FALSE(model->bufferedUpdate) << "a repeated completion with no newer tree is nothing";
     EXPECT_EQ(*model->lastUpdateTick, 3);
   }
@@ -287,7 +285,7 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     SCOPED_TRACE("live changes wait for the Watch cadence; the change log shows the newest batch first");
     harness.advance(1500ms);
     harness.publish(5, 1, 10);
-    harness.feed(*model, ViewerModelHarness::snapshot(7, 6, 1, 5, "complete", std::nullopt,
+    harness.feed(*model, ViewerModelHarness::snapshot(7, 6, 1, 5, VolumeScanState::complete, std::nullopt,
                                                                 ViewerModelHarness::journal(1, 1, 3, 3)));
     ASSERT_TRUE(model->bufferedUpdate);
     EXPECT_EQ(model->bufferedUpdate->kind, Kind::fsEventDelta);
@@ -298,7 +296,7 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     EXPECT_EQ(*model->snapshotIndexVersion, 5u);
     EXPECT_EQ(*model->snapshotFileCount, 10);
 
-    harness.feed(*model, ViewerModelHarness::snapshot(8, 6, 1, 5, "complete", std::nullopt,
+    harness.feed(*model, ViewerModelHarness::snapshot(8, 6, 1, 5, VolumeScanState::complete, std::nullopt,
                                                                 ViewerModelHarness::journal(1, 4, 9, 12)));
     EXPECT_EQ(model->changeLog->size(), 3u) << "within the change-log interval";
     harness.advance(1s);
@@ -307,14 +305,14 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     EXPECT_EQ(model->changeLog->back().id, 1) << "trimmed from the oldest batch";
     EXPECT_EQ(*model->changeCount, 12);
 
-    harness.feed(*model, ViewerModelHarness::snapshot(9, 6, 1, 5, "complete", std::nullopt,
+    harness.feed(*model, ViewerModelHarness::snapshot(9, 6, 1, 5, VolumeScanState::complete, std::nullopt,
                                                                 ViewerModelHarness::journal(2, 13, 0, 0)));
     EXPECT_TRUE(model->changeLog->empty()) << "a new journal epoch empties the log at once";
     EXPECT_EQ(*model->changeCount, 0);
   }
   {
     SCOPED_TRACE("a rescan discards the tree for good and follows the new generation");
-    harness.feed(*model, ViewerModelHarness::snapshot(10, 7, 2, 5, "scanning"));
+    harness.feed(*model, ViewerModelHarness::snapshot(10, 7, 2, 5, VolumeScanState::scanning));
     EXPECT_EQ(*model->scanState, ViewerScanState::scanning);
     EXPECT_FALSE(model->snapshotRoot->has_value());
     EXPECT_EQ(model->discardedSnapshotVersionFloor, 5u);
@@ -324,7 +322,7 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     EXPECT_FALSE(model->adoptPublishedSnapshot(false)) << "a tree of another generation";
     harness.publish(6, 2, 1);
     harness.advance(2s);
-    harness.feed(*model, ViewerModelHarness::snapshot(11, 8, 2, 6, "scanning"));
+    harness.feed(*model, ViewerModelHarness::snapshot(11, 8, 2, 6, VolumeScanState::scanning));
     EXPECT_EQ(*model->snapshotIndexVersion, 6u);
   }
   {
@@ -343,7 +341,7 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
 TEST(ViewerViewModelTest, AppliesStatusesAsTheStatusLineShowsThem) {
   ViewerModelHarness harness;
   auto model = harness.make();
-  auto status = ViewerModelHarness::snapshot(1, 1, 1, 0, "complete").status.scanStatus;
+  auto status = ViewerModelHarness::snapshot(1, 1, 1, 0, VolumeScanState::complete).status.scanStatus;
   ScanCoverageSnapshot::Fields coverage;
   coverage.bestKnownProgress = ViewerModelHarness::filesSeen(9);
   coverage.bestKnownProgress->unreadableCount = 2;
@@ -351,7 +349,7 @@ TEST(ViewerViewModelTest, AppliesStatusesAsTheStatusLineShowsThem) {
   model->applyActorStatus(status);
   EXPECT_EQ(*model->unreadableCount, 2);
 
-  status.scanActivity = "full_recovery";
+  status.scanActivity = VolumeScanActivity::fullRecovery;
   status.recoveryTriggers = {WatchRecoveryTrigger::kernelDropped, WatchRecoveryTrigger::userDropped};
   status.progress = ViewerModelHarness::filesSeen(3);
   model->applyActorStatus(status);
@@ -378,7 +376,7 @@ TEST(ViewerViewModelTest, AppliesStatusesAsTheStatusLineShowsThem) {
   EXPECT_FALSE(model->recoveryProgress->has_value());
   EXPECT_EQ(model->recoveryTriggerSummary(), std::nullopt);
 
-  status.initialScanState = "scanning";
+  status.initialScanState = VolumeScanState::scanning;
   model->applyActorStatus(status);
   EXPECT_EQ(*model->scanState, ViewerScanState::scanning);
   coverage.bestKnownProgress->unreadableCount = 5;
@@ -390,13 +388,13 @@ TEST(ViewerViewModelTest, AppliesStatusesAsTheStatusLineShowsThem) {
 TEST(ViewerViewModelTest, IgnoresARepeatedOrStaleRevisionWhole) {
   ViewerModelHarness harness;
   auto model = harness.make();
-  harness.feed(*model, ViewerModelHarness::snapshot(2, 2, 1, 0, "complete", std::nullopt,
+  harness.feed(*model, ViewerModelHarness::snapshot(2, 2, 1, 0, VolumeScanState::complete, std::nullopt,
                                                     ViewerModelHarness::journal(1, 1, 2, 2)));
   ASSERT_EQ(model->changeLog->size(), 2u);
   harness.publish(5, 1, 3);
   for (std::uint64_t revision : {2, 1}) {
     harness.advance(5s);
-    model->applyPresentation(ViewerModelHarness::snapshot(revision, 9, 1, 5, "complete", std::nullopt,
+    model->applyPresentation(ViewerModelHarness::snapshot(revision, 9, 1, 5, VolumeScanState::complete, std::nullopt,
                                                           ViewerModelHarness::journal(1, 3, 4, 6)));
     EXPECT_FALSE(model->bufferedUpdate);
     EXPECT_FALSE(model->snapshotRoot->has_value());
@@ -425,13 +423,13 @@ TEST(ViewerViewModelTest, NamesEachChangeBelowTheRoot) {
 TEST(ViewerViewModelTest, AVolumeThatGoesAwaySaysSoFirstOrLater) {
   ViewerModelHarness harness;
   auto first = harness.make();
-  auto gone = ViewerModelHarness::snapshot(1, 1, 1, 0, "scanning");
+  auto gone = ViewerModelHarness::snapshot(1, 1, 1, 0, VolumeScanState::scanning);
   gone.status.isAvailable = false;
   first->applyPresentation(gone);
   EXPECT_EQ(*first->volumeUnavailableReason, std::string(ViewerViewModel::volumeNotMonitoredText));
 
   auto later = harness.make();
-  later->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 0, "scanning"));
+  later->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 0, VolumeScanState::scanning));
   gone.status.revision = 2;
   later->applyPresentation(gone);
   EXPECT_FALSE(later->bufferedUpdate) << "flushed at once";
@@ -460,11 +458,11 @@ TEST(ViewerViewModelTest, WorkThatOutlivesTheModelFindsNothingToDo) {
   harness.actor->holdReplies = true;
   auto model = harness.make();
   harness.publish(1, 1, 1);
-  model->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 1, "scanning"));
+  model->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 1, VolumeScanState::scanning));
   harness.publish(2, 1, 2);
-  model->applyPresentationUpdate(ViewerModelHarness::snapshot(2, 2, 1, 2, "scanning"));
+  model->applyPresentationUpdate(ViewerModelHarness::snapshot(2, 2, 1, 2, VolumeScanState::scanning));
   harness.publish(3, 1, 3);
-  model->applyPresentationUpdate(ViewerModelHarness::snapshot(3, 3, 1, 3, "scanning"));
+  model->applyPresentationUpdate(ViewerModelHarness::snapshot(3, 3, 1, 3, VolumeScanState::scanning));
   model->refreshScanCoverage();
   ASSERT_TRUE(model->pendingFlushTask);
 

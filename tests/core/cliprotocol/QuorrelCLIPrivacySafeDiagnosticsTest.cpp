@@ -24,7 +24,7 @@ QuorrelCLIVolumeStatus namedVolume(const std::string& marker, const char* lifecy
   ScanCoverageSnapshot::Fields coverage;
   coverage.unreadableReport = ScanUnreadableReport::make(
       {{status.rootPath + "/secret", ScanUnreadableReason::permissionDenied, ScanUnreadableClassification::other, {}}}, 1, 0);
-  status.copyScanStatus(VolumeActorScanStatus::make(status.rootPath, "live", "complete", {}, {}, {}, {}, marker, 3,
+  status.copyScanStatus(VolumeActorScanStatus::make(status.rootPath, VolumeTier::liveLocal, VolumeScanState::complete, {}, {}, {}, {}, marker, 3,
                                                     ScanProgress::make(status.rootPath + "/a", 1, {}, 0, 0, {}, {}, 0, 0, 1, 1),
                                                     ScanCoverageSnapshot(coverage)));
   QuorrelCLIExactRootDeveloperDiagnostics developer;

@@ -31,7 +31,7 @@ QuorrelCLIVolumeStatus fullStatus() {
   ScanCoverageSnapshot::Fields coverage;
   coverage.outcome = ScanCoverageOutcome::complete;
   status.copyScanStatus(VolumeActorScanStatus::make(
-      status.rootPath, "live", "scanning", "complete", "full_recovery",
+      status.rootPath, VolumeTier::liveLocal, VolumeScanState::scanning, VolumeScanState::complete, VolumeScanActivity::fullRecovery,
       {WatchRecoveryTrigger::kernelDropped, WatchRecoveryTrigger::watchEnabledReconciliation}, {}, "events lost", 5,
       ScanProgress::make("/media/ana/x", 1, {}, 0, 0, {}, {}, 0, 0, 10, 0.5), ScanCoverageSnapshot(coverage)));
   status.lifecycleStatus = "watching";

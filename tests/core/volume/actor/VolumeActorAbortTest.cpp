@@ -61,19 +61,19 @@ TEST(VolumeActorAbortTest, AnAbortOfAHungScanTimesOutAtItsDeadlineAndConvergesWh
   auto first = scan.actor->requestScanAbort();
   // The queue keeps answering while the read hangs.
   VolumeActorScanStatus status = scan.actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "scanning");
-  EXPECT_EQ(status.initialScanState, "scanning");
-  EXPECT_EQ(status.scanActivity, "initial");
+  EXPECT_EQ(status.scanState, VolumeScanState::scanning);
+  EXPECT_EQ(status.initialScanState, VolumeScanState::scanning);
+  EXPECT_EQ(status.scanActivity, VolumeScanActivity::initial);
   EXPECT_EQ(afterDeadline(scan, first), Outcome::timedOut);
   status = scan.actor->scanStatus().get();
   EXPECT_EQ(status.degradationReason, std::string(VolumeActor::cancellationStillPendingReason));
-  EXPECT_EQ(status.scanState, "scanning");
+  EXPECT_EQ(status.scanState, VolumeScanState::scanning);
   EXPECT_EQ(scan.actor->requestScanAbort().get(), Outcome::timedOut);
   scan.actor->rescan().get();
-  EXPECT_EQ(scan.actor->scanStatus().get().scanState, "scanning") << "a rescan waits for the abort";
+  EXPECT_EQ(scan.actor->scanStatus().get().scanState, VolumeScanState::scanning) << "a rescan waits for the abort";
 
   scan.walk->released.open();
-  ASSERT_TRUE(eventually([&] { return scan.actor->scanStatus().get().scanState == "aborted"; }));
+  ASSERT_TRUE(eventually([&] { return scan.actor->scanStatus().get().scanState == VolumeScanState::aborted; }));
   status = scan.actor->scanStatus().get();
   EXPECT_EQ(status.degradationReason, std::nullopt);
   ASSERT_TRUE(status.coverage);
@@ -99,7 +99,7 @@ TEST(VolumeActorAbortTest, AnAbortWhoseScanEndsInTimeConvergesAtOnceWithItsReaso
   scan.walk->released.open();
   EXPECT_TRUE(aborted.get());
   const VolumeActorScanStatus status = scan.actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "aborted");
+  EXPECT_EQ(status.scanState, VolumeScanState::aborted);
   EXPECT_EQ(status.degradationReason, "stopped by the user");
   EXPECT_EQ(status.coverage->outcome(), ScanCoverageOutcome::failed);
   EXPECT_EQ(status.coverage->failureReason(), "stopped by the user");
@@ -119,7 +119,7 @@ TEST(VolumeActorAbortTest, AbortsOutsideARunningScanAnswerByState) {
   EXPECT_EQ(actor->requestScanAbort().get(), Outcome::notActive) << "complete, not degraded";
   EXPECT_TRUE(actor->abortScanWithReason("withdrawn").get()) << "complete, degraded";
   const VolumeActorScanStatus status = actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "aborted");
+  EXPECT_EQ(status.scanState, VolumeScanState::aborted);
   EXPECT_EQ(status.degradationReason, "withdrawn");
   EXPECT_FALSE(actor->abortScan().get()) << "already aborted";
   actor->shutdown().get();
@@ -137,12 +137,12 @@ TEST(VolumeActorAbortTest, ARootThatDisappearsAbortsTheVolumeButASlowOneDoesNot)
   actor->start().get();
   ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
   actor->checkRootAvailability().get();
-  EXPECT_EQ(testing::scanStateOf(*actor), "complete");
+  EXPECT_EQ(testing::scanStateOf(*actor), VolumeScanState::complete);
 
   ASSERT_EQ(rmdir(rootPath.c_str()), 0);
   actor->checkRootAvailability().get();
   const VolumeActorScanStatus status = actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "aborted");
+  EXPECT_EQ(status.scanState, VolumeScanState::aborted);
   EXPECT_EQ(status.degradationReason, std::string(VolumeActor::rootDisappearedReason));
   actor->shutdown().get();
 }

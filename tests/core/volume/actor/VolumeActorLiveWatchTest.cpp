@@ -242,7 +242,7 @@ void writeStartingTree(const TemporaryDirectory& root) {
       lastProgress = now;
     } else if (now - lastProgress > std::chrono::seconds(1)) {
       const VolumeActorScanStatus status = watched.scanStatus().get();
-      if (status.tier != "live") {
+      if (status.tier != VolumeTier::liveLocal) {
         return ::testing::AssertionFailure() << "the watch stopped: " << status.degradationReason.value_or("no reason");
       }
     }
@@ -273,7 +273,7 @@ bool watchWasOvertaken(VolumeActor& watched) {
       return ::testing::AssertionSuccess();
     }
     if (std::chrono::steady_clock::now() > giveUp) {
-      return ::testing::AssertionFailure() << "still busy: " << status.scanActivity.value_or("no scan") << ", "
+      return ::testing::AssertionFailure() << "still busy: " << (status.scanActivity ? rawValue(*status.scanActivity) : "no scan") << ", "
                                            << targeted << " subtree rescans waiting";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -354,7 +354,7 @@ TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan)
   auto watched = VolumeActor::make(configuration, hooks);
   watched->start().get();
   ASSERT_TRUE(eventually([&] { return scanEnded(*watched); }));
-  ASSERT_EQ(watched->scanStatus().get().tier, "live");
+  ASSERT_EQ(watched->scanStatus().get().tier, VolumeTier::liveLocal);
 
   TreeMutator mutator(root.path());
   constexpr int kRounds = 20;
@@ -377,7 +377,7 @@ TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan)
     GTEST_SKIP() << "the watch paused after the last round: changes outran its recovery on this machine";
   }
   const VolumeActorScanStatus status = watched->scanStatus().get();
-  EXPECT_EQ(status.tier, "live") << status.degradationReason.value_or("no reason");
+  EXPECT_EQ(status.tier, VolumeTier::liveLocal) << status.degradationReason.value_or("no reason");
 
   expectSameTreeAsAFreshScan(configuration, *watched);
   watched->shutdown().get();
@@ -413,7 +413,7 @@ TEST(VolumeActorLiveWatchTest, ChangesWhileTheFirstScanRunsLeaveTheSameTreeAsAFr
   ASSERT_TRUE(eventually([&] { return scanEnded(*watched); }));
   ASSERT_TRUE(caughtUp(*watched, root, 0));
   ASSERT_TRUE(recoveriesAtRest(*watched));
-  EXPECT_EQ(watched->scanStatus().get().tier, "live");
+  EXPECT_EQ(watched->scanStatus().get().tier, VolumeTier::liveLocal);
 
   expectSameTreeAsAFreshScan(configuration, *watched);
   watched->shutdown().get();
@@ -501,7 +501,7 @@ TEST(VolumeActorLiveWatchTest, RandomChangesThroughLostEventsAndRecoveriesLeaveT
     GTEST_SKIP() << "the watch paused after the last round: changes outran its recovery on this machine";
   }
   const VolumeActorScanStatus status = watched->scanStatus().get();
-  EXPECT_EQ(status.tier, "live") << status.degradationReason.value_or("");
+  EXPECT_EQ(status.tier, VolumeTier::liveLocal) << status.degradationReason.value_or("");
   EXPECT_GE(watched->currentFullRescanScheduledCount().get(), kRounds / 3);
 
   expectSameTreeAsAFreshScan(configuration, *watched);

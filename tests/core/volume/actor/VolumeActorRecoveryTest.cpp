@@ -76,7 +76,7 @@ TEST(VolumeActorRecoveryTest, LostEventsRecoverTheWholeRootAdoptingWhatDidNotCha
   EXPECT_EQ(adoption->directoryHitCount, 4) << "b, b/sub, c and c/sub came over unchanged";
   EXPECT_EQ(adoption->directoryNotAllChildrenAdoptedCount, 2) << "a and a/sub hold the changed file";
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
-  EXPECT_EQ(status.tier, "live");
+  EXPECT_EQ(status.tier, VolumeTier::liveLocal);
   EXPECT_EQ(status.degradationReason, std::nullopt) << "why the recovery paused live updates";
   EXPECT_EQ(status.scanActivity, std::nullopt);
   ASSERT_TRUE(status.coverage);
@@ -134,13 +134,13 @@ TEST(VolumeActorRecoveryTest, ARequestWhileARecoveryRunsPausesTheWatchAndKeepsTh
 
   watch.actor->simulateWatchEventLoss().get();
   ASSERT_TRUE(hold.entered());
-  EXPECT_EQ(watch.actor->scanStatus().get().scanActivity, "full_recovery");
+  EXPECT_EQ(watch.actor->scanStatus().get().scanActivity, VolumeScanActivity::fullRecovery);
   watch.deliver({event(watch.root.path(), FileEventFlags::userDropped)});
   hold.release();
   watch.actor->waitForFullRescan().get();
 
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
-  EXPECT_EQ(status.tier, "snapshot");
+  EXPECT_EQ(status.tier, VolumeTier::snapshot);
   EXPECT_EQ(status.degradationReason, std::string(VolumeActor::recoveryOvertakenReason));
   EXPECT_EQ(status.lastRecoveryTriggers,
             (std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped, WatchRecoveryTrigger::userDropped}));
@@ -162,7 +162,7 @@ TEST(VolumeActorRecoveryTest, AUserRescanCancelsARunningRecoveryWithoutAMessage)
   ASSERT_TRUE(eventually([&] { return testing::scanEnded(*watch.actor); }));
   watch.actor->waitForFullRescan().get();
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
-  EXPECT_EQ(status.tier, "live");
+  EXPECT_EQ(status.tier, VolumeTier::liveLocal);
   EXPECT_EQ(status.degradationReason, std::nullopt);
   EXPECT_EQ(status.recoveryTriggers, std::vector<WatchRecoveryTrigger>{});
   EXPECT_EQ(status.lastRecoveryTriggers, std::vector<WatchRecoveryTrigger>{});
@@ -204,7 +204,7 @@ TEST(VolumeActorRecoveryTest, QueuedSubtreesWaitForTheDebounceAndTooManyBecomeOn
   watch.actor->waitForFullRescan().get();
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
   EXPECT_EQ(status.lastRecoveryTriggers, std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::targetedScopeOverflow});
-  EXPECT_EQ(status.tier, "live");
+  EXPECT_EQ(status.tier, VolumeTier::liveLocal);
 }
 
 TEST(VolumeActorRecoveryTest, SubtreeRequestsAnswerWithTheirOutcome) {

@@ -37,7 +37,7 @@ TEST(VolumeActorRepliesTest, AReplyWaitsOnTheCallersQueueWhileTheActorServesOthe
   ManualClock clock;
   auto actor = VolumeActor::make(repliesConfiguration(root.path(), clock));
   MainQueue mainQueue;
-  std::optional<std::string> stateBeforeScan;
+  std::optional<VolumeScanState> stateBeforeScan;
   std::thread::id repliedOn;
   actor->scanStatus(mainQueue, [&](VolumeActorScanStatus status) {
     stateBeforeScan = status.scanState;
@@ -49,7 +49,7 @@ TEST(VolumeActorRepliesTest, AReplyWaitsOnTheCallersQueueWhileTheActorServesOthe
   EXPECT_FALSE(stateBeforeScan) << "nothing runs on the caller's queue until it drains";
 
   EXPECT_EQ(mainQueue.drain(), 1U);
-  EXPECT_EQ(stateBeforeScan, "idle");
+  EXPECT_EQ(stateBeforeScan, VolumeScanState::idle);
   EXPECT_EQ(repliedOn, std::this_thread::get_id());
   actor->shutdown().get();
 }

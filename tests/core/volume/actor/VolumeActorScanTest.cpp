@@ -67,8 +67,8 @@ TEST(VolumeActorScanTest, PublishesRisingVersionsWhileScanningAndEndsWithTheWhol
   ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
 
   const VolumeActorScanStatus status = actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "complete");
-  EXPECT_EQ(status.tier, "snapshot");
+  EXPECT_EQ(status.scanState, VolumeScanState::complete);
+  EXPECT_EQ(status.tier, VolumeTier::snapshot);
   ASSERT_TRUE(status.coverage);
   EXPECT_EQ(status.coverage->failureCode(), std::nullopt);
   {
@@ -161,7 +161,7 @@ TEST(VolumeActorScanTest, ARescanKeepsThePreviousTreeUntilTheScannerConfirmsTheR
   root.writeFile("second", std::string(5000, 'b'));
   actor->rescan().get();
   ASSERT_TRUE(eventually([&] { return scans.load() == 2; }));
-  EXPECT_EQ(testing::scanStateOf(*actor), "scanning");
+  EXPECT_EQ(testing::scanStateOf(*actor), VolumeScanState::scanning);
   const PublishedIndexSnapshot during = actor->publishedIndexSnapshot();
   EXPECT_TRUE(during.storage.isSameNode(before.storage));
   EXPECT_EQ(during.version, before.version);
@@ -169,7 +169,7 @@ TEST(VolumeActorScanTest, ARescanKeepsThePreviousTreeUntilTheScannerConfirmsTheR
   enumerationMayStart->open();
   ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
   const PublishedIndexSnapshot after = actor->publishedIndexSnapshot();
-  EXPECT_EQ(testing::scanStateOf(*actor), "complete");
+  EXPECT_EQ(testing::scanStateOf(*actor), VolumeScanState::complete);
   EXPECT_GT(after.version, before.version);
   EXPECT_EQ(after.scanGeneration, 2);
   EXPECT_EQ(after.storage.fileCount(), 2);
@@ -200,7 +200,7 @@ TEST(VolumeActorScanTest, ARootReplacedBeforeItsRescanIsRefusedAndThePreviousTre
   actor->rescan().get();
   ASSERT_TRUE(eventually([&] { return scans.load() == 2 && scanEnded(*actor); }));
   const VolumeActorScanStatus status = actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "aborted");
+  EXPECT_EQ(status.scanState, VolumeScanState::aborted);
   ASSERT_TRUE(status.coverage);
   EXPECT_EQ(status.coverage->failureCode(), "scan_failed");
   EXPECT_EQ(status.coverage->failureReason(), std::string(Scanner::rootIdentityChangedReason));
@@ -222,7 +222,7 @@ TEST(VolumeActorScanTest, AMissingRootEndsAbortedWithTheScannersReason) {
   actor->start().get();
   ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
   const VolumeActorScanStatus status = actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "aborted");
+  EXPECT_EQ(status.scanState, VolumeScanState::aborted);
   ASSERT_TRUE(status.coverage);
   EXPECT_EQ(status.coverage->failureReason(), "scan root does not exist: " + rootPath);
   EXPECT_EQ(actor->publishedVersion(), 0u);
@@ -247,7 +247,7 @@ TEST(VolumeActorScanTest, AStuckRootProbeEndsTheScanAtItsDeadlineAndKeepsTheGate
   auto actor = VolumeActor::make(configurationFor(root.path(), clock), hooks);
   actor->start().get();
   ASSERT_TRUE(eventually([&] { return probes.load() == 1; }));
-  EXPECT_EQ(testing::scanStateOf(*actor), "scanning");
+  EXPECT_EQ(testing::scanStateOf(*actor), VolumeScanState::scanning);
   clock.advance(std::chrono::seconds(10));
   ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
   VolumeActorScanStatus status = actor->scanStatus().get();
@@ -266,7 +266,7 @@ TEST(VolumeActorScanTest, AStuckRootProbeEndsTheScanAtItsDeadlineAndKeepsTheGate
   probeMayReturn->open();
   ASSERT_TRUE(eventually([&] { return physicalCompletions.load() == 1; }));
   actor->rescan().get();
-  ASSERT_TRUE(eventually([&] { return actor->scanStatus().get().scanState == "complete"; }));
+  ASSERT_TRUE(eventually([&] { return actor->scanStatus().get().scanState == VolumeScanState::complete; }));
   actor->shutdown().get();
 }
 
@@ -288,7 +288,7 @@ TEST(VolumeActorScanTest, AnAccessCheckAskingForARetryStopsTheScanBeforeTheRootI
   actor->start().get();
   ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
   const VolumeActorScanStatus status = actor->scanStatus().get();
-  EXPECT_EQ(status.initialScanState, "aborted");
+  EXPECT_EQ(status.initialScanState, VolumeScanState::aborted);
   EXPECT_EQ(status.coverage->failureReason(), std::string(VolumeActor::accessCheckIncompleteMessage));
   EXPECT_EQ(probes.load(), 0);
   actor->shutdown().get();

@@ -34,11 +34,11 @@ inline bool eventually(const std::function<bool()>& condition) {
   return true;
 }
 
-inline std::string scanStateOf(VolumeActor& actor) { return actor.scanStatus().get().scanState; }
+inline VolumeScanState scanStateOf(VolumeActor& actor) { return actor.scanStatus().get().scanState; }
 
 inline bool scanEnded(VolumeActor& actor) {
-  const std::string state = scanStateOf(actor);
-  return state == "complete" || state == "aborted";
+  const VolumeScanState state = scanStateOf(actor);
+  return state == VolumeScanState::complete || state == VolumeScanState::aborted;
 }
 
 // What a plain walk of a tree finds below its root: the allocated bytes of everything that is

@@ -274,8 +274,8 @@ TEST(VolumeActorWatchTest, AStreamThatCannotStartLeavesASnapshotWithTheReasonAnd
   watch.streams->failNextStart({FileEventStreamError::Code::watchLimitReached, "The limit was reached."});
   watch.start();
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "complete");
-  EXPECT_EQ(status.tier, "snapshot");
+  EXPECT_EQ(status.scanState, VolumeScanState::complete);
+  EXPECT_EQ(status.tier, VolumeTier::snapshot);
   EXPECT_EQ(status.degradationReason, "The limit was reached.");
   EXPECT_TRUE(watch.published("file"));
   EXPECT_FALSE(watch.actor->watchPerformanceSnapshot().get());
@@ -288,7 +288,7 @@ TEST(VolumeActorWatchTest, TurningTheWatchOffAndOnAgain) {
   EXPECT_TRUE(watch.actor->disableWatch().get());
   EXPECT_FALSE(watch.streams->isLive());
   VolumeActorScanStatus status = watch.actor->scanStatus().get();
-  EXPECT_EQ(status.tier, "snapshot");
+  EXPECT_EQ(status.tier, VolumeTier::snapshot);
   EXPECT_EQ(status.degradationReason, std::string(VolumeActor::watchTurnedOffReason));
   EXPECT_FALSE(status.liveUpdatesPaused) << "turned off, the tree is a snapshot like any other";
   const auto degraded = watch.lastUpdate(IndexUpdate::Kind::streamDegraded);
@@ -299,7 +299,7 @@ TEST(VolumeActorWatchTest, TurningTheWatchOffAndOnAgain) {
   EXPECT_TRUE(watch.actor->enableWatch().get());
   EXPECT_TRUE(eventually([&] { return watch.streams->isLive(); }));
   status = watch.actor->scanStatus().get();
-  EXPECT_EQ(status.tier, "live");
+  EXPECT_EQ(status.tier, VolumeTier::liveLocal);
   EXPECT_EQ(status.degradationReason, std::nullopt);
   watch.actor->waitForFullRescan().get();
   EXPECT_EQ(watch.actor->scanStatus().get().lastRecoveryTriggers,
@@ -397,7 +397,7 @@ TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
   EXPECT_EQ(batches.load(), 1);
   EXPECT_EQ(after.compactedOwnerCount, 4);
   EXPECT_FALSE(after.compactionRunning);
-  EXPECT_EQ(watch.actor->scanStatus().get().tier, "live");
+  EXPECT_EQ(watch.actor->scanStatus().get().tier, VolumeTier::liveLocal);
   recoveryHold.release();
   watch.actor->waitForFullRescan().get();
 }
@@ -460,7 +460,7 @@ TEST(VolumeActorWatchTest, ALivenessProbeWithoutItsEventStopsTheWatch) {
   ASSERT_TRUE(eventually([&] { return probed.armedCount == 1; }));
   EXPECT_EQ(watch.streams->livenessProbeCount(), 1u);
   watch.clock.advance(std::chrono::seconds(5));
-  ASSERT_TRUE(eventually([&] { return watch.actor->scanStatus().get().tier == "snapshot"; }));
+  ASSERT_TRUE(eventually([&] { return watch.actor->scanStatus().get().tier == VolumeTier::snapshot; }));
   const VolumeActorScanStatus stopped = watch.actor->scanStatus().get();
   EXPECT_EQ(stopped.degradationReason, std::string(VolumeActor::livenessProbeDeadReason));
   EXPECT_TRUE(stopped.liveUpdatesPaused) << "what changed since is missing from the tree";
@@ -480,7 +480,7 @@ TEST(VolumeActorWatchTest, ALivenessProbeEventKeepsTheWatchAndNeverReachesTheInd
   const std::uint64_t version = watch.actor->currentIndexVersion().get();
   watch.deliver({event(watch.root.path(), FileEventFlags::liveness | FileEventFlags::itemIsDir)});
   watch.clock.advance(std::chrono::seconds(10));
-  EXPECT_EQ(watch.actor->scanStatus().get().tier, "live");
+  EXPECT_EQ(watch.actor->scanStatus().get().tier, VolumeTier::liveLocal);
   EXPECT_EQ(watch.actor->currentIndexVersion().get(), version) << "the probe's event changed nothing";
   expectOnlyTheScannedItems(watch);
 }
@@ -497,7 +497,7 @@ TEST(VolumeActorWatchTest, AnAbortFreezesAWatchedTreeAndDisarmsItsLivenessProbe)
   EXPECT_FALSE(watch.streams->deliver({event(watch.root / "late", FileEventFlags::itemCreated)}));
   watch.clock.advance(std::chrono::seconds(10));
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
-  EXPECT_EQ(status.scanState, "aborted");
+  EXPECT_EQ(status.scanState, VolumeScanState::aborted);
   EXPECT_EQ(status.degradationReason, "withdrawn") << "the probe never fired";
   EXPECT_FALSE(watch.published("late"));
 }

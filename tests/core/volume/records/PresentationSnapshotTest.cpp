@@ -7,7 +7,7 @@ namespace quorrel {
 namespace {
 
 TEST(PresentationSnapshot, TheRevisionStandsForAMissingStatusRevision) {
-  const auto idle = VolumeActorScanStatus::make("/r", "snapshot", "idle", std::nullopt, std::nullopt, {}, {},
+  const auto idle = VolumeActorScanStatus::make("/r", VolumeTier::snapshot, VolumeScanState::idle, std::nullopt, std::nullopt, {}, {},
                                                 std::nullopt, 0, std::nullopt, std::nullopt);
   struct Case {
     std::optional<std::uint64_t> given;
