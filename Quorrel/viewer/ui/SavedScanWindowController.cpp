@@ -8,6 +8,7 @@
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerToolbarView.h"
 #include "Quorrel/widgets/ui/MenuItemText.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/format/DisplayText.h"
 
@@ -53,6 +54,7 @@ SavedScanWindowController::SavedScanWindowController(Services services, Prepared
   window_->setWindowTitle(title(label));
   window_->setMinimumSize(minimumWidth, minimumHeight);
   window_->resize(contentWidth, contentHeight);
+  centreOnScreen(*window_);
   window_->installEventFilter(this);
   makeCommandActions();
 }

@@ -1,11 +1,9 @@
 #include "Quorrel/viewer/ui/ViewerSearchFilterWindow.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "Quorrel/search/ui/SearchFilterWindow.h"
 #include "Quorrel/viewer/ui/ViewerItemMenu.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 
 namespace quorrel {
 namespace {
@@ -128,15 +126,6 @@ class SearchFilterAuxiliaryWindow final : public ViewerAuxiliaryWindow {
   bool bringsToFront_;
 };
 
-void centreSearchFilterWindow(QWidget& window) {
-  QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-  if (!screen) {
-    return;
-  }
-  const QPoint centre = screen->availableGeometry().center();
-  window.move(centre.x() - window.width() / 2, centre.y() - window.height() / 2);
-}
-
 }  // namespace
 
 std::shared_ptr<SearchFilterViewer> makeSearchFilterViewer(ViewerViewModel& model) {
@@ -149,7 +138,7 @@ ViewerAuxiliaryWindows::Factory searchFilterWindowFactory(SearchFilterWindowServ
         makeSearchFilterViewer(model),
         viewerItemMenuFactory(model.weak_from_this(), services.offersCompression, services.preview));
     window->resize(SearchFilterWindow::defaultWidth, SearchFilterWindow::defaultHeight);
-    centreSearchFilterWindow(*window);
+    centreOnScreen(*window);
     return std::make_unique<SearchFilterAuxiliaryWindow>(std::move(window), services.bringsToFront);
   };
 }
