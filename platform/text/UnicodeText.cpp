@@ -284,6 +284,33 @@ void appendMatchingForm(std::string_view text, CaseSensitivity sensitivity, std:
   }
 }
 
+std::weak_ordering compareTextToForm(std::string_view text, std::string_view form, CaseSensitivity sensitivity,
+                                     std::string& scratch) {
+  // Most texts part from the form within a few characters, each of which is its own form.
+  const bool ignoringCase = sensitivity == CaseSensitivity::insensitive;
+  std::size_t at = 0;
+  for (; at < text.size() && at < form.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80 || !startsAlone(text, at + 1)) {
+      break;
+    }
+    const auto folded = static_cast<unsigned char>(ignoringCase ? asciiLower(text[at]) : text[at]);
+    const auto other = static_cast<unsigned char>(form[at]);
+    if (folded != other) {
+      return folded < other ? std::weak_ordering::less : std::weak_ordering::greater;
+    }
+  }
+  if (at == text.size()) {  // its whole form is the form's start
+    return at == form.size() ? std::weak_ordering::equivalent : std::weak_ordering::less;
+  }
+  if (at == form.size()) {
+    return std::weak_ordering::greater;  // the form is the start of its own, which goes on
+  }
+  scratch.clear();
+  appendMatchingForm(text, sensitivity, scratch);
+  return std::string_view(scratch) <=> form;
+}
+
 std::string matchingForm(std::string_view text, CaseSensitivity sensitivity) {
   std::string form;
   appendMatchingForm(text, sensitivity, form);

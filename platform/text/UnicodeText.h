@@ -35,6 +35,11 @@ void appendMatchingForm(std::string_view text, CaseSensitivity sensitivity, std:
 
 // The code-point order of the matching forms of `left` and `right`.
 std::weak_ordering compareText(std::string_view left, std::string_view right, CaseSensitivity sensitivity);
+// The code-point order of the matching form of `text` and `form`, itself a matching form, as
+// compareText orders `text` against the text of `form`: read straight from `text` while it is
+// characters of ASCII that stand alone, else through its whole form, made in `scratch`.
+std::weak_ordering compareTextToForm(std::string_view text, std::string_view form, CaseSensitivity sensitivity,
+                                     std::string& scratch);
 
 // Whether the matching form `needle` occurs in the matching form `haystack` at `anchor`, made of
 // whole characters: an occurrence that would take a letter without the combining marks that

@@ -1,6 +1,7 @@
 #include "core/analysis/query/InvestigationNodeCollector.h"
 
 #include <algorithm>
+#include <numeric>
 #include <ranges>
 #include <utility>
 
@@ -230,9 +231,8 @@ std::weak_ordering InvestigationNodeCollector::offerOrder(const InvestigationMat
     boundaryNode_ = &last.node.storage();
     boundaryForm_ = matchingForm(sortText(last.node), CaseSensitivity::insensitive);
   }
-  offerForm_.clear();
-  appendMatchingForm(sortText(offered.node), CaseSensitivity::insensitive, offerForm_);
-  const std::weak_ordering order = offerForm_ <=> boundaryForm_;
+  const std::weak_ordering order =
+      compareTextToForm(sortText(offered.node), boundaryForm_, CaseSensitivity::insensitive, offerForm_);
   return sort_.front().direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
 }
 
@@ -256,17 +256,11 @@ void InvestigationNodeCollector::offer(const InvestigationMatchView& match, Inde
 // When the first sort key is not the path, only the matches that tie with the last kept one by
 // that key need their paths ranked, unless `ranksAll` asks for places that order all kept.
 void InvestigationNodeCollector::keepBest(bool ranksAll) {
-  const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
   auto tied = std::ranges::subrange(kept_.begin(), kept_.end());
   if (!ranksAll && ranksByFirstKey()) {
-    std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
-      return firstKeyOrder(first, second) < 0;
-    });
-    const Kept cut = *last;
-    const auto before = [this, &cut](const Kept& kept) { return firstKeyOrder(kept, cut) < 0; };
-    const auto ties = [this, &cut](const Kept& kept) { return firstKeyOrder(kept, cut) == 0; };
-    tied = {std::partition(kept_.begin(), last + 1, before), std::partition(last + 1, kept_.end(), ties)};
+    tied = sortsByText() ? tiedByForms() : tiedByFirstKey();
   }
+  const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);  // kept_ may have moved
   rankKept(tied);
   std::ranges::nth_element(tied, last, [this](const Kept& first, const Kept& second) {
     return precedes(first, second, true);
@@ -276,6 +270,72 @@ void InvestigationNodeCollector::keepBest(bool ranksAll) {
     kept_.reserve(2 * capacity_);  // room until the next selection, taken once the walk fills it
   }
   full_ = true;
+}
+
+// Puts the first capacity_ - 1 kept matches by the first sort key before the one at capacity_ - 1
+// and the rest after it; answers those that tie with it by that key, which only the paths order.
+std::ranges::subrange<std::vector<InvestigationNodeCollector::Kept>::iterator>
+InvestigationNodeCollector::tiedByFirstKey() {
+  const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
+  std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
+    return firstKeyOrder(first, second) < 0;
+  });
+  const Kept cut = *last;
+  const auto before = [this, &cut](const Kept& kept) { return firstKeyOrder(kept, cut) < 0; };
+  const auto ties = [this, &cut](const Kept& kept) { return firstKeyOrder(kept, cut) == 0; };
+  return {std::partition(kept_.begin(), last + 1, before), std::partition(last + 1, kept_.end(), ties)};
+}
+
+// The same for a name or extension first key, each kept match's text folded once, not at each of
+// the many comparisons that weigh it.
+std::ranges::subrange<std::vector<InvestigationNodeCollector::Kept>::iterator>
+InvestigationNodeCollector::tiedByForms() {
+  keptForms_.clear();
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // offset and length in keptForms_
+  spans.reserve(kept_.size());
+  for (const Kept& kept : kept_) {
+    const auto offset = static_cast<std::uint32_t>(keptForms_.size());
+    appendMatchingForm(sortText(kept.node), CaseSensitivity::insensitive, keptForms_);
+    spans.emplace_back(offset, static_cast<std::uint32_t>(keptForms_.size()) - offset);
+  }
+  const bool ascending = sort_.front().direction == InvestigationSortDirection::ascending;
+  const auto order = [&](std::uint32_t first, std::uint32_t second) {
+    const std::string_view forms(keptForms_);
+    const std::weak_ordering byForm = forms.substr(spans[first].first, spans[first].second) <=>
+                                      forms.substr(spans[second].first, spans[second].second);
+    return ascending ? byForm : 0 <=> byForm;
+  };
+  std::vector<std::uint32_t> places(kept_.size());
+  std::iota(places.begin(), places.end(), 0U);
+  const auto last = places.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
+  std::ranges::nth_element(places, last, [&](std::uint32_t first, std::uint32_t second) {
+    return order(first, second) < 0;
+  });
+  const std::uint32_t cut = *last;
+  const auto tiedFrom = std::partition(places.begin(), last + 1, [&](std::uint32_t each) { return order(each, cut) < 0; });
+  const auto tiedTo = std::partition(last + 1, places.end(), [&](std::uint32_t each) { return order(each, cut) == 0; });
+  reordered_.clear();
+  for (const std::uint32_t each : places) {
+    reordered_.push_back(kept_[each]);
+  }
+  std::swap(kept_, reordered_);  // both keep their room for the next selection
+  return {kept_.begin() + (tiedFrom - places.begin()), kept_.begin() + (tiedTo - places.begin())};
+}
+
+bool InvestigationNodeCollector::sortsByText() const {
+  return !sort_.empty() && (sort_.front().field == InvestigationSortField::name ||
+                            sort_.front().field == InvestigationSortField::fileExtension);
+}
+
+void InvestigationNodeCollector::keepBestRanked() {
+  if (kept_.size() <= capacity_) {
+    rankKept(kept_);
+  } else if (ranksByFirstKey()) {
+    keepBest(false);  // ranks the ties at the cut alone: then only what is left needs ranking
+    rankKept(kept_);
+  } else {
+    keepBest(true);
+  }
 }
 
 bool InvestigationNodeCollector::ranksByFirstKey() const {
@@ -318,11 +378,7 @@ std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::
 }
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
-  if (kept_.size() > capacity_) {
-    keepBest(true);
-  } else {
-    rankKept(kept_);
-  }
+  keepBestRanked();
   std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second, true); });
   return std::move(*this).listKept();
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -122,6 +123,8 @@ class InvestigationNodeCollector {
   std::string pathOf(const Kept& kept);
   std::weak_ordering firstKeyOrder(const InvestigationMatchView& match, const Kept& other) const;
   void keepBest(bool ranksAll);
+  // Leaves the best capacity_ kept matches, all ranked.
+  void keepBestRanked();
   // InvestigationQueryEvaluator::precedes: by the places of the last ranking, or else by the tree.
   bool precedes(const Kept& first, const Kept& second, bool byPlaces);
   static std::weak_ordering keyOrder(const Kept& first, const Kept& second, InvestigationSortField field);
@@ -131,6 +134,9 @@ class InvestigationNodeCollector {
   Sorted listKept() &&;
 
   bool ranksByFirstKey() const;
+  bool sortsByText() const;
+  std::ranges::subrange<std::vector<Kept>::iterator> tiedByFirstKey();
+  std::ranges::subrange<std::vector<Kept>::iterator> tiedByForms();
   std::string_view sortText(IndexNodeView node) const;
   std::weak_ordering offerOrder(const InvestigationMatchView& match, const Kept& offered);
   std::weak_ordering firstKeyOrder(const Kept& first, const Kept& second) const;
@@ -188,10 +194,13 @@ class InvestigationNodeCollector {
   std::vector<Anchor> anchors_;
   std::vector<std::uint32_t> keptAnchors_;
   // The matching form of the last kept match's name or extension, when one is the first sort key,
-  // and the form of the match offered last.
+  // and room to fold an offered match's text against it.
   const IndexNodeStorage* boundaryNode_ = nullptr;
   std::string boundaryForm_;
   std::string offerForm_;
+  // While keeping the best: the kept matches' forms of that key, and kept_ in its new order.
+  std::string keptForms_;
+  std::vector<Kept> reordered_;
 };
 
 }  // namespace quorrel

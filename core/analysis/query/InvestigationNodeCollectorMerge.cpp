@@ -80,11 +80,7 @@ class SplitChildPlacement {
 }  // namespace
 
 void InvestigationNodeCollector::rankShare() {
-  if (kept_.size() > capacity_) {
-    keepBest(true);
-  } else {
-    rankKept(kept_);
-  }
+  keepBestRanked();
   std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second, true); });
   anchorShare();
 }

@@ -67,7 +67,8 @@ TEST(UnicodeText, OrdersByCodePointsOfTheMatchingForms) {
   EXPECT_TRUE(compareText("", "", CaseSensitivity::insensitive) == 0);
 }
 
-// compareText skips shared prefixes without ICU; it must agree with comparing the full forms.
+// compareText skips shared prefixes without ICU, and compareTextToForm reads ASCII straight from
+// the text; both must agree with comparing the full forms.
 TEST(UnicodeText, ComparingAgreesWithTheOrderOfTheMatchingForms) {
   const std::vector<std::string> pieces{"a",
                                         "A",
@@ -115,6 +116,11 @@ TEST(UnicodeText, ComparingAgreesWithTheOrderOfTheMatchingForms) {
       const std::weak_ordering order = compareText(left, right, sensitivity);
       ASSERT_EQ(order < 0, expected < 0) << left << " / " << right;
       ASSERT_EQ(order == 0, expected == 0) << left << " / " << right;
+      std::string scratch;
+      const std::weak_ordering againstForm =
+          compareTextToForm(left, referenceForm(right, sensitivity), sensitivity, scratch);
+      ASSERT_EQ(againstForm < 0, expected < 0) << left << " / form of " << right;
+      ASSERT_EQ(againstForm == 0, expected == 0) << left << " / form of " << right;
     }
   }
 }
