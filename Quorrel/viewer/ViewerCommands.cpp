@@ -176,7 +176,7 @@ void ViewerCommands::perform(ViewerCommand command) {
             Notification{std::string(command == ViewerCommand::focusVisualization ? focusVisualizationNotification
                                                                                   : focusFileListNotification),
                          {},
-                         *model->rootPath});
+                         model->viewerInstanceID().text()});
       }
       break;
     case ViewerCommand::quickLook: environment_.preview(**model->selectedNodePath); break;

@@ -28,6 +28,7 @@ struct ViewerCommandState {
 // command whose window or service is not there is disabled. Qt-free, main queue only.
 class ViewerCommands {
  public:
+  // Posted with the viewer's identity as object: only that window's views take the focus.
   static constexpr std::string_view focusVisualizationNotification = "ca.norrick.Quorrel.focusVisualization";
   static constexpr std::string_view focusFileListNotification = "ca.norrick.Quorrel.focusFileList";
 

@@ -37,6 +37,7 @@ ColumnBrowserView::ColumnBrowserView(Executor& mainQueue, ViewerViewModel& model
   columns_->setResizeGripsVisible(true);
   columns_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   columns_->setModel(items_);
+  setFocusProxy(columns_);
   columns_->setColumnWidths(QList<int>(8, columnBrowserColumnWidth));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -210,7 +210,7 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
   if (!hooks_.focusRequestNotification.empty()) {
     settingsChanges_.push_back(services_.notifications.addObserver(
         hooks_.focusRequestNotification, services_.mainQueue, [self = QPointer(this)](const Notification& request) {
-          if (FileTreeSidePaneView* view = self.data(); view != nullptr && request.object == *view->model_.rootPath) {
+          if (FileTreeSidePaneView* view = self.data(); view != nullptr && request.object == view->model_.viewerInstanceID().text()) {
             view->focusList();
           }
         }));

@@ -36,7 +36,7 @@ struct FileTreeSidePaneHooks {
   std::function<InvestigationPresentationState()> investigation = {};     // the active filter; unset: none
   std::function<void(const std::string& path)> preview = {};              // Space; unset: none
   std::function<bool()> reduceMotion = {};                                 // the desktop's setting; unset: off
-  // Posted with the scan root as its object, it moves the keyboard focus into the list.
+  // Posted with this viewer's identity as its object, it moves the keyboard focus into the list.
   std::string focusRequestNotification = {};
 };
 

@@ -28,12 +28,16 @@ std::string statusGroupedCount(std::int64_t count) {
   return QLocale().toString(static_cast<qlonglong>(count)).toStdString();
 }
 
-void useSecondaryColor(QWidget* widget, float opacity = 0.55F) {
+// The widget's text at `opacity` of the text colour of `base`: the line's own palette for a colour
+// set again and again, as the widget's would fade further with each call.
+void useSecondaryColor(QWidget* widget, const QPalette& base, float opacity = 0.55F) {
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, ViewerWindowColors::foreground(palette, opacity));
-  palette.setColor(QPalette::ButtonText, ViewerWindowColors::foreground(palette, opacity));
+  palette.setColor(QPalette::WindowText, ViewerWindowColors::foreground(base, opacity));
+  palette.setColor(QPalette::ButtonText, ViewerWindowColors::foreground(base, opacity));
   widget->setPalette(palette);
 }
+
+void useSecondaryColor(QWidget* widget) { useSecondaryColor(widget, widget->palette()); }
 
 QFrame* statusDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -252,7 +256,7 @@ void ScanStatusLineView::showFilesChanged() {
   filesChanged_->setAccessibleDescription(statusLineText(files.help));
   filesChanged_->setEnabled(files.pressable);
   // The tertiary style of the label that cannot be pressed.
-  useSecondaryColor(filesChanged_, files.pressable ? 0.55F : 0.3F);
+  useSecondaryColor(filesChanged_, palette(), files.pressable ? 0.55F : 0.3F);
 }
 
 void ScanStatusLineView::toggleCoveragePopover() {

@@ -18,6 +18,7 @@
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/FirstScanLesson.h"
+#include "Quorrel/viewer/ViewerCommands.h"
 #include "Quorrel/viewer/ui/FirstScanLessonView.h"
 #include "Quorrel/viewer/ui/NavigationPathBarView.h"
 #include "Quorrel/viewer/ui/WatchTimingStatusItem.h"
@@ -130,6 +131,15 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
   // A dismissal in any window of this root reaches this one.
   lessonChanges_ = notifications_.addObserver(std::string(settings_notifications::firstScanLessonChanged),
                                              environment.mainQueue, [this](const Notification&) { refreshLesson(); });
+  // The other views take the menu's focus request themselves; the Columns view is focused here.
+  columnsFocus_ = notifications_.addObserver(
+      std::string(ViewerCommands::focusVisualizationNotification), environment.mainQueue,
+      [this](const Notification& request) {
+        if (columnBrowser_ != nullptr && columnBrowser_->isVisible() &&
+            request.object == model_->viewerInstanceID().text()) {
+          columnBrowser_->setFocus(Qt::ShortcutFocusReason);
+        }
+      });
   refresh();
 }
 

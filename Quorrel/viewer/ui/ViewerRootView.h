@@ -151,6 +151,7 @@ class ViewerRootView final : public QWidget {
   std::function<void(std::string_view anchor)> openHelpAnchor_;
   ObservationToken sidePaneChanges_;
   NotificationObserverToken lessonChanges_;
+  NotificationObserverToken columnsFocus_;
   QWidget* statusBar_ = nullptr;
   QStackedWidget* visualizations_ = nullptr;
   TreemapWidget* visualization_ = nullptr;

@@ -215,6 +215,22 @@ TEST_F(ViewerCommandsTest, TheSelectionsFileActionKeys) {
   }
 }
 
+TEST_F(ViewerCommandsTest, FocusRequestsNameTheirViewerSoOnlyItsViewsTakeTheFocus) {
+  std::vector<std::string> objects;
+  std::vector<NotificationObserverToken> observers;
+  for (const std::string_view name :
+       {ViewerCommands::focusVisualizationNotification, ViewerCommands::focusFileListNotification}) {
+    observers.push_back(harness.notifications.addObserver(
+        std::string(name), harness.queue, [&objects](const Notification& posted) { objects.push_back(posted.object.value_or("")); }));
+  }
+  ViewerCommands under = commands();
+  under.perform(ViewerCommand::focusVisualization);
+  under.perform(ViewerCommand::focusFileList);
+  harness.queue.drain();
+  // Two windows can show one root: the root path does not tell them apart.
+  EXPECT_EQ(objects, std::vector<std::string>(2, model->viewerInstanceID().text()));
+}
+
 TEST(ViewerCommand, MenuTitlesAndShortcuts) {
   std::vector<std::string> lines;
   for (std::size_t index = 0; index < viewerCommandCount; ++index) {

@@ -104,6 +104,22 @@ TEST_F(ViewerStatusAreaTest, SelectionBarCountsMeasuresAndClears) {
 TEST_F(ViewerStatusAreaTest, StatusLineFollowsTheScan) {
   ViewerRootView& view = open();
   EXPECT_EQ(view.statusLine()->content().state.primary.text, "Scan finished \u2014 2 files / 4 KB allocated");
+  // Files Changed stands at the line's trailing end, inside the window.
+  auto* filesChanged = view.statusLine()->findChild<QToolButton*>(QStringLiteral("viewer.status.files-changed"));
+  ASSERT_NE(filesChanged, nullptr);
+  EXPECT_TRUE(filesChanged->isVisible());
+  EXPECT_EQ(filesChanged->text(), QStringLiteral("Files Changed (0)"));
+  const QRect shown(filesChanged->mapTo(&view, QPoint(0, 0)), filesChanged->size());
+  EXPECT_TRUE(view.rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                           << shown.height();
+  EXPECT_GT(shown.x(), view.width() / 2);
+  // Its secondary colour stays what it is however often the line is drawn again.
+  const QColor first = filesChanged->palette().color(QPalette::ButtonText);
+  for (int refresh = 0; refresh < 8; ++refresh) {
+    view.statusLine()->refresh();
+  }
+  EXPECT_EQ(filesChanged->palette().color(QPalette::ButtonText), first);
+  EXPECT_GT(first.alphaF(), 0.5);
   models[0]->scanState = ViewerScanState::aborted;
   settle();
   EXPECT_EQ(view.statusLine()->content().state.primary.text, "Scan aborted \u2014 2 files (partial)");
