@@ -58,7 +58,8 @@ SunburstWidget::SunburstWidget(std::shared_ptr<ViewerViewModel> model, ViewerRen
       environment_(environment),
       state_(*settings_, kSunburstSemanticColorModes),
       interaction_({.onTap = [this](const std::string& path) {
-                      model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+                      // A slice picked in the rings is shown and selected in the file list below.
+                      model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
                     .onZoom = [this](const std::string& path) { openVisualizationItem(*model_, path); },
                     .revealWithoutHistory =

@@ -53,7 +53,8 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
       environment_(environment),
       state_(*settings_),
       interaction_({.onTap = [this](const std::string& path) {
-                      model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+                      // A tile picked in the map is shown and selected in the file list below.
+                      model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
                     .onBrowse = [this](const std::string& path) { openVisualizationItem(*model_, path); },
                     .onShowStorageAccountingDetails =

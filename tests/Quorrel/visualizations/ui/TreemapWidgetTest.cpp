@@ -105,6 +105,9 @@ TEST_F(TreemapWidgetTest, AClickSelectsTheTileAndReturnOnItsFolderZoomsIn) {
   const std::string film = std::string(kTreemapRoot) + "/media/film.mp4";
   mouse(QEvent::MouseButtonPress, centreOf(tile(film)));
   EXPECT_EQ(*controller->model()->selectedNodePath, film);
+  EXPECT_EQ(*controller->model()->sidePaneZoomedPath, std::string(kTreemapRoot) + "/media")
+      << "the file list opens the tile's folder, where it can show it";
+  EXPECT_TRUE(*controller->model()->canGoBack);
   EXPECT_TRUE(treemap->interaction().keyboardFocused);
 
   controller->model()->selectNode(std::string(kTreemapRoot) + "/media", ViewerViewModel::SelectionHistoryPolicy::committed);
