@@ -56,7 +56,7 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
                       // A tile picked in the map is shown and selected in the file list below.
                       model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
-                    .onBrowse = [this](const std::string& path) { openVisualizationItem(*model_, path); },
+                    .onBrowse = [this](const std::string& path) { browseVisualizationItem(*model_, path); },
                     .onShowStorageAccountingDetails =
                         [this](TreemapCapacityBand band) {
                           if (hooks_.showStorageAccountingDetails) {

@@ -101,7 +101,7 @@ class TreemapWidgetTest : public ::testing::Test {
   TreemapWidget* treemap = nullptr;
 };
 
-TEST_F(TreemapWidgetTest, AClickSelectsTheTileAndReturnOnItsFolderZoomsIn) {
+TEST_F(TreemapWidgetTest, AClickSelectsTheTileAndReturnOnItsFolderBrowsesIntoItBelowTheMap) {
   const std::string film = std::string(kTreemapRoot) + "/media/film.mp4";
   mouse(QEvent::MouseButtonPress, centreOf(tile(film)));
   EXPECT_EQ(*controller->model()->selectedNodePath, film);
@@ -113,7 +113,8 @@ TEST_F(TreemapWidgetTest, AClickSelectsTheTileAndReturnOnItsFolderZoomsIn) {
   controller->model()->selectNode(std::string(kTreemapRoot) + "/media", ViewerViewModel::SelectionHistoryPolicy::committed);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(treemap, &enter);
-  EXPECT_EQ(*controller->model()->treemapZoomedPath, std::string(kTreemapRoot) + "/media");
+  EXPECT_EQ(*controller->model()->sidePaneZoomedPath, std::string(kTreemapRoot) + "/media");
+  EXPECT_EQ(*controller->model()->treemapZoomedPath, std::string(kTreemapRoot)) << "Zoom to narrows the map";
 }
 
 TEST_F(TreemapWidgetTest, TheTooltipNamesTheTileAfterASecondOfRest) {
