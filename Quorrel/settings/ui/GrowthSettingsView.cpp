@@ -68,6 +68,7 @@ QWidget* GrowthSettingsView::makeHistoryGroup() {
   retention_->setObjectName(QStringLiteral("settings.growth.retention"));
   retention_->setRange(1, 50);
   retention_->setAccessibleName(QStringLiteral("Number of starting scans to keep"));
+  retention_->setAccessibleDescription(QStringLiteral("Older starting scans are removed after a successful save."));
   retention_->setKeyboardTracking(false);
   grid->addWidget(retention_, 1, 1, Qt::AlignRight);
   QObject::connect(retention_, &QSpinBox::valueChanged, this, [this](int count) { model_->setRetentionCount(count); });
@@ -189,7 +190,6 @@ void GrowthSettingsView::refresh() {
     maximumAge_->setCurrentIndex(
         maximumAge_->findData(QVariant::fromValue(static_cast<qlonglong>(model_->maximumAgeDays()))));
   }
-  retention_->setAccessibleDescription(QString::number(model_->retentionCount()));
   budget_->setAccessibleDescription(QString::number(model_->storageBudgetGiB()) + QStringLiteral(" gigabytes"));
   automaticBaseline_->setToolTip(settingsText(model_->help(kAutomaticBaselineHelp)));
   retention_->setToolTip(settingsText(model_->help(kRetentionHelp)));

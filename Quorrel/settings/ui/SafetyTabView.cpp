@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Quorrel/settings/ui/SettingsTabText.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
 namespace {
@@ -31,6 +32,15 @@ QGroupBox* makeSafetySection(const char* title, QWidget* parent, QVBoxLayout*& c
   column = new QVBoxLayout(section);
   column->setSpacing(8);
   return section;
+}
+
+// Swaps the one caption a status row holds.
+void replaceSymbolCaption(QVBoxLayout* row, QWidget* caption) {
+  while (QLayoutItem* item = row->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  row->addWidget(caption);
 }
 
 }  // namespace
@@ -58,9 +68,11 @@ SafetyTabView::SafetyTabView(std::unique_ptr<SafetyTabModel> model, QWidget* par
       "Trash, permanently delete them, compress them, restore them from Trash, or run future cleanup actions.",
       this));
   if (model_->showsRecoveryNote()) {
-    actions->addWidget(makeSettingsCaption("Recovery Mode keeps Read-Only Mode on for this launch.", this));
+    actions->addWidget(makeSettingsSymbolCaption("control", "Recovery Mode keeps Read-Only Mode on for this launch.", this));
   }
-  readOnlyStatus_ = new QLabel(this);
+  readOnlyStatus_ = new QWidget(this);
+  readOnlyStatusRow_ = new QVBoxLayout(readOnlyStatus_);
+  readOnlyStatusRow_->setContentsMargins(0, 0, 0, 0);
   actions->addWidget(readOnlyStatus_);
 
   QVBoxLayout* exits = nullptr;
@@ -70,10 +82,9 @@ SafetyTabView::SafetyTabView(std::unique_ptr<SafetyTabModel> model, QWidget* par
       "days, Quorrel pauses that location before scanning it again. This is a safeguard, not proof that the location "
       "or last-observed item caused either exit.",
       this));
-  issue_ = new QLabel(this);
-  issue_->setObjectName(QStringLiteral("settings.safety.scan-protection-issue"));
-  issue_->setWordWrap(true);
-  issue_->setStyleSheet(QStringLiteral("color: #d9822b;"));
+  issue_ = new QWidget(this);
+  issueRow_ = new QVBoxLayout(issue_);
+  issueRow_->setContentsMargins(0, 0, 0, 0);
   exits->addWidget(issue_);
   locations_ = new QWidget(this);
   locationsColumn_ = new QVBoxLayout(locations_);
@@ -101,12 +112,19 @@ void SafetyTabView::refresh() {
     readOnly_->setChecked(model_->safeModeEnabled());
   }
   readOnly_->setEnabled(model_->canChangeSafeMode());
-  readOnlyStatus_->setText(settingsText(model_->safeModeStatusText()));
-  readOnlyStatus_->setStyleSheet(model_->safeModeEnabled() ? QStringLiteral("color: palette(highlight);")
-                                                           : QStringLiteral("color: palette(placeholder-text);"));
+  replaceSymbolCaption(readOnlyStatusRow_,
+                       model_->safeModeEnabled()
+                           ? makeSettingsSymbolCaption("lock.shield.fill", model_->safeModeStatusText(), readOnlyStatus_,
+                                                       palette().color(QPalette::Highlight))
+                           : makeSettingsSymbolCaption("lock.open", model_->safeModeStatusText(), readOnlyStatus_));
   const auto issue = model_->availabilityIssueText();
   issue_->setVisible(issue.has_value());
-  issue_->setText(issue ? QStringLiteral("\u26A0 ") + settingsText(*issue) : QString());
+  if (issue) {
+    QWidget* warning =
+        makeSettingsSymbolCaption("exclamationmark.triangle.fill", *issue, issue_, QColor(0xD9, 0x82, 0x2B));
+    warning->setObjectName(QStringLiteral("settings.safety.scan-protection-issue"));
+    replaceSymbolCaption(issueRow_, warning);
+  }
   rebuildLocations();
   showConfirmation();
 }
@@ -120,7 +138,7 @@ void SafetyTabView::rebuildLocations() {
   }
   const std::vector<SafetyPausedLocationRow> rows = model_->rows();
   if (rows.empty()) {
-    auto* none = makeSettingsCaption("No scan locations are paused.", locations_);
+    QWidget* none = makeSettingsSymbolCaption("checkmark.shield", "No scan locations are paused.", locations_);
     none->setObjectName(QStringLiteral("settings.safety.no-paused-scans"));
     locationsColumn_->addWidget(none);
     return;
@@ -153,6 +171,10 @@ QWidget* SafetyTabView::makeLocationRow(const SafetyPausedLocationRow& row) {
   QFont bold = title->font();
   bold.setWeight(QFont::DemiBold);
   title->setFont(bold);
+  auto* pause = new QLabel(box);
+  const int side = title->fontMetrics().height();
+  pause->setPixmap(SymbolIcons::tinted("pause.circle.fill", palette().color(QPalette::WindowText)).pixmap(side, side));
+  header->addWidget(pause);
   header->addWidget(title);
   header->addStretch(1);
   header->addWidget(makeSettingsCaption(row.exitCountText, box));
@@ -164,10 +186,10 @@ QWidget* SafetyTabView::makeLocationRow(const SafetyPausedLocationRow& row) {
                                         "unexpected exit. They are not identified as its cause.",
                                         box));
   if (row.concurrentScansText) {
-    column->addWidget(makeSettingsCaption(*row.concurrentScansText, box));
+    column->addWidget(makeSettingsSymbolCaption("questionmark.diamond", *row.concurrentScansText, box));
   }
   if (row.isNextAttemptAllowed) {
-    column->addWidget(makeSettingsCaption("\u2713 The next scan attempt is allowed once.", box));
+    column->addWidget(makeSettingsSymbolCaption("checkmark.circle", "The next scan attempt is allowed once.", box));
   }
   auto* buttons = new QHBoxLayout;
   auto* allow = new QPushButton(settingsText(row.allowTitle), box);

@@ -38,8 +38,10 @@ class SafetyTabView final : public QWidget {
 
   std::unique_ptr<SafetyTabModel> model_;
   QCheckBox* readOnly_ = nullptr;
-  QLabel* readOnlyStatus_ = nullptr;
-  QLabel* issue_ = nullptr;
+  QWidget* readOnlyStatus_ = nullptr;
+  QVBoxLayout* readOnlyStatusRow_ = nullptr;
+  QWidget* issue_ = nullptr;
+  QVBoxLayout* issueRow_ = nullptr;
   QWidget* locations_ = nullptr;
   QVBoxLayout* locationsColumn_ = nullptr;
   QPointer<QMessageBox> confirmation_;

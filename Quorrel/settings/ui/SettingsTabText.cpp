@@ -2,7 +2,10 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QPalette>
+
+#include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
 
@@ -33,6 +36,27 @@ QFrame* makeSettingsDivider(QWidget* parent) {
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   return line;
+}
+
+QWidget* makeSettingsSymbolCaption(std::string_view symbol, std::string_view text, QWidget* parent,
+                                   const QColor& color) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  QLabel* label = makeSettingsCaption(text, row);
+  QPalette palette = label->palette();
+  const QColor shown = color.isValid() ? color : palette.color(QPalette::WindowText);
+  palette.setColor(QPalette::WindowText, shown);
+  label->setPalette(palette);
+  auto* icon = new QLabel(row);
+  const int side = label->fontMetrics().height();
+  icon->setPixmap(SymbolIcons::tinted(symbol, shown).pixmap(side, side));
+  icon->setAccessibleName(QString());
+  layout->addWidget(icon, 0, Qt::AlignTop);
+  layout->addWidget(label, 1);
+  row->setAccessibleName(label->text());
+  return row;
 }
 
 }  // namespace quorrel

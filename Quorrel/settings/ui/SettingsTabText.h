@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <QString>
 
@@ -16,5 +17,8 @@ QLabel* makeSettingsHeading(std::string_view text, QWidget* parent);
 // Wrapping plain text in the secondary colour.
 QLabel* makeSettingsCaption(std::string_view text, QWidget* parent);
 QFrame* makeSettingsDivider(QWidget* parent);
+// A caption led by a symbol, both in `color` (the secondary colour when none is given).
+QWidget* makeSettingsSymbolCaption(std::string_view symbol, std::string_view text, QWidget* parent,
+                                   const QColor& color = QColor());
 
 }  // namespace quorrel

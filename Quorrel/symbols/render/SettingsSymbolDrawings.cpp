@@ -111,6 +111,39 @@ bool paintSettingsSymbol(QPainter& painter, std::string_view name, const QRectF&
     outline.cubicTo(settingsPoint(box, 0.3, 0.8), settingsPoint(box, 0.16, 0.6), settingsPoint(box, 0.16, 0.2));
     outline.closeSubpath();
     painter.drawPath(outline);
+  } else if (name == "lock.open") {
+    // The shackle swung up and open on its left leg.
+    QPainterPath shackle(settingsPoint(box, 0.3, 0.46));
+    shackle.lineTo(settingsPoint(box, 0.3, 0.26));
+    shackle.arcTo(QRectF(settingsPoint(box, 0.3, 0.06), QSizeF(side * 0.4, side * 0.4)), 180, -180);
+    shackle.lineTo(settingsPoint(box, 0.7, 0.32));
+    painter.drawPath(shackle);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(settingsPoint(box, 0.14, 0.46), QSizeF(side * 0.56, side * 0.44)), side * 0.08,
+                            side * 0.08);
+  } else if (name == "pause.circle.fill") {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(box.adjusted(side * 0.04, side * 0.04, -side * 0.04, -side * 0.04));
+    painter.setBrush(Qt::white);
+    for (const double x : {0.34, 0.56}) {
+      painter.drawRoundedRect(QRectF(settingsPoint(box, x, 0.3), QSizeF(side * 0.1, side * 0.4)), side * 0.03,
+                              side * 0.03);
+    }
+  } else if (name == "questionmark.diamond") {
+    painter.drawPolygon(settingsPolygon(box, {{0.5, 0.04}, {0.96, 0.5}, {0.5, 0.96}, {0.04, 0.5}}));
+    QPainterPath hook;
+    const QRectF bow(settingsPoint(box, 0.38, 0.26), QSizeF(side * 0.24, side * 0.2));
+    hook.arcMoveTo(bow, 160);
+    hook.arcTo(bow, 160, -250);
+    hook.lineTo(settingsPoint(box, 0.5, 0.58));
+    painter.drawPath(hook);
+    painter.drawPoint(settingsPoint(box, 0.5, 0.72));
+  } else if (name == "control") {
+    // The Ctrl key's caret on a key cap.
+    painter.drawRoundedRect(box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08), side * 0.16,
+                            side * 0.16);
+    painter.drawPolyline(settingsPolygon(box, {{0.3, 0.6}, {0.5, 0.36}, {0.7, 0.6}}));
   } else if (name == "arrow.down") {
     painter.drawLine(settingsPoint(box, 0.5, 0.12), settingsPoint(box, 0.5, 0.86));
     painter.drawPolyline(settingsPolygon(box, {{0.2, 0.58}, {0.5, 0.88}, {0.8, 0.58}}));

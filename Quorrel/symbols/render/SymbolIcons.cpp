@@ -23,7 +23,10 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 95> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 98> kSymbolThemeNames{{
+    {"lock.open", "changes-allow-symbolic"},
+    {"pause.circle.fill", "media-playback-pause-symbolic"},
+    {"questionmark.diamond", "dialog-question-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"checkmark.circle", "emblem-ok-symbolic"},
     {"doc.on.doc", "edit-copy-symbolic"},
@@ -123,10 +126,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 95> kSymbolT
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the
 // symbols of the completeness and coverage views drawn as small pictures.
-constexpr std::array<std::string_view, 10> kCircledSymbols{
+constexpr std::array<std::string_view, 11> kCircledSymbols{
     "checkmark.seal",          "checkmark.seal.fill",      "exclamationmark.circle", "exclamationmark.circle.fill",
     "questionmark.circle.fill", "info.circle.fill",         "eye.circle",             "arrow.right.circle.fill",
-    "function",                "ruler.fill"};
+    "function",                "ruler.fill",               "checkmark.circle"};
 constexpr std::array<std::string_view, 3> kPictureSymbols{"externaldrive.connected.to.line.below",
                                                           "list.bullet.rectangle", "macwindow"};
 

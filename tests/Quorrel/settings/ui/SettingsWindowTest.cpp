@@ -15,6 +15,7 @@
 #include "Quorrel/settings/ui/SettingsSidebar.h"
 #include "Quorrel/settings/ui/SettingsSidebarRow.h"
 #include "Quorrel/settings/ui/SettingsWindow.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 
 namespace quorrel {
@@ -48,6 +49,28 @@ TEST_F(SettingsWindowTest, OpensOnceOnVisualsAndKeepsItsSectionWhenClosed) {
   EXPECT_EQ(controller.window(), first);
   EXPECT_EQ(window().navigation().selectedSection(), SettingsSection::safety);
   EXPECT_TRUE(find<SettingsSidebarRow>("settings.sidebar.safety")->isSelected());
+}
+
+// A symbol we do not draw shows as an empty space beside its text on a machine without an icon
+// theme, so each symbol the window names must have a drawing of ours.
+TEST_F(SettingsWindowTest, EverySymbolTheWindowShowsIsDrawnWithoutAnIconTheme) {
+  std::vector<std::string_view> symbols{"chevron.left",     "chevron.right",        "control",
+                                        "lock.shield.fill", "lock.open",            "exclamationmark.triangle.fill",
+                                        "checkmark.shield", "pause.circle.fill",    "questionmark.diamond",
+                                        "checkmark.circle", "arrow.counterclockwise"};
+  for (const SettingsSection section : allCases<SettingsSection>()) {
+    symbols.push_back(sectionSymbolName(section));
+  }
+  for (const std::string_view symbol : symbols) {
+    const QImage drawn = SymbolIcons::tinted(symbol, Qt::black).pixmap(18, 18).toImage();
+    bool inked = false;
+    for (int y = 0; y < drawn.height() && !inked; ++y) {
+      for (int x = 0; x < drawn.width() && !inked; ++x) {
+        inked = qAlpha(drawn.pixel(x, y)) > 0;
+      }
+    }
+    EXPECT_TRUE(inked) << symbol;
+  }
 }
 
 TEST_F(SettingsWindowTest, ArrowKeysMoveTheSelectionAndStopAtTheEnds) {
