@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Quorrel/preferences/SettingsStore.h"
+#include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
@@ -21,7 +22,7 @@ std::optional<std::string> concurrentScansText(const ScanCrashLoopBlock& block) 
   }
   std::vector<std::string> labels;
   for (const ScanCrashLoopTarget& target : block.concurrentTargets) {
-    labels.push_back(target.displayLabel);
+    labels.push_back(displayedName(target.displayLabel));
   }
   return "Other scans were active during the latest exit: " + joinedAsList(labels) +
          ". Quorrel cannot tell which scan, if any, was related to the exit.";
@@ -78,12 +79,14 @@ std::vector<SafetyPausedLocationRow> SafetyTabModel::rows() const {
     const bool canExclude = protection_->exclusionCandidate(block).has_value();
     rows.push_back({
         .stableKey = block.target.stableKey,
-        .label = block.target.displayLabel,
+        .label = displayedName(block.target.displayLabel),
         .exitCountText = exitCountText(block.abnormalSessionCount),
-        .scanLocation = block.target.rootPath,
-        .lastObservedItem = latest && latest->lastObservedPath ? *latest->lastObservedPath : "Not available",
-        .latestError = latest && latest->lastObservedErrorMessage ? *latest->lastObservedErrorMessage
-                                                                  : "No crash error was available.",
+        .scanLocation = displayedName(block.target.rootPath),
+        .lastObservedItem =
+            latest && latest->lastObservedPath ? displayedName(*latest->lastObservedPath) : "Not available",
+        .latestError = latest && latest->lastObservedErrorMessage
+                           ? escapedForDisplay(*latest->lastObservedErrorMessage)
+                           : "No crash error was available.",
         .concurrentScansText = concurrentScansText(block),
         .isNextAttemptAllowed = allowed,
         .canExclude = canExclude,
@@ -125,14 +128,14 @@ std::optional<SafetyConfirmation> SafetyTabModel::confirmation() const {
     return SafetyConfirmation{
         "Exclude the last-observed item?",
         "Quorrel will add this exact path to Custom Exclusions and clear the warning for " +
-            pendingExclusion_->targetLabel +
+            displayedName(pendingExclusion_->targetLabel) +
             ". Any retained scan for that location will close so the exclusion applies to its next scan:\n\n" +
-            pendingExclusion_->path,
+            displayedName(pendingExclusion_->path),
         "Exclude Item and Clear Warning"};
   }
   if (pendingTargetClear_) {
     return SafetyConfirmation{"Clear this scan-safety history?",
-                              "This lets " + pendingTargetClear_->targetLabel +
+                              "This lets " + displayedName(pendingTargetClear_->targetLabel) +
                                   " scan normally again. It does not change files or add an exclusion.",
                               "Clear Warning History"};
   }

@@ -21,6 +21,14 @@
 namespace quorrel {
 namespace {
 
+// The Advanced tab's pages by the names a shot asks for them.
+std::string advancedPageOfShotState(const std::string& state) {
+  if (state == "privacy") return "Privacy & Diagnostics";
+  if (state == "scan-diagnostics") return "Scan Diagnostics";
+  if (state == "developer-diagnostics") return "Developer Diagnostics";
+  return {};
+}
+
 std::vector<VolumeInfo> sampleSettingsVolumes() {
   return {VolumeInfo::make("/", ScanRootKind::volume, std::nullopt, "System", true, false, false, true, "ext4",
                            std::nullopt),
@@ -84,6 +92,14 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
     auto* content = window.findChild<QScrollArea*>(QStringLiteral("settings-content-scroll-view"));
     content->verticalScrollBar()->setValue(content->verticalScrollBar()->maximum());
     QApplication::processEvents();
+  }
+  if (const auto page = fromRawValue<AdvancedSettingsDestination>(advancedPageOfShotState(request.state))) {
+    auto* advanced = dynamic_cast<AdvancedTabView*>(window.tab());
+    if (advanced == nullptr) {
+      return std::unexpected("the " + request.state + " state is one of the advanced section");
+    }
+    advanced->model().open(*page);
+    settle(10);
   }
   if (request.state == "clear-sheet" || request.state == "restore-sheet") {
     auto* advanced = dynamic_cast<AdvancedTabView*>(window.tab());

@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include "Quorrel/menubar/render/DockIconRenderer.h"
 #include "Quorrel/settings/AboutTabModel.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
 namespace {
@@ -50,10 +53,14 @@ QPixmap aboutIcon(DockIconRenderer* dockIcons, qreal scale) {
     pixmap.setDevicePixelRatio(scale);
     return pixmap;
   }
-  QPixmap empty(pixels, pixels);
-  empty.fill(Qt::transparent);
-  empty.setDevicePixelRatio(scale);
-  return empty;
+  // Without the icon resource, the tree symbol; an empty square only when that cannot be drawn either.
+  const QIcon tree = SymbolIcons::tinted("tree.fill", QGuiApplication::palette().color(QPalette::WindowText));
+  QPixmap fallback = tree.isNull() ? QPixmap(pixels, pixels) : tree.pixmap(QSize(kAboutIconSide, kAboutIconSide), scale);
+  if (tree.isNull()) {
+    fallback.fill(Qt::transparent);
+    fallback.setDevicePixelRatio(scale);
+  }
+  return fallback;
 }
 
 QPushButton* makeAboutButton(const char* title, QWidget* parent, std::function<void()> action) {

@@ -22,11 +22,7 @@ ClearAllSavedDataSheet::ClearAllSavedDataSheet(std::function<void()> onClear, QW
   column->addWidget(makeSettingsCaption("This permanently erases Quorrel\u2019s saved state and then quits the app. "
                                         "Your files are never changed. Reopen Quorrel to start fresh.",
                                         this));
-  auto* erases = new QLabel(QStringLiteral("This erases"), this);
-  QFont font = erases->font();
-  font.setWeight(QFont::DemiBold);
-  erases->setFont(font);
-  column->addWidget(erases);
+  column->addWidget(makeSettingsSymbolHeading("trash", "This erases", this));
   column->addWidget(makeSettingsCaption(
       "\u2022 Growth comparison history and cached analytics records\n"
       "\u2022 Saved filters, custom volume icons, and window positions\n"

@@ -9,14 +9,15 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringList>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "Quorrel/settings/ui/SettingsTabText.h"
+#include "platform/format/DisplayText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
@@ -146,8 +147,12 @@ QWidget* ExclusionsTabView::makeCustomPatterns() {
   patterns_->setMinimumHeight(80);
   patterns_->setMaximumHeight(100);
   column->addWidget(patterns_);
+  // The row stands for the stored pattern's exact bytes; its text is only how it reads.
   QObject::connect(patterns_, &QListWidget::currentRowChanged, this, [this](int row) {
-    model_->selectPattern(row < 0 ? std::nullopt : std::optional(patterns_->item(row)->text().toStdString()));
+    const auto& patterns = model_->customPatterns();
+    model_->selectPattern(row < 0 || static_cast<std::size_t>(row) >= patterns.size()
+                              ? std::nullopt
+                              : std::optional(patterns[static_cast<std::size_t>(row)]));
   });
 
   auto* entry = new QHBoxLayout;
@@ -187,21 +192,16 @@ void ExclusionsTabView::refresh() {
   const auto& patterns = model_->customPatterns();
   {
     const QSignalBlocker quiet(patterns_);
-    QStringList shown;
-    for (const std::string& pattern : patterns) {
-      shown.push_back(QString::fromStdString(pattern));
-    }
-    if (shownPatterns_ != shown) {
-      shownPatterns_ = shown;
+    if (shownPatterns_ != patterns) {
+      shownPatterns_ = patterns;
       patterns_->clear();
-      patterns_->addItems(shown);
+      for (const std::string& pattern : patterns) {
+        patterns_->addItem(QString::fromStdString(displayedName(pattern)));
+      }
     }
     const auto& selected = model_->selectedPattern();
-    int row = -1;
-    if (selected) {
-      row = static_cast<int>(shown.indexOf(QString::fromStdString(*selected)));
-    }
-    patterns_->setCurrentRow(row);
+    const auto row = selected ? std::ranges::find(patterns, *selected) : patterns.end();
+    patterns_->setCurrentRow(row == patterns.end() ? -1 : static_cast<int>(row - patterns.begin()));
   }
   if (draft_->text().toStdString() != model_->newPatternDraft()) {
     draft_->setText(QString::fromStdString(model_->newPatternDraft()));

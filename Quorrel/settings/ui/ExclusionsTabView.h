@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Quorrel/settings/ExclusionsTabModel.h"
 #include "platform/defaults/UserDefaults.h"
@@ -42,7 +43,7 @@ class ExclusionsTabView final : public QWidget {
   std::optional<std::size_t> shownRuleCount_;
   QPushButton* resetDefaults_ = nullptr;
   QListWidget* patterns_ = nullptr;
-  QStringList shownPatterns_;
+  std::vector<std::string> shownPatterns_;
   QLineEdit* draft_ = nullptr;
   QToolButton* add_ = nullptr;
   QToolButton* remove_ = nullptr;

@@ -40,15 +40,16 @@ constexpr std::string_view kKeeps[] = {
     "data, and cached analytics records \u2014 use Clear All Saved Data to erase these",
 };
 
-void addRestoreSection(QVBoxLayout* column, std::string_view title, std::span<const std::string_view> items,
-                       QWidget* parent) {
-  auto* heading = new QLabel(settingsText(title), parent);
-  QFont font = heading->font();
-  font.setWeight(QFont::DemiBold);
-  heading->setFont(font);
-  column->addWidget(heading);
+void addRestoreSection(QVBoxLayout* column, std::string_view symbol, std::string_view title,
+                       std::span<const std::string_view> items, QWidget* parent) {
+  column->addWidget(makeSettingsSymbolHeading(symbol, title, parent));
+  // The bullet stands apart, so a wrapped item's lines hang beside it.
   for (const std::string_view item : items) {
-    column->addWidget(makeSettingsCaption("\u2022 " + std::string(item), parent));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(makeSettingsCaption("\u2022", parent), 0, Qt::AlignTop);
+    row->addWidget(makeSettingsCaption(item, parent), 1);
+    column->addLayout(row);
   }
 }
 
@@ -75,8 +76,8 @@ RestoreDefaultSettingsSheet::RestoreDefaultSettingsSheet(std::function<void()> o
   summary->setMaximumHeight(340);
   auto* list = new QWidget(summary);
   auto* listColumn = new QVBoxLayout(list);
-  addRestoreSection(listColumn, "\u21BA This resets", kResets, list);
-  addRestoreSection(listColumn, "\u2713 This keeps", kKeeps, list);
+  addRestoreSection(listColumn, "arrow.counterclockwise", "This resets", kResets, list);
+  addRestoreSection(listColumn, "checkmark.shield", "This keeps", kKeeps, list);
   summary->setWidget(list);
   column->addWidget(summary);
 

@@ -38,25 +38,43 @@ QFrame* makeSettingsDivider(QWidget* parent) {
   return line;
 }
 
-QWidget* makeSettingsSymbolCaption(std::string_view symbol, std::string_view text, QWidget* parent,
-                                   const QColor& color) {
-  auto* row = new QWidget(parent);
+namespace {
+
+// `label` led by `symbol` drawn in the label's own text colour.
+QWidget* makeSymbolRow(std::string_view symbol, QLabel* label, QWidget* row) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
-  QLabel* label = makeSettingsCaption(text, row);
-  QPalette palette = label->palette();
-  const QColor shown = color.isValid() ? color : palette.color(QPalette::WindowText);
-  palette.setColor(QPalette::WindowText, shown);
-  label->setPalette(palette);
   auto* icon = new QLabel(row);
   const int side = label->fontMetrics().height();
-  icon->setPixmap(SymbolIcons::tinted(symbol, shown).pixmap(side, side));
-  icon->setAccessibleName(QString());
+  icon->setPixmap(SymbolIcons::tinted(symbol, label->palette().color(QPalette::WindowText)).pixmap(side, side));
   layout->addWidget(icon, 0, Qt::AlignTop);
   layout->addWidget(label, 1);
   row->setAccessibleName(label->text());
   return row;
+}
+
+}  // namespace
+
+QWidget* makeSettingsSymbolCaption(std::string_view symbol, std::string_view text, QWidget* parent,
+                                   const QColor& color) {
+  auto* row = new QWidget(parent);
+  QLabel* label = makeSettingsCaption(text, row);
+  if (color.isValid()) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+  }
+  return makeSymbolRow(symbol, label, row);
+}
+
+QWidget* makeSettingsSymbolHeading(std::string_view symbol, std::string_view text, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* label = new QLabel(settingsText(text), row);
+  QFont font = label->font();
+  font.setWeight(QFont::DemiBold);
+  label->setFont(font);
+  return makeSymbolRow(symbol, label, row);
 }
 
 }  // namespace quorrel

@@ -20,5 +20,7 @@ QFrame* makeSettingsDivider(QWidget* parent);
 // A caption led by a symbol, both in `color` (the secondary colour when none is given).
 QWidget* makeSettingsSymbolCaption(std::string_view symbol, std::string_view text, QWidget* parent,
                                    const QColor& color = QColor());
+// An emphasised label led by a symbol, as a section's title.
+QWidget* makeSettingsSymbolHeading(std::string_view symbol, std::string_view text, QWidget* parent);
 
 }  // namespace quorrel

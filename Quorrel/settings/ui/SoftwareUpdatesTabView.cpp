@@ -77,7 +77,10 @@ void SoftwareUpdatesTabView::refresh() {
                                          group));
   }
   if (status->feedHostname) {
-    rows->addRow(QStringLiteral("Feed Host"), new QLabel(QString::fromStdString(*status->feedHostname)));
+    // Below the channel's caption, so its own rows.
+    auto* feed = new QFormLayout;
+    feed->addRow(QStringLiteral("Feed Host"), new QLabel(QString::fromStdString(*status->feedHostname)));
+    inner->addLayout(feed);
   }
   inner->addWidget(makeSettingsCaption(status->summary, group));
   if (status->detail) {

@@ -129,7 +129,7 @@ QWidget* VolumesTabView::makeRow(const VolumeInfo& volume) {
   title->setFont(medium);
   text->addWidget(title);
   auto* path = new ElidedLabel(Qt::ElideMiddle, row);
-  path->setWholeText(QString::fromStdString(volume.rootURL));
+  path->setWholeText(QString::fromStdString(displayedName(volume.rootURL)));
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPointSizeF(fixed.pointSizeF() * 0.85);
   path->setFont(fixed);

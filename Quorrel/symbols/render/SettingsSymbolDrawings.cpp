@@ -139,6 +139,10 @@ bool paintSettingsSymbol(QPainter& painter, std::string_view name, const QRectF&
     hook.lineTo(settingsPoint(box, 0.5, 0.58));
     painter.drawPath(hook);
     painter.drawPoint(settingsPoint(box, 0.5, 0.72));
+  } else if (name == "tree.fill") {
+    painter.setBrush(color);
+    painter.drawRect(QRectF(settingsPoint(box, 0.44, 0.6), QSizeF(side * 0.12, side * 0.32)));
+    painter.drawEllipse(QRectF(settingsPoint(box, 0.18, 0.06), QSizeF(side * 0.64, side * 0.6)));
   } else if (name == "control") {
     // The Ctrl key's caret on a key cap.
     painter.drawRoundedRect(box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08), side * 0.16,

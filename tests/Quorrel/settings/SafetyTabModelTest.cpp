@@ -189,6 +189,26 @@ TEST_F(SafetyTabModelTest, TheExclusionIsAskedAgainConfirmedOnceAndCancelChanges
   EXPECT_FALSE(model.confirmation()) << "a candidate gone before the click opens nothing";
 }
 
+// The label and the crash's path come from the disk: shown escaped, acted on by their bytes.
+TEST_F(SafetyTabModelTest, EvidenceReadsThroughTheDisplayHelperAndTheExclusionKeepsItsBytes) {
+  const std::string path = "/media/Ph\u202Eotos/a\nb";
+  protection->publish({.blocks = {pausedBlock("sha256:aa", "Ph\u202Eotos", 2, {incidentAt(path, "bad\x1B[2J")})},
+                       .availabilityIssue = std::nullopt,
+                       .oneShotOverrideTargetKeys = {}});
+  protection->candidates["sha256:aa"] = {"sha256:aa", "Ph\u202Eotos", path};
+  auto model = makeModel();
+  const auto rows = model.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].label, "Ph\\u{202E}otos");
+  EXPECT_EQ(rows[0].lastObservedItem, "/media/Ph\\u{202E}otos/a\\nb");
+  EXPECT_EQ(rows[0].latestError, "bad\\u{1B}[2J");
+  model.requestExclusion("sha256:aa");
+  ASSERT_TRUE(model.confirmation());
+  EXPECT_TRUE(model.confirmation()->message.ends_with(":\n\n/media/Ph\\u{202E}otos/a\\nb"));
+  model.confirm();
+  EXPECT_EQ(protection->calls, std::vector<std::string>{"exclude " + path});
+}
+
 TEST_F(SafetyTabModelTest, ClearingOneLocationAndAllHistoryAreConfirmedFirst) {
   protection->publish(
       {.blocks = {pausedBlock("sha256:aa", "Photos", 2, {})}, .availabilityIssue = {}, .oneShotOverrideTargetKeys = {}});

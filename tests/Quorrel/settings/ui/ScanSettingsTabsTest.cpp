@@ -85,6 +85,21 @@ TEST_F(ScanSettingsTabsTest, BlankInputKeepsAddDisabledAndReturnAddsATrimmedPatt
   EXPECT_TRUE(child<QPushButton>(tab, "settings.exclusions.reset-defaults")->isEnabled());
 }
 
+// A pattern the Safety tab took from a crash's last path keeps that path's bytes, which need not be
+// UTF-8 and may hold controls: its row reads through the display helper, and removing it removes it.
+TEST_F(ScanSettingsTabsTest, APatternThatIsNotPlainTextIsShownEscapedAndRemovedByItsBytes) {
+  const std::string odd = "/data/caf\xE9\n";
+  SettingsStore::setCustomExclusionPatterns({odd + "x", "/keep"}, *defaults);
+  ExclusionsTabView tab(defaults);
+  auto* list = child<QListWidget>(tab, "settings.exclusions.patterns");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("/data/caf\\x{E9}\\nx"));
+  list->setCurrentRow(0);
+  child<QToolButton>(tab, "settings.exclusions.remove")->click();
+  EXPECT_EQ(SettingsStore::customExclusionPatterns(*defaults), std::vector<std::string>{"/keep"});
+  EXPECT_EQ(list->count(), 1);
+}
+
 TEST_F(ScanSettingsTabsTest, ChosenFoldersBecomeNumberedRowsWithTheFirstNewOneSelected) {
   ScanPriorityTabView tab(defaults, queue);
   tab.setDirectoryChooser([](QWidget&, std::function<void(std::vector<std::string>)> chosen) {
