@@ -1,5 +1,6 @@
 #include "Quorrel/settings/ui/AdvancedTabView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,10 +27,14 @@ QLabel* makeAdvancedTitle(std::string_view text, QWidget* parent) {
   return title;
 }
 
+QString destinationRowName(AdvancedSettingsDestination destination) {
+  return QStringLiteral("settings.advanced.destination.") + QString::number(static_cast<int>(destination));
+}
+
 QPushButton* makeAdvancedDestinationRow(AdvancedSettingsDestination destination, QWidget* parent) {
   const QString title = settingsText(rawValue(destination));
   auto* row = new QPushButton(parent);
-  row->setObjectName(QStringLiteral("settings.advanced.destination.") + QString::number(static_cast<int>(destination)));
+  row->setObjectName(destinationRowName(destination));
   row->setToolTip(QStringLiteral("Open %1 settings").arg(title));
   row->setAccessibleName(title);
   row->setAccessibleDescription(QStringLiteral("Opens the %1 settings pane.").arg(title));
@@ -158,12 +163,22 @@ QWidget* AdvancedTabView::makePage() {
 
 void AdvancedTabView::refresh() {
   if (model_.destination() != shownDestination_) {
-    shownDestination_ = model_.destination();
+    const auto left = std::exchange(shownDestination_, model_.destination());
+    const bool hadFocus = page_->isAncestorOf(QApplication::focusWidget());
     QWidget* fresh = shownDestination_ ? makePage() : makeList();
     delete layout()->replaceWidget(page_, fresh);  // the layout hands back the old page's item
     page_->hide();
     page_->deleteLater();  // its button may be the sender
     page_ = fresh;
+    // The clicked control went with its page: the focus goes to the back button, or back to the
+    // row of the page left, not on to the settings sidebar.
+    if (hadFocus) {
+      const QString target = shownDestination_ ? QStringLiteral("settings.advanced.back")
+                                               : destinationRowName(*left);
+      if (auto* button = fresh->findChild<QPushButton*>(target)) {
+        button->setFocus(Qt::OtherFocusReason);
+      }
+    }
   }
   if (alwaysShow_ != nullptr) {
     const QSignalBlocker quiet(alwaysShow_);
