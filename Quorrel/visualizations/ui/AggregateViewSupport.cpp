@@ -105,7 +105,10 @@ QWidget* aggregateSelectionNote(const QString& text, QWidget* parent) {
   auto* icon = new QLabel(note);
   icon->setPixmap(SymbolIcons::icon("line.3.horizontal.decrease.circle").pixmap(14, 14));
   row->addWidget(icon);
-  row->addWidget(aggregateCaption(text, note), 1);
+  // Wrapped: the File Kinds panel beside a view is too narrow for the note on one line.
+  QLabel* caption = aggregateCaption(text, note);
+  caption->setWordWrap(true);
+  row->addWidget(caption, 1);
   column->addLayout(row);
   column->addWidget(aggregateDivider(note));
   note->hide();

@@ -16,6 +16,7 @@
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "platform/format/ByteCountFormatter.h"
 #include "platform/format/DisplayText.h"
 
@@ -130,18 +131,25 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
     return area.left() + 44 + 10;
   }
 
+  // The kind's colour, darkened or lightened until it reads on the list in this palette.
+  static QColor kindColor(FileKindCategory category, ColorTheme theme, const QPalette& palette, double ratio) {
+    return AppStyle::readableOn(aggregateCategoryColor(category, theme), palette.color(QPalette::Base), ratio);
+  }
+
   static int paintBadge(QPainter& painter, QPoint leftCentre, FileKindCategory category, ColorTheme theme,
-                        const QFont& base) {
+                        const QFont& base, const QPalette& palette) {
     const QFont font = leaderboardScaled(base, 0.75, true);
     const QString text = aggregateText(displayName(category));
     const QFontMetrics metrics(font);
     const QRectF box(leftCentre.x(), leftCentre.y() - (metrics.height() + 6) / 2.0, metrics.horizontalAdvance(text) + 12,
                      metrics.height() + 6);
+    QColor fill = kindColor(category, theme, palette, 3);
+    fill.setAlphaF(0.14F);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(aggregateCategoryColor(category, theme, 0.14));
+    painter.setBrush(fill);
     painter.drawRoundedRect(box, 4, 4);
     painter.setFont(font);
-    painter.setPen(aggregateCategoryColor(category, theme));
+    painter.setPen(kindColor(category, theme, palette, ColorContrast::kMinimumTextRatio));
     painter.drawText(box, Qt::AlignCenter, text);
     return static_cast<int>(box.right());
   }
@@ -155,6 +163,15 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
   }
 
   static QString sizeText(const LeaderboardRowModel& row) { return aggregateText(formatFileByteCount(row.sizeBytes)); }
+  // At least 100 points, and as wide as the longest ages read in `font`, so that no age is cut.
+  static int ageColumnWidth(const QFont& font) {
+    const QFontMetrics metrics(font);
+    int widest = 100;
+    for (const char* longest : {"59 minutes ago", "59 seconds ago", "11 months ago", "in 59 minutes", "100 years ago"}) {
+      widest = std::max(widest, metrics.horizontalAdvance(QLatin1String(longest)) + 2);
+    }
+    return widest;
+  }
   static QString ageText(const LeaderboardRowModel& row, Timestamp now) {
     return aggregateText(SemanticColorLegendContent::relativeDateText(row.mtime, now));
   }
@@ -164,8 +181,10 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
     const QFont body = painter.font();
     const QColor secondary = ViewerWindowColors::secondaryForeground(palette);
     int x = paintRank(painter, area, row, palette);
-    x = paintBadge(painter, {x, area.center().y()}, category, look.theme, body) + 10;
-    const int right = area.right() - 100 - 10 - 88 - 12;
+    x = paintBadge(painter, {x, area.center().y()}, category, look.theme, body, palette) + 10;
+    const QFont ageFont = leaderboardScaled(body, 0.85);
+    const int ageWidth = ageColumnWidth(ageFont);
+    const int right = area.right() - ageWidth - 10 - 88 - 12;
     const QString name = aggregateText(displayedName(row.name));
     painter.setFont(body);
     const int nameWidth = std::min(painter.fontMetrics().horizontalAdvance(name) + 2, std::max(0, (right - x) * 3 / 5));
@@ -175,10 +194,10 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     painter.setFont(mono);
     painter.setPen(palette.color(QPalette::Text));
-    painter.drawText(QRect(area.right() - 100 - 10 - 88, area.top(), 88, area.height()),
+    painter.drawText(QRect(area.right() - ageWidth - 10 - 88, area.top(), 88, area.height()),
                      Qt::AlignRight | Qt::AlignVCenter, sizeText(row));
-    paintElided(painter, QRect(area.right() - 100, area.top(), 100, area.height()), ageText(row, look.now),
-                leaderboardScaled(body, 0.85), secondary, Qt::AlignRight | Qt::AlignVCenter);
+    paintElided(painter, QRect(area.right() - ageWidth, area.top(), ageWidth, area.height()), ageText(row, look.now),
+                ageFont, secondary, Qt::AlignRight | Qt::AlignVCenter);
   }
 
   void paintBars(QPainter& painter, QRect area, const LeaderboardRowModel& row, FileKindCategory category,
@@ -190,8 +209,9 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
     painter.save();
     painter.setClipPath(clip);
     const double fraction = LeaderboardViewState::barFraction(row.sizeBytes, rows_->maximumBytes());
-    painter.fillRect(QRectF(area.left(), area.top(), std::max(fraction * area.width(), 2.0), area.height()),
-                     aggregateCategoryColor(category, look.theme, 0.18));
+    QColor bar = kindColor(category, look.theme, palette, 3);
+    bar.setAlphaF(0.18F);
+    painter.fillRect(QRectF(area.left(), area.top(), std::max(fraction * area.width(), 2.0), area.height()), bar);
     painter.restore();
     const QRect content = area.adjusted(10, 0, -10, 0);
     int x = paintRank(painter, content, row, palette);
@@ -201,9 +221,10 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
       mono.setBold(true);
       return mono;
     }();
-    const int sizeWidth = std::max(QFontMetrics(sizeFont).horizontalAdvance(sizeText(row)), 90);
+    const int sizeWidth = std::max({QFontMetrics(sizeFont).horizontalAdvance(sizeText(row)), 90,
+                                    ageColumnWidth(leaderboardScaled(body, 0.85))});
     const int right = content.right() - sizeWidth - 12;
-    const int afterBadge = paintBadge(painter, {x, content.top() + half / 2 + 3}, category, look.theme, body) + 8;
+    const int afterBadge = paintBadge(painter, {x, content.top() + half / 2 + 3}, category, look.theme, body, palette) + 8;
     QFont medium = body;
     medium.setWeight(QFont::Medium);
     paintElided(painter, QRect(afterBadge, content.top() + 3, std::max(0, right - afterBadge), half),

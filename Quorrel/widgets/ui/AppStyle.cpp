@@ -107,17 +107,21 @@ void AppStyle::markSegment(QAbstractButton& button) { button.setProperty(kSegmen
 void AppStyle::markAccent(QAbstractButton& button) { button.setProperty(kAccentProperty, true); }
 
 QColor AppStyle::accent(const QPalette& palette) {
-  const QColor text = palette.color(QPalette::HighlightedText);
-  const bool lightText = text.lightnessF() >= 0.5;
-  QColor fill = palette.color(QPalette::Highlight).toHsl();
-  for (int step = 0; step < 40; ++step) {
-    if (ColorContrast::ratio(components(fill), components(text)) >= ColorContrast::kMinimumTextRatio) {
+  return readableOn(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+}
+
+QColor AppStyle::readableOn(const QColor& colour, const QColor& background, double ratio) {
+  const bool darker = ColorContrast::prefersDarkText(components(background));
+  QColor adjusted = colour.toHsl();
+  for (int step = 0; step < 50; ++step) {
+    if (ColorContrast::ratio(components(adjusted), components(background)) >= ratio) {
       break;
     }
-    const float lightness = fill.lightnessF() + (lightText ? -0.02F : 0.02F);
-    fill.setHslF(fill.hslHueF(), fill.hslSaturationF(), std::clamp(lightness, 0.0F, 1.0F));
+    const float lightness = adjusted.lightnessF() + (darker ? -0.02F : 0.02F);
+    adjusted.setHslF(adjusted.hslHueF(), adjusted.hslSaturationF(), std::clamp(lightness, 0.0F, 1.0F),
+                     adjusted.alphaF());
   }
-  return fill.toRgb();
+  return adjusted.toRgb();
 }
 
 QColor AppStyle::accentText(const QPalette& palette) { return palette.color(QPalette::HighlightedText); }

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QProxyStyle>
 
+#include "Quorrel/widgets/ColorContrast.h"
+
 class QAbstractButton;
 class QApplication;
 
@@ -38,6 +40,10 @@ class AppStyle final : public QProxyStyle {
   // highlighted text reads at 4.5:1 on it.
   static QColor accent(const QPalette& palette);
   static QColor accentText(const QPalette& palette);
+  // `colour` made darker (or lighter, on a dark `background`), its hue kept, until it reads at
+  // `ratio` against `background`: a colour fixed for one palette, used as text in both.
+  static QColor readableOn(const QColor& colour, const QColor& background,
+                           double ratio = ColorContrast::kMinimumTextRatio);
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;

@@ -113,6 +113,25 @@ TEST(AppStyleContrast, TextAndControlsReadInBothPalettes) {
   }
 }
 
+// A colour fixed for one palette (a file kind's, say) used as text in both: it keeps its hue and
+// moves only as far as it must to read, and a colour that reads already stays as it is.
+TEST(AppStyleContrast, AColourIsMadeReadableOnEitherBackground) {
+  const QColor darkPurple = QColor::fromRgbF(0.30F, 0.18F, 0.42F);
+  const QColor darkBase = QColor::fromRgbF(0.12F, 0.12F, 0.13F);
+  const QColor white = Qt::white;
+  const auto contrast = [](const QColor& a, const QColor& b) {
+    return ColorContrast::ratio({a.redF(), a.greenF(), a.blueF()}, {b.redF(), b.greenF(), b.blueF()});
+  };
+  for (const auto& [background, name] : {std::pair{darkBase, "dark"}, std::pair{white, "light"}}) {
+    for (const double wanted : {3.0, 4.5}) {
+      const QColor adjusted = AppStyle::readableOn(darkPurple, background, wanted);
+      EXPECT_GE(contrast(adjusted, background), wanted) << name;
+      EXPECT_NEAR(adjusted.hslHueF(), darkPurple.hslHueF(), 0.02) << name;
+    }
+  }
+  EXPECT_EQ(AppStyle::readableOn(darkPurple, white).rgb(), darkPurple.rgb()) << "reads already";
+}
+
 // Turning the wheel over a field of a scrolling panel scrolls the panel, also when the window gave
 // the field the focus on opening; once the user chose the field, the wheel is the field's.
 TEST(AppStyleWheel, AFieldOfAScrollingPanelTakesTheWheelOnlyWithTheFocus) {
