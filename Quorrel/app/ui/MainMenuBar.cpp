@@ -106,6 +106,8 @@ class MenuBuilder {
 
   void addSection(const MainMenuSection& section) {
     QMenu* menu = bar_.addMenu(menuItemText(section.title));
+    // "Check for Updates…" tells the update status and "Send Feedback…" what it does.
+    menu->setToolTipsVisible(true);
     if (sources_.refreshViewerActions) {
       QObject::connect(menu, &QMenu::aboutToShow, menu, sources_.refreshViewerActions);
     }

@@ -79,6 +79,13 @@ TEST(MainMenuBar, DelegateItemsReachTheDelegateWithTheirKeysAndAmpersandsIntact)
   scan->trigger();
   privacy->trigger();
   EXPECT_EQ(fixture.performed, (std::vector<AppMenuCommand>{AppMenuCommand::scanLocation, AppMenuCommand::privacyHelp}));
+  // A menu shows its items' tool tips only when asked to.
+  QAction* feedback = menuItem(*fixture.bar, "Help", QStringLiteral("Send Feedback\u2026"));
+  ASSERT_NE(feedback, nullptr);
+  EXPECT_EQ(feedback->toolTip(), "Write a message and review it in your email app before sending");
+  const auto* helpMenu = qobject_cast<QMenu*>(feedback->parent());
+  ASSERT_NE(helpMenu, nullptr);
+  EXPECT_TRUE(helpMenu->toolTipsVisible());
 }
 
 TEST(MainMenuBar, EditingItemsActOnTheFocusedFieldOnly) {
