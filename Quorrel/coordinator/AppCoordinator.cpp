@@ -60,7 +60,15 @@ void AppCoordinator::start() {
       });
     }
   });
-  duplicateAnalysis_->setAnalyticsSink(services_.recordDuplicateAnalysisAnalytics);
+  duplicateAnalysis_->setAnalyticsSink([observe = services_.recordDuplicateAnalysisAnalytics,
+                                        controller = services_.analyticsController](const AnalyticsEvent& event) {
+    if (observe) {
+      observe(event);
+    }
+    if (const auto alive = controller.lock()) {
+      alive->record(event, [] {});
+    }
+  });
   startScanCrashLoopSession();
   refreshAuthorizedRoots();
   applyMemoryTimelineSetting();

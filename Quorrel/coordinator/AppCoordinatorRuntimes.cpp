@@ -208,9 +208,13 @@ void AppCoordinator::registerScanWork(const std::string& rootURL, bool isActive)
 }
 
 void AppCoordinator::recordScanStarted(const VolumeInfo& volume, ScanSource source, AnalyticsEvent::ScanTier tier) {
+  const AnalyticsEvent::ScanStarted event{source, analyticsScanTarget(volume), tier, analyticsFileSystemFamily(volume)};
   if (services_.recordAnalytics) {
-    services_.recordAnalytics(
-        {source, analyticsScanTarget(volume), tier, analyticsFileSystemFamily(volume)});
+    services_.recordAnalytics(event);
+  }
+  // The controller drops it while collection is off.
+  if (const auto controller = services_.analyticsController.lock()) {
+    controller->record(AnalyticsEvent{event}, [] {});
   }
 }
 

@@ -112,12 +112,13 @@ struct AppCoordinatorServices {
   // Recovery Mode run (which never offers updates).
   BundleInfo bundle{nlohmann::json::object()};
   bool isRecoverySession = false;
-  // What each new viewer's model records its events and activity into; both or neither.
+  // What each new viewer's model records its events and activity into (both or neither), and
+  // where the coordinator's own scan-start and duplicate-analysis events go.
   std::weak_ptr<AnalyticsEventRecorder> analyticsController;
   std::shared_ptr<AnalyticsActivityRecorder> analyticsActivity;
-  // Receives every scan-start event while analytics collection is on.
+  // A test's view of every scan-start event, whether or not collection is on.
   std::function<void(const AnalyticsEvent::ScanStarted&)> recordAnalytics;
-  // Receives every duplicate-analysis transition while analytics collection is on.
+  // A test's view of every duplicate-analysis transition.
   std::function<void(const AnalyticsEvent&)> recordDuplicateAnalysisAnalytics;
 };
 

@@ -50,6 +50,37 @@ TEST_F(AppCoordinatorCLIDuplicatesTest, AScanOpenOnlyInAViewerIsQueriedAndAnalys
   EXPECT_EQ(start({}).error(), DuplicateAnalysisRequestFailure::noRoots());
 }
 
+// Keeps what the coordinator records into the app's analytics.
+class RecordingAnalytics final : public AnalyticsEventRecorder {
+ public:
+  void record(const AnalyticsEvent& event, std::function<void()> delivered) override {
+    events.push_back(event);
+    if (delivered) {
+      delivered();
+    }
+  }
+  std::vector<AnalyticsEvent> events;
+};
+
+TEST_F(AppCoordinatorCLIDuplicatesTest, ScanStartsAndDuplicateAnalysesReachTheAppsAnalytics) {
+  const auto recorded = std::make_shared<RecordingAnalytics>();
+  services.analyticsController = recorded;
+  make().start();
+  watch("/w");
+  viewerScan("/v");
+  ASSERT_EQ(start({"/v"}), Disposition::started);
+  finishDuplicateRuns();
+  std::vector<std::string> kinds;
+  for (const AnalyticsEvent& event : recorded->events) {
+    if (const auto* started = std::get_if<AnalyticsEvent::ScanStarted>(&event.payload)) {
+      kinds.push_back(started->tier == AnalyticsEvent::ScanTier::liveLocal ? "scan started live" : "scan started");
+    } else if (const auto* duplicates = std::get_if<AnalyticsEvent::DuplicateAnalysis>(&event.payload)) {
+      kinds.push_back("duplicates " + std::string(rawValue(duplicates->state)));
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"scan started live", "duplicates started", "duplicates completed"}));
+}
+
 TEST_F(AppCoordinatorCLIDuplicatesTest, AnActorSharedByAHandleAndAViewerIsAskedOnceAndOnlyExactRootsMatch) {
   make().start();
   FakeVolumeActor& shared = watch("/s");
