@@ -444,12 +444,6 @@ int run(int argc, char** argv) {
   environment.trigger = launchTriggerOf(launchEnvironment.arguments);
   environment.isRecoverySession = PreferenceSession::isRecoverySession();
   environment.isUnderTestHarness = isRunningUnderTestHarness();
-  // Without a tray the tray-only mode would leave the app with nothing on screen: it starts as
-  // with the taskbar too.
-  environment.startsInStatusMenuOnly =
-      presentationModeAtLaunch(PreferenceSession::defaults()->stringValue("presentationMode"),
-                               PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly &&
-      QSystemTrayIcon::isSystemTrayAvailable();
   // Asked anew each time: a tray host may come or go while the app runs.
   environment.statusItemShows = [] {
     return QSystemTrayIcon::isSystemTrayAvailable() &&

@@ -7,7 +7,7 @@
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "platform/format/LossyUTF8.h"
+#include "platform/format/DisplayText.h"
 #include "platform/log/Logger.h"
 
 namespace quorrel {
@@ -66,7 +66,7 @@ void AppDelegate::openLaunchFolder(const std::string& folder) {
     if (!self || !failure || self->hasTerminationStarted()) {
       return;
     }
-    self->presenter_->showAlert("“" + lossyUTF8(folder) + "” could not be opened", *failure, [] {});
+    self->presenter_->showAlert("“" + displayedName(folder) + "” could not be opened", *failure, [] {});
   });
 }
 
@@ -229,9 +229,7 @@ LaunchSurfaceDecision AppDelegate::decideLaunchSurfaces() {
   // No launcher on Linux says whether this is the default launch or hands an event.
   launchLog().notice("origin={} trigger={} defaultLaunch={} event={}", logPublic(rawValue(environment_.origin)),
                      logPublic(rawValue(environment_.trigger)), logPublic("nil"), logPublic("none"));
-  launchDecision_ = environment_.startsInStatusMenuOnly
-                        ? LaunchSurfaceDecision{LaunchSurfaceDecision::Kind::deferUntilFirstInteraction, {}}
-                        : decideLaunchSurface(gatherInputs());
+  launchDecision_ = decideLaunchSurface(gatherInputs());
   return *launchDecision_;
 }
 

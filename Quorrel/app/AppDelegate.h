@@ -32,8 +32,6 @@ struct AppDelegateEnvironment {
   ApplicationLaunchTrigger trigger = ApplicationLaunchTrigger::user;
   bool isRecoverySession = false;
   bool isUnderTestHarness = false;
-  // The status-menu-only presentation: like a quiet launch, no window until the menu is used.
-  bool startsInStatusMenuOnly = false;
   // Whether the status item shows now (a tray exists and the presentation mode shows it); none:
   // it does. Without it nothing waits for the status menu, and no window is the last left.
   std::function<bool()> statusItemShows;

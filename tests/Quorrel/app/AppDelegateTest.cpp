@@ -218,19 +218,15 @@ TEST(AppDelegateFirstSurfaces, LauncherShowsTheDecidedSurfaceOnceTheGraphExists)
 }
 
 TEST(AppDelegateFirstSurfaces, StatusMenuClosedWithoutActionShowsTheDeferredSurfaceOnce) {
-  auto statusMenuOnly = DelegateFixture::launcherEnvironment();
-  statusMenuOnly.startsInStatusMenuOnly = true;
-  for (const auto& environment : {DelegateFixture::commandLineEnvironment(), statusMenuOnly}) {
-    DelegateFixture fixture(environment);
-    fixture.delegate->applicationDidFinishLaunching();
-    EXPECT_TRUE(fixture.presenter->shown.empty());
-    EXPECT_TRUE(fixture.delegate->firstInteractionSurfacesPending());
+  DelegateFixture fixture(DelegateFixture::commandLineEnvironment());
+  fixture.delegate->applicationDidFinishLaunching();
+  EXPECT_TRUE(fixture.presenter->shown.empty());
+  EXPECT_TRUE(fixture.delegate->firstInteractionSurfacesPending());
 
-    fixture.factory->statusMenuActions.menuInteractionEnded(false);
-    EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
-    fixture.factory->statusMenuActions.menuInteractionEnded(false);
-    EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
-  }
+  fixture.factory->statusMenuActions.menuInteractionEnded(false);
+  EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
+  fixture.factory->statusMenuActions.menuInteractionEnded(false);
+  EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
 }
 
 TEST(AppDelegateFirstSurfaces, StatusMenuActionDropsTheDeferredSurfaceForGood) {
@@ -296,11 +292,12 @@ TEST(AppDelegateFirstSurfaces, AFolderThatCannotBeOpenedIsToldInAnAlert) {
   launch.folders = {"/missing/at-launch", "/data"};
   fixture.delegate->applicationDidFinishLaunching(launch);
   LaunchRequest later;
-  later.folders = {"/missing/later"};
+  later.folders = {"/missing/la\x1b[2Jter"};
   fixture.delegate->handleLaunchRequest(later);
+  // The path reads as its user typed it, a control shown as its escape.
   EXPECT_EQ(fixture.presenter->shown,
             (Steps{"alert “/missing/at-launch” could not be opened: Choose an existing directory to scan.",
-                   "alert “/missing/later” could not be opened: Choose an existing directory to scan."}));
+                   "alert “/missing/la\\u{1B}[2Jter” could not be opened: Choose an existing directory to scan."}));
 }
 
 // Without a tray nothing could ask for a deferred window later, and a closed last window would
