@@ -140,8 +140,8 @@ int run(int argc, char** argv) {
   standardUserDefaults()->registerDefaults(
       {{std::string(settings::initialToolTipDelay.key), settings::initialToolTipDelay.defaultValue}});
   QApplication application(argc, argv);
-  // The tool tip delay's style inside the app's own.
-  AppStyle::install(new ToolTipDelayStyle(standardUserDefaults()));
+  // The tool tip delay's style, around the one the user chose, inside the app's own.
+  AppStyle::install(new ToolTipDelayStyle(standardUserDefaults(), QApplication::style()->name()));
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(QStringLiteral("ca.norrick.Quorrel"));
   // Holding Ctrl at launch asks for Recovery Mode, read once before any setting is.

@@ -13,7 +13,8 @@ constexpr std::int64_t kLongestDelayMilliseconds = 10'000;
 
 }  // namespace
 
-ToolTipDelayStyle::ToolTipDelayStyle(std::shared_ptr<const UserDefaults> defaults) : defaults_(std::move(defaults)) {}
+ToolTipDelayStyle::ToolTipDelayStyle(std::shared_ptr<const UserDefaults> defaults, const QString& baseStyle)
+    : QProxyStyle(baseStyle), defaults_(std::move(defaults)) {}
 
 int ToolTipDelayStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                  QStyleHintReturn* returnData) const {

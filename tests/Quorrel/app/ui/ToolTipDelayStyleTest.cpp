@@ -28,6 +28,9 @@ TEST(ToolTipDelayStyle, ATipWaitsTheStoredDelayAndOtherHintsAreTheDesktopsOwn) {
   }
   QCommonStyle desktop;
   EXPECT_EQ(style.styleHint(QStyle::SH_ToolTip_FallAsleepDelay), desktop.styleHint(QStyle::SH_ToolTip_FallAsleepDelay));
+  // The style the user chose stays the one drawn.
+  const ToolTipDelayStyle chosen(defaults, QStringLiteral("Fusion"));
+  EXPECT_EQ(chosen.baseStyle()->name().toLower(), "fusion");
 }
 
 }  // namespace
