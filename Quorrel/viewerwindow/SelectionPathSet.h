@@ -55,17 +55,16 @@ class SelectionPathSet {
   bool insert(std::string_view path) { return !contains(path) && writable().insert(path, {}); }
   template <std::input_iterator Paths>
   void insert(Paths first, Paths last) {
-    if constexpr (std::forward_iterator<Paths>) {
-      std::size_t count = 0;
-      std::size_t bytes = 0;
-      for (Paths path = first; path != last; ++path) {
-        ++count;
-        bytes += std::string_view(*path).size();
-      }
-      writable().reserve(size() + count, bytes);
+    if (first == last) {
+      return;
     }
-    for (; first != last; ++first) {
-      insert(std::string_view(*first));
+    Table& table = writable();
+    if constexpr (std::forward_iterator<Paths>) {
+      table.insertAll(first, last);
+    } else {
+      for (; first != last; ++first) {
+        table.insert(std::string_view(*first), {});
+      }
     }
   }
   // False when the path was not there.

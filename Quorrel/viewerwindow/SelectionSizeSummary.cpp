@@ -1,20 +1,38 @@
 #include "Quorrel/viewerwindow/SelectionSizeSummary.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace quorrel {
 namespace {
 
-// Path order with "/" before every other byte, so that a folder's descendants follow it at once
-// ("/r/a", "/r/a/x", "/r/a b" rather than "/r/a", "/r/a b", "/r/a/x").
-bool selectionPathBefore(std::string_view left, std::string_view right) {
-  const auto [leftAt, rightAt] = std::ranges::mismatch(left, right);
-  if (leftAt == left.end() || rightAt == right.end()) {
-    return left.size() < right.size();
+// The paths in an order with "/" before every other byte, so that a folder's descendants follow
+// it at once ("/r/a", "/r/a/x", "/r/a b" rather than "/r/a", "/r/a b", "/r/a/x"). Each is sorted
+// by a key, itself with every "/" a zero byte, which no path holds: the keys' plain byte order is
+// that order, and it compares a word at a time where a rank per byte compares one byte at a time.
+std::vector<std::string_view> selectionPathsInFolderOrder(const SelectionPathSet& paths) {
+  std::size_t bytes = 0;
+  for (const std::string_view path : paths) {
+    bytes += path.size();
   }
-  const auto rank = [](char byte) { return byte == '/' ? 0 : static_cast<unsigned char>(byte) + 1; };
-  return rank(*leftAt) < rank(*rightAt);
+  std::string keys;
+  keys.reserve(bytes);
+  std::vector<std::pair<std::string_view, std::string_view>> keyed;  // key, path
+  keyed.reserve(paths.size());
+  for (const std::string_view path : paths) {
+    const std::size_t start = keys.size();
+    keys.append(path);
+    std::ranges::replace(keys.begin() + static_cast<std::ptrdiff_t>(start), keys.end(), '/', '\0');
+    keyed.emplace_back(std::string_view(keys).substr(start), path);
+  }
+  std::ranges::sort(keyed, {}, &std::pair<std::string_view, std::string_view>::first);
+  std::vector<std::string_view> sorted;
+  sorted.reserve(keyed.size());
+  for (const auto& [key, path] : keyed) {
+    sorted.push_back(path);
+  }
+  return sorted;
 }
 
 bool selectionPathInside(std::string_view path, std::string_view folder) {
@@ -22,7 +40,7 @@ bool selectionPathInside(std::string_view path, std::string_view folder) {
          (folder.ends_with('/') || path.size() == folder.size() || path[folder.size()] == '/');
 }
 
-// Finds the nodes of paths given in selectionPathBefore order, walking each from where it parts
+// Finds the nodes of paths given in folder order, walking each from where it parts
 // from the one before, so neighbours in one folder cost one lookup rather than a walk from the
 // root.
 class SelectionNodeResolver {
@@ -88,8 +106,7 @@ SelectionSizeSummary SelectionSizeSummary::measure(const SelectionPathSet& paths
   if (root == nullptr) {
     return unknown;
   }
-  std::vector<std::string_view> sorted(paths.begin(), paths.end());
-  std::ranges::sort(sorted, selectionPathBefore);
+  const std::vector<std::string_view> sorted = selectionPathsInFolderOrder(paths);
   SelectionNodeResolver resolver(*root, rootPath);
   // In this order everything below a counted item follows it at once, so the last counted item
   // is the only one that can hold the next path.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -97,18 +98,33 @@ class FlatPathTable {
   }
 
   // Adds `path` with `value`; false, and nothing changed, when the path is there.
-  bool insert(std::string_view path, Value value) {
-    const std::size_t hash = hashOf(path);
-    if (!table_.empty() && !isFree(table_[slotOf(path, hash)])) {
-      return false;
+  bool insert(std::string_view path, Value value) { return insertHashed(path, hashOf(path), std::move(value)); }
+
+  // Adds each path from `first` to `last` not held yet, with a default value. Room for them all is
+  // made first, and each group of paths asks for its slots before it probes them, so a hundred
+  // thousand paths wait for the table's memory once a group rather than once a path.
+  template <std::forward_iterator Paths>
+  void insertAll(Paths first, Paths last) {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (Paths path = first; path != last; ++path) {
+      ++count;
+      bytes += std::string_view(*path).size();
     }
-    if ((entries_.size() + 1) * 2 > table_.size()) {
-      rebuild(live_ * 2 + 1, path.size());
+    reserve(live_ + count, bytes);
+    constexpr std::size_t kGroup = 16;
+    std::array<std::pair<std::string_view, std::size_t>, kGroup> group;
+    while (first != last) {
+      std::size_t size = 0;
+      for (; size < kGroup && first != last; ++size, ++first) {
+        const std::string_view path(*first);
+        group[size] = {path, hashOf(path)};
+        __builtin_prefetch(&table_[group[size].second & (table_.size() - 1)]);
+      }
+      for (std::size_t index = 0; index < size; ++index) {
+        insertHashed(group[index].first, group[index].second, Value{});
+      }
     }
-    table_[slotOf(path, hash)] = slotValue(entries_.size(), hash);
-    entries_.push_back(storedPath(path, hash, std::move(value)));
-    ++live_;
-    return true;
   }
 
   // False when the path was not there.
@@ -157,6 +173,24 @@ class FlatPathTable {
   static std::size_t hashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
 
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+  // One hash and one probe a path (the table grows first when it must).
+  bool insertHashed(std::string_view path, std::size_t hash, Value value) {
+    if ((entries_.size() + 1) * 2 > table_.size()) {
+      if (!table_.empty() && !isFree(table_[slotOf(path, hash)])) {
+        return false;
+      }
+      rebuild(live_ * 2 + 1, path.size());
+    }
+    std::uint64_t& slot = table_[slotOf(path, hash)];
+    if (!isFree(slot)) {
+      return false;
+    }
+    slot = slotValue(entries_.size(), hash);
+    entries_.push_back(storedPath(path, hash, std::move(value)));
+    ++live_;
+    return true;
+  }
 
   // Path bytes: `capacity` of them, the first `used_` of the last block in use.
   struct Block {

@@ -52,6 +52,12 @@ TEST(SelectionPathSet, ErasesAndGrowsThroughManyChanges) {
     const std::string path = "/r/" + std::to_string(index);
     EXPECT_EQ(paths.contains(path), expected.contains(path)) << path;
   }
+  // A range at once over the holes: paths held already, one twice, the rest new.
+  const std::vector<std::string> range{"/r/1", "/r/new", "/r/2", "/r/new", "/r/2999", "/r/other"};
+  paths.insert(range.begin(), range.end());
+  expected.insert(range.begin(), range.end());
+  EXPECT_EQ(paths.size(), expected.size());
+  EXPECT_EQ(selectionSetContents(paths), expected);
   paths.clear();
   EXPECT_TRUE(paths.empty());
   EXPECT_FALSE(paths.contains("/r/1"));
