@@ -30,7 +30,21 @@ struct FileTreeSortEntry {
   std::uint32_t formLength;
   std::size_t pathStart;
   std::size_t formStart;
+  // The caseless form's first 16 bytes, zero after its end, as two words that compare as the
+  // bytes do: most names part within them, so most comparisons read no text.
+  std::array<std::uint64_t, 2> formPrefix;
 };
+
+constexpr std::size_t kFileTreeFormPrefixBytes = 16;
+
+std::array<std::uint64_t, 2> fileTreeFormPrefix(std::string_view form) {
+  std::array<std::uint64_t, 2> prefix{};
+  for (std::size_t index = 0; index < kFileTreeFormPrefixBytes; ++index) {
+    const std::uint64_t byte = index < form.size() ? static_cast<unsigned char>(form[index]) : 0U;
+    prefix[index / 8] = (prefix[index / 8] << 8) | byte;
+  }
+  return prefix;
+}
 
 }  // namespace
 
@@ -81,21 +95,30 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
     const std::size_t formStart = forms.size();
     appendMatchingForm(child.name(), CaseSensitivity::insensitive, forms);
     const bool groupable = !aggregatedPaths.empty() && child.kind() == NodeKind::directory && !child.children().empty();
+    const std::string_view form = std::string_view(forms).substr(formStart);
     kept.push_back({child.size(), static_cast<std::uint32_t>(index), presentation, groupable,
-                    static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(forms.size() - formStart),
-                    pathStart, formStart});
+                    static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(form.size()), pathStart,
+                    formStart, fileTreeFormPrefix(form)});
   }
   auto pathOf = [&paths](const FileTreeSortEntry& entry) {
-    return std::string_view(paths).substr(entry.pathStart, entry.pathLength);
+    return std::string_view(paths.data() + entry.pathStart, entry.pathLength);
   };
-  auto formOf = [&forms](const FileTreeSortEntry& entry) {
-    return std::string_view(forms).substr(entry.formStart, entry.formLength);
+  // What follows the prefix: a form no longer than it has nothing more.
+  auto formRestOf = [&forms](const FileTreeSortEntry& entry) {
+    const std::size_t rest = std::min<std::size_t>(entry.formLength, kFileTreeFormPrefixBytes);
+    return std::string_view(forms.data() + entry.formStart + rest, entry.formLength - rest);
   };
+  // The caseless forms hold no zero byte, so forms equal in their prefixes part in what follows.
   std::ranges::sort(kept, [&](const FileTreeSortEntry& left, const FileTreeSortEntry& right) {
     if (left.size != right.size) {
       return left.size > right.size;
     }
-    if (const auto order = formOf(left) <=> formOf(right); order != 0) {
+    for (std::size_t word = 0; word < left.formPrefix.size(); ++word) {
+      if (left.formPrefix[word] != right.formPrefix[word]) {
+        return left.formPrefix[word] < right.formPrefix[word];
+      }
+    }
+    if (const auto order = formRestOf(left) <=> formRestOf(right); order != 0) {
       return order < 0;
     }
     return pathOf(left) < pathOf(right);

@@ -52,6 +52,14 @@ TEST(FileTreeRowsTest, SortsBySizeThenNameIgnoringCaseThenBytes) {
   const auto rows = makeFileTreeRows(parent, "/p", {}, {});
   EXPECT_EQ(rowsTestPaths(rows), (std::vector<std::string>{"/p/big", "/p/a", "/p/B", "/p/b"}));
   EXPECT_EQ(rows[0].sizeText, "9 bytes");
+  // Long names that part only after their first sixteen bytes, or where one ends there.
+  const IndexNode reports = rowsTestFolder(
+      "r", {rowsTestFile("report-2024-jan-b", 5), rowsTestFile("Report-2024-jan-a", 5),
+            rowsTestFile("report-2024-jan-", 5), rowsTestFile("report-2024-jan", 5),
+            rowsTestFile("report-2024-jan-a", 5)});
+  EXPECT_EQ(rowsTestPaths(makeFileTreeRows(reports, "/r", {}, {})),
+            (std::vector<std::string>{"/r/report-2024-jan", "/r/report-2024-jan-", "/r/Report-2024-jan-a",
+                                      "/r/report-2024-jan-a", "/r/report-2024-jan-b"}));
   EXPECT_TRUE(makeFileTreeRows(rowsTestFolder("e", {}), "/e", {}, {}).empty());
 }
 
