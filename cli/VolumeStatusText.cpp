@@ -77,7 +77,11 @@ std::string rootLine(const QuorrelCLIVolumeStatus& root) {
     line += "  last-recovery=" + joinedEscaped(*root.lastRecoveryTriggers, ",");
   }
   if (root.lifecycleStatus) line += "  " + escaped(*root.lifecycleStatus);
-  if (root.progress) line += fmt::format("  {} files, {} bytes", root.progress->filesSeen, root.progress->bytesSeen);
+  if (root.progress) {
+    const std::int64_t files = root.progress->filesSeen;
+    const std::int64_t bytes = root.progress->bytesSeen;
+    line += fmt::format("  {} {}, {} {}", files, files == 1 ? "file" : "files", bytes, bytes == 1 ? "byte" : "bytes");
+  }
   if (root.isWatching) line += "  watching";
   if (root.watchState) line += fmt::format("  watch={}", rawValue(*root.watchState));
   if (root.watchRiskCategory) line += fmt::format("  watch-risk={}", rawValue(*root.watchRiskCategory));
