@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,7 +20,9 @@
 namespace quorrel {
 namespace {
 
-constexpr int columnBrowserColumnWidth = 240;
+constexpr int columnBrowserMinimumColumnWidth = 200;
+// Enough widths for any depth the user opens; QColumnView repeats none past the list.
+constexpr int columnBrowserWidthCount = 64;
 
 }  // namespace
 
@@ -38,7 +41,7 @@ ColumnBrowserView::ColumnBrowserView(Executor& mainQueue, ViewerViewModel& model
   columns_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   columns_->setModel(items_);
   setFocusProxy(columns_);
-  columns_->setColumnWidths(QList<int>(8, columnBrowserColumnWidth));
+  columns_->setColumnWidths(QList<int>(columnBrowserWidthCount, columnBrowserMinimumColumnWidth));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(columns_);
@@ -113,6 +116,18 @@ void ColumnBrowserView::refresh() {
   const auto tip = logic_->toolTip();
   columns_->setToolTip(tip ? QString::fromStdString(*tip) : QString());
   showWhetherEmpty();
+}
+
+int ColumnBrowserView::columnWidth(int areaWidth) {
+  // As many columns as fit at the minimum width share the area, so the first folder's column
+  // never sits alone in a wide window.
+  const int count = std::max(1, areaWidth / columnBrowserMinimumColumnWidth);
+  return std::max(columnBrowserMinimumColumnWidth, areaWidth / count);
+}
+
+void ColumnBrowserView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  columns_->setColumnWidths(QList<int>(columnBrowserWidthCount, columnWidth(event->size().width())));
 }
 
 void ColumnBrowserView::showEvent(QShowEvent* event) {

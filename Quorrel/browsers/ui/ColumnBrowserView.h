@@ -48,9 +48,11 @@ class ColumnBrowserView final : public QWidget, private ColumnBrowserSurface {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  static int columnWidth(int areaWidth);
   std::vector<const ColumnBrowserNodeBox*> selectedBoxes() const override;
   void reloadColumnZero(const std::function<void()>& whileEmpty) override;
   void showSelection(const std::vector<std::size_t>& indexPath) override;

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -65,6 +66,24 @@ QString quickLookText(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The panel's window: Escape closes it, as it closes any panel.
+class PreviewPanelWidget final : public QWidget {
+ public:
+  explicit PreviewPanelWidget(std::function<void()> close) : QWidget(nullptr, Qt::Window), close_(std::move(close)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      close_();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+ private:
+  std::function<void()> close_;
+};
+
 }  // namespace
 
 QuickLookPreviewWindow::QuickLookPreviewWindow(Executor& mainQueue, Clock& clock)
@@ -116,7 +135,7 @@ QuickLookPreviewContent QuickLookPreviewWindow::readContent(const std::string& p
 }
 
 void QuickLookPreviewWindow::makeWindow() {
-  window_ = new QWidget(nullptr, Qt::Window);
+  window_ = new PreviewPanelWidget([this] { closePanel(); });
   window_->setObjectName(QStringLiteral("quick-look"));
   window_->resize(720, 560);
   auto* column = new QVBoxLayout(window_);
@@ -147,6 +166,7 @@ bool QuickLookPreviewWindow::showPanel(const std::string& path) {
   text_->setText(QString());
   window_->show();
   window_->raise();
+  window_->activateWindow();
   if (pendingRead_) {
     pendingRead_->request_stop();
   }

@@ -154,5 +154,20 @@ TEST_F(ColumnBrowserViewTest, AnEmptyFolderSaysSoInPlaceOfEmptyColumns) {
   EXPECT_FALSE(view->columns()->isVisible());
 }
 
+TEST_F(ColumnBrowserViewTest, ColumnsShareTheWidthAtNoLessThanTheMinimum) {
+  const struct {
+    int areaWidth;
+    int columnWidth;
+  } cases[] = {{1125, 225}, {900, 225}, {399, 399}, {150, 200}};
+  model->selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
+  settle();
+  for (const auto& wide : cases) {
+    view->resize(wide.areaWidth, 400);
+    settle();
+    EXPECT_EQ(view->columns()->columnWidths().value(0), wide.columnWidth) << wide.areaWidth;
+    EXPECT_EQ(view->columns()->columnWidths().value(2), wide.columnWidth) << "deeper columns alike";
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
