@@ -3,6 +3,7 @@
 #include <QColumnView>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QListView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPointer>
@@ -21,8 +22,47 @@ namespace quorrel {
 namespace {
 
 constexpr int columnBrowserMinimumColumnWidth = 200;
-// Enough widths for any depth the user opens; QColumnView repeats none past the list.
-constexpr int columnBrowserWidthCount = 64;
+
+// A column asking for the area's share, which QColumnView takes as a new column's width.
+class SharedWidthColumn final : public QListView {
+ public:
+  SharedWidthColumn(int width, QWidget* parent) : QListView(parent), width_(width) {}
+  QSize sizeHint() const override { return {width_, QListView::sizeHint().height()}; }
+
+ private:
+  int width_;
+};
+
+// Columns that share the area: QColumnView sizes a new column from widths kept for columns long
+// closed, so each new column starts at the area's share, and the user may resize it once placed.
+class SharedWidthColumnView final : public QColumnView {
+ public:
+  explicit SharedWidthColumnView(QWidget* parent) : QColumnView(parent) {}
+
+  void shareWidth(int width) {
+    width_ = width;
+    setColumnWidths(QList<int>(columnWidths().size(), width));
+  }
+
+ protected:
+  QAbstractItemView* createColumn(const QModelIndex& rootIndex) override {
+    auto* column = new SharedWidthColumn(width_, viewport());
+    initializeColumn(column);
+    column->setRootIndex(rootIndex);
+    if (model()->canFetchMore(rootIndex)) {
+      model()->fetchMore(rootIndex);
+    }
+    column->setFixedWidth(width_);
+    QTimer::singleShot(0, column, [column] {
+      column->setMinimumWidth(columnBrowserMinimumColumnWidth);
+      column->setMaximumWidth(QWIDGETSIZE_MAX);
+    });
+    return column;
+  }
+
+ private:
+  int width_ = columnBrowserMinimumColumnWidth;
+};
 
 }  // namespace
 
@@ -33,7 +73,7 @@ ColumnBrowserView::ColumnBrowserView(Executor& mainQueue, ViewerViewModel& model
   logic_ = ColumnBrowserModel::make(mainQueue_, currentInputs());
   items_ = new ColumnBrowserItemModel(logic_, this);
   items_->setPalette(palette());
-  columns_ = new QColumnView(this);
+  columns_ = new SharedWidthColumnView(this);
   columns_->setObjectName(QStringLiteral("viewer.column-browser.columns"));
   columns_->setFrameShape(QFrame::NoFrame);
   columns_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -41,7 +81,6 @@ ColumnBrowserView::ColumnBrowserView(Executor& mainQueue, ViewerViewModel& model
   columns_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   columns_->setModel(items_);
   setFocusProxy(columns_);
-  columns_->setColumnWidths(QList<int>(columnBrowserWidthCount, columnBrowserMinimumColumnWidth));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(columns_);
@@ -127,7 +166,7 @@ int ColumnBrowserView::columnWidth(int areaWidth) {
 
 void ColumnBrowserView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  columns_->setColumnWidths(QList<int>(columnBrowserWidthCount, columnWidth(event->size().width())));
+  static_cast<SharedWidthColumnView*>(columns_)->shareWidth(columnWidth(event->size().width()));
 }
 
 void ColumnBrowserView::showEvent(QShowEvent* event) {

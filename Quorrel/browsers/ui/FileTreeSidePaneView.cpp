@@ -148,11 +148,7 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
       live->zoomSidePane(path);
     }
   };
-  notice_ = new QLabel(this);
-  notice_->setObjectName(QStringLiteral("viewer.file-tree.selection-notice"));
-  notice_->setContentsMargins(12, 5, 12, 5);
-  notice_->setForegroundRole(QPalette::PlaceholderText);
-  notice_->hide();
+  noticeRow_ = makeNoticeRow();
   if (placement_ == FileTreeSidePanePlacement::bottom) {
     auto* grip = new QLabel(QStringLiteral("\u2261"), this);
     grip->setObjectName(QStringLiteral("viewer.file-tree.resize-grip"));
@@ -172,7 +168,7 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
         part->hide();
       }
     }
-    column->addWidget(notice_);
+    column->addWidget(noticeRow_);
     column->addWidget(makeHeaderBar());
     column->addWidget(fileTreeDivider(this));
     styles_ = new QStackedWidget(this);
@@ -183,7 +179,7 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
     chain_ = new PathChainView(PathChainView::Form::vertical, jump, this);
     column->addWidget(chain_);
     column->addWidget(fileTreeDivider(this));
-    column->addWidget(notice_);
+    column->addWidget(noticeRow_);
     list_ = makeList(this, false);
     list_->setAlternatingRowColors(true);
     rows_ = &fileTreeRowsOf(list_);
@@ -337,6 +333,11 @@ QListView* FileTreeSidePaneView::makeList(QWidget* parent, bool lane) {
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setAttribute(Qt::WA_MacShowFocusRect, false);
   list->setModel(new FileTreeRowItemModel(list));
+  if (!lane) {
+    list->setAccessibleDescription(
+        QStringLiteral("Use Shift and the arrow keys to select a range, Ctrl-click to add or remove items, Return to "
+                       "open a folder, or Space to preview the focused item"));
+  }
   list->setItemDelegate(new FileTreeRowDelegate(
       lane ? FileTreeRowDelegate::Form::lane : FileTreeRowDelegate::Form::details,
       {.isSelected = [this](const std::string& path) { return logic_->isSelected(path); },
@@ -385,10 +386,40 @@ QWidget* FileTreeSidePaneView::makeDetailsPage() {
   return page;
 }
 
+QWidget* FileTreeSidePaneView::makeNoticeRow() {
+  // The notice's symbol and caption text, then its divider.
+  auto* row = new QWidget(this);
+  row->setObjectName(QStringLiteral("viewer.file-tree.selection-notice"));
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* line = new QHBoxLayout();
+  line->setContentsMargins(12, 5, 12, 5);
+  line->setSpacing(6);
+  QFont caption = font();
+  caption.setPointSizeF(caption.pointSizeF() * 0.85);
+  auto* symbol = new QLabel(row);
+  symbol->setPixmap(SymbolIcons::icon("line.3.horizontal.decrease.circle").pixmap(12, 12));
+  notice_ = new QLabel(row);
+  notice_->setFont(caption);
+  notice_->setForegroundRole(QPalette::PlaceholderText);
+  notice_->setWordWrap(true);
+  line->addWidget(symbol, 0, Qt::AlignTop);
+  line->addWidget(notice_, 1);
+  column->addLayout(line);
+  column->addWidget(fileTreeDivider(row));
+  row->hide();
+  return row;
+}
+
 QWidget* FileTreeSidePaneView::makeLanesPage() {
   auto* page = new QWidget(this);
   page->setObjectName(QStringLiteral("viewer.file-tree.column-browser"));
   page->setToolTip(QString());
+  page->setAccessibleDescription(
+      QStringLiteral("Select a folder to show its contents in the next lane. Return opens the selected folder; Space "
+                     "previews the selected item."));
+  lanesPage_ = page;
   auto* stack = new QGridLayout(page);
   stack->setContentsMargins(0, 0, 0, 0);
   lanesArea_ = new QScrollArea(page);
@@ -442,9 +473,9 @@ void FileTreeSidePaneView::refresh() {
   const auto notice = logic_->selectionScopeNotice();
   const bool detailsShown =
       placement_ == FileTreeSidePanePlacement::side || logic_->settings().displayStyle == FileBrowserDisplayStyle::detailsList;
-  notice_->setVisible(notice.has_value() && detailsShown);
+  noticeRow_->setVisible(notice.has_value() && detailsShown);
   notice_->setText(notice ? QString::fromStdString(*notice) : QString());
-  notice_->setAccessibleName(notice_->text());
+  noticeRow_->setAccessibleName(notice_->text());
   if (styles_ != nullptr) {
     styles_->setCurrentIndex(detailsShown ? 0 : 1);
     detailsChoice_->setChecked(detailsShown);
@@ -460,8 +491,9 @@ void FileTreeSidePaneView::refresh() {
       font.setPixelSize(qRound(logic_->settings().rowFontSize()));
       parentEntry_->setFont(font);
     }
-    list_->setAccessibleName(QStringLiteral("Files in ") +
-                             QString::fromStdString(displayedName(logic_->inputs().parentPath)));
+    const QString listed = QString::fromStdString(displayedName(logic_->inputs().parentPath));
+    list_->setAccessibleName(QStringLiteral("Files in ") + listed);
+    lanesPage_->setAccessibleName(QStringLiteral("Column Browser for ") + listed);
     modelStorageBadge_->setVisible(LocalModelArtifactClassifier::providerHint(
                                        LocalModelArtifactClassifier::lowercasedPathComponents(logic_->inputs().parentPath))
                                        .has_value());

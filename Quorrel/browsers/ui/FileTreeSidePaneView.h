@@ -82,6 +82,7 @@ class FileTreeSidePaneView final : public QWidget {
   QWidget* makeColumnHeader(QWidget* parent, bool fixedSizeColumn) const;
   QWidget* makeDetailsPage();
   QWidget* makeLanesPage();
+  QWidget* makeNoticeRow();
   QListView* makeList(QWidget* parent, bool lane);
   void watch(QListView* list);
   void scheduleRefresh();
@@ -99,6 +100,8 @@ class FileTreeSidePaneView final : public QWidget {
   FileTreeSidePanePlacement placement_;
   std::unique_ptr<FileTreeSidePaneModel> logic_;
   PathChainView* chain_ = nullptr;
+  QWidget* noticeRow_ = nullptr;
+  QWidget* lanesPage_ = nullptr;
   QLabel* notice_ = nullptr;
   QStackedWidget* styles_ = nullptr;
   QBoxLayout* headerLayout_ = nullptr;

@@ -159,10 +159,12 @@ TEST_F(ColumnBrowserViewTest, ColumnsShareTheWidthAtNoLessThanTheMinimum) {
     int areaWidth;
     int columnWidth;
   } cases[] = {{1125, 225}, {900, 225}, {399, 399}, {150, 200}};
-  model->selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
-  settle();
   for (const auto& wide : cases) {
     view->resize(wide.areaWidth, 400);
+    // Deeper columns opened after the resize, where a column opened before once was.
+    model->selectNode("/r/c.txt", ViewerViewModel::SelectionHistoryPolicy::committed);
+    settle();
+    model->selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
     settle();
     EXPECT_EQ(view->columns()->columnWidths().value(0), wide.columnWidth) << wide.areaWidth;
     EXPECT_EQ(view->columns()->columnWidths().value(2), wide.columnWidth) << "deeper columns alike";
