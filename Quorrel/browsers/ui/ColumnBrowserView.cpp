@@ -6,12 +6,14 @@
 #include <QListView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "Quorrel/browsers/ui/ColumnBrowserItemModel.h"
@@ -42,9 +44,23 @@ class SharedWidthColumnView final : public QColumnView {
   void shareWidth(int width) {
     width_ = width;
     setColumnWidths(QList<int>(columnWidths().size(), width));
+    viewport()->update();
   }
 
  protected:
+  // The area past the open columns is drawn as empty columns of the same width, as a column
+  // browser fills its width, so the first folder's column never stands alone in a blank area.
+  void paintEvent(QPaintEvent* event) override {
+    QColumnView::paintEvent(event);
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Midlight));
+    const auto widths = columnWidths();
+    int edge = std::accumulate(widths.begin(), widths.end(), 0) - horizontalOffset();
+    for (edge += width_; edge < viewport()->width() + width_; edge += width_) {
+      painter.drawLine(edge - 1, 0, edge - 1, viewport()->height());
+    }
+  }
+
   QAbstractItemView* createColumn(const QModelIndex& rootIndex) override {
     auto* column = new SharedWidthColumn(width_, viewport());
     initializeColumn(column);
