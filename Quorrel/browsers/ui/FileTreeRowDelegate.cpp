@@ -100,7 +100,7 @@ void FileTreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                       Qt::AlignRight | Qt::AlignVCenter, sizeText);
     right -= sizeColumnWidth + 8;
   } else {
-    if (row->node.kind() == NodeKind::directory) {
+    if (form_ == Form::lane && row->node.kind() == NodeKind::directory) {
       QFont chevron = option.font;
       chevron.setWeight(QFont::DemiBold);
       painter->setFont(chevron);
@@ -115,10 +115,10 @@ void FileTreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   }
 
   std::vector<QString> badges;
-  if (row->isSystemManagedPath) {
+  if (form_ != Form::side && row->isSystemManagedPath) {
     badges.emplace_back(QStringLiteral("System"));
   }
-  if (row->isAggregatedInVisualization) {
+  if (form_ != Form::side && row->isAggregatedInVisualization) {
     badges.emplace_back(QStringLiteral("Grouped"));
   }
   if (form_ == Form::details &&

@@ -14,7 +14,7 @@ namespace quorrel {
 // chevron after a folder.
 class FileTreeRowDelegate final : public QStyledItemDelegate {
  public:
-  enum class Form { details, lane };
+  enum class Form { details, lane, side };  // the side list shows no badges
 
   struct Look {
     std::function<bool(const std::string& path)> isSelected;

@@ -180,7 +180,7 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
     column->addWidget(chain_);
     column->addWidget(fileTreeDivider(this));
     column->addWidget(noticeRow_);
-    list_ = makeList(this, false);
+    list_ = makeList(this, FileTreeRowDelegate::Form::side);
     list_->setAlternatingRowColors(true);
     rows_ = &fileTreeRowsOf(list_);
     column->addWidget(list_, 1);
@@ -321,7 +321,8 @@ QWidget* FileTreeSidePaneView::makeColumnHeader(QWidget* parent, bool fixedSizeC
   return header;
 }
 
-QListView* FileTreeSidePaneView::makeList(QWidget* parent, bool lane) {
+QListView* FileTreeSidePaneView::makeList(QWidget* parent, FileTreeRowDelegate::Form form) {
+  const bool lane = form == FileTreeRowDelegate::Form::lane;
   auto* list = new QListView(parent);
   list->setObjectName(lane ? QStringLiteral("viewer.file-tree.column-browser.lane")
                            : QStringLiteral("viewer.file-tree.table"));
@@ -333,13 +334,13 @@ QListView* FileTreeSidePaneView::makeList(QWidget* parent, bool lane) {
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setAttribute(Qt::WA_MacShowFocusRect, false);
   list->setModel(new FileTreeRowItemModel(list));
-  if (!lane) {
+  if (form == FileTreeRowDelegate::Form::details) {
     list->setAccessibleDescription(
         QStringLiteral("Use Shift and the arrow keys to select a range, Ctrl-click to add or remove items, Return to "
                        "open a folder, or Space to preview the focused item"));
   }
   list->setItemDelegate(new FileTreeRowDelegate(
-      lane ? FileTreeRowDelegate::Form::lane : FileTreeRowDelegate::Form::details,
+      form,
       {.isSelected = [this](const std::string& path) { return logic_->isSelected(path); },
        .listFocused = [this] { return logic_->isListFocused(); },
        .settings = [this]() -> const FileTreeListSettings& { return logic_->settings(); }},
@@ -377,7 +378,7 @@ QWidget* FileTreeSidePaneView::makeDetailsPage() {
   });
   column->addWidget(parentEntry_);
   auto* stack = new QGridLayout;
-  list_ = makeList(page, false);
+  list_ = makeList(page, FileTreeRowDelegate::Form::details);
   rows_ = &fileTreeRowsOf(list_);
   emptyMessage_ = makeFileTreeEmptyMessage(page);
   stack->addWidget(list_, 0, 0);
@@ -580,7 +581,7 @@ void FileTreeSidePaneView::showLanes() {
           stack->addWidget(entry);
         }
       }
-      QListView* list = makeList(lane, true);
+      QListView* list = makeList(lane, FileTreeRowDelegate::Form::lane);
       list->setProperty("lanePath", QByteArray::fromStdString(column.path));
       stack->addWidget(list, 1);
       lanesLayout_->addWidget(lane);

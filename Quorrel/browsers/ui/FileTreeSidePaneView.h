@@ -10,6 +10,7 @@
 
 #include "Quorrel/actions/ActionRequest.h"
 #include "Quorrel/browsers/FileTreeSidePaneModel.h"
+#include "Quorrel/browsers/ui/FileTreeRowDelegate.h"
 #include "Quorrel/viewerwindow/NodeContextMenu.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/observation/ObservationToken.h"
@@ -83,7 +84,7 @@ class FileTreeSidePaneView final : public QWidget {
   QWidget* makeDetailsPage();
   QWidget* makeLanesPage();
   QWidget* makeNoticeRow();
-  QListView* makeList(QWidget* parent, bool lane);
+  QListView* makeList(QWidget* parent, FileTreeRowDelegate::Form form);
   void watch(QListView* list);
   void scheduleRefresh();
   void refresh();

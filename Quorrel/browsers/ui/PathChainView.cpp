@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/widgets/ui/MenuItemText.h"
 
 namespace quorrel {
@@ -37,10 +38,11 @@ QToolButton* makePathChainButton(const PathChainSegment& segment, bool isCurrent
   return button;
 }
 
-QLabel* makePathChainGlyph(const QString& glyph, QWidget* parent) {
-  auto* label = new QLabel(glyph, parent);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  label->setContentsMargins(6, 0, 6, 0);
+QLabel* makePathChainSymbol(std::string_view symbol, int margin, QWidget* parent) {
+  constexpr int side = 10;
+  auto* label = new QLabel(parent);
+  label->setPixmap(SymbolIcons::tinted(symbol, parent->palette().color(QPalette::PlaceholderText)).pixmap(side, side));
+  label->setContentsMargins(margin, 0, margin, 0);
   return label;
 }
 
@@ -101,14 +103,14 @@ void PathChainView::rebuild() {
       auto* row = new QHBoxLayout;
       row->setContentsMargins(static_cast<int>(12 * index), 0, 0, 0);
       row->setSpacing(4);
-      row->addWidget(makePathChainGlyph(QStringLiteral("\u2304"), strip_));
+      row->addWidget(makePathChainSymbol("chevron.down", 0, strip_));
       row->addWidget(button);
       row->addStretch(1);
       layout_->addLayout(row);
     } else {
       layout_->addWidget(button);
       if (!isCurrent) {
-        layout_->addWidget(makePathChainGlyph(QStringLiteral("\u203A"), strip_));
+        layout_->addWidget(makePathChainSymbol("chevron.right", 6, strip_));
       }
     }
   }

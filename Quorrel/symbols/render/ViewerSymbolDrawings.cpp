@@ -131,6 +131,19 @@ bool paintViewerSymbol(QPainter& painter, std::string_view name, const QRectF& b
     if (name == "eye.slash") {
       painter.drawLine(at(box, 0.15, 0.15), at(box, 0.85, 0.85));
     }
+  } else if (name == "finder") {
+    // A file manager's window: its side bar and a folder's rows.
+    painter.drawRoundedRect(part(box, 0.1, 0.16, 0.8, 0.68), side * 0.08, side * 0.08);
+    painter.drawLine(at(box, 0.38, 0.16), at(box, 0.38, 0.84));
+    for (const double row : {0.36, 0.5, 0.64}) {
+      painter.drawLine(at(box, 0.48, row), at(box, 0.8, row));
+    }
+  } else if (name == "arrow.up.forward.app") {
+    painter.drawRoundedRect(part(box, 0.12, 0.12, 0.76, 0.76), side * 0.14, side * 0.14);
+    painter.drawLine(at(box, 0.36, 0.64), at(box, 0.66, 0.34));
+    painter.drawPolyline(QPolygonF{at(box, 0.42, 0.34), at(box, 0.66, 0.34), at(box, 0.66, 0.58)});
+  } else if (name == "chevron.down") {
+    painter.drawPolyline(QPolygonF{at(box, 0.22, 0.36), at(box, 0.5, 0.64), at(box, 0.78, 0.36)});
   } else {
     return false;
   }

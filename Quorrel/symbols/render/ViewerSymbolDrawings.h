@@ -9,7 +9,7 @@
 namespace quorrel {
 
 // The symbols drawn here.
-inline constexpr std::array<std::string_view, 25> viewerSymbolNames{"square.grid.2x2",
+inline constexpr std::array<std::string_view, 28> viewerSymbolNames{"square.grid.2x2",
                                                                     "square.grid.3x3",
                                                                     "square.grid.3x3.fill",
                                                                     "circle.dashed",
@@ -33,7 +33,10 @@ inline constexpr std::array<std::string_view, 25> viewerSymbolNames{"square.grid
                                                                     "magnifyingglass.circle.fill",
                                                                     "magnifyingglass",
                                                                     "flag.checkered",
-                                                                    "clock"};
+                                                                    "clock",
+                                                                    "finder",
+                                                                    "arrow.up.forward.app",
+                                                                    "chevron.down"};
 
 // Our drawings of the viewer's toolbar and picker symbols, for desktops whose icon theme lacks
 // them: each a few strokes in `color` inside the square `box`. False for a name not drawn here.

@@ -173,5 +173,19 @@ TEST(SymbolIcons, MapsKnownSymbolsToTheThemeWithADrawnFallback) {
   EXPECT_EQ(QColor(drawn.pixel(4, 16)).green(), 255) << "filled in the tint";
 }
 
+TEST(SymbolIcons, DrawsTheInspectorAndPathChainSymbolsWithoutAnIconTheme) {
+  ensureOffscreenApplication();
+  for (const std::string_view name : {"finder", "arrow.up.forward.app", "chevron.down", "chevron.right"}) {
+    const QImage drawn = SymbolIcons::tinted(name, Qt::black).pixmap(QSize(16, 16), 1.0).toImage();
+    bool inked = false;
+    for (int y = 0; y < drawn.height() && !inked; ++y) {
+      for (int x = 0; x < drawn.width() && !inked; ++x) {
+        inked = qAlpha(drawn.pixel(x, y)) > 128;
+      }
+    }
+    EXPECT_TRUE(inked) << name;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
