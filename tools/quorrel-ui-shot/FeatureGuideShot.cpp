@@ -43,7 +43,7 @@ std::expected<QImage, std::string> renderInitialSetupShot(const ShotRequest& req
 }
 
 std::expected<QImage, std::string> renderFeatureGuideShot(const ShotRequest& request) {
-  auto volumes = shotVolumes(request.volumesFile);
+  auto volumes = shotVolumes(request.volumesFile, true);
   if (!volumes) {
     return std::unexpected(volumes.error());
   }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "Quorrel/access/MountedVolumes.h"
 #include "Quorrel/access/ScanLocationPickerViewModel.h"
 #include "Quorrel/access/StaticVolumeSource.h"
 #include "Quorrel/access/VolumeRailHost.h"
@@ -20,9 +21,18 @@
 
 namespace quorrel {
 
-std::expected<std::vector<VolumeInfo>, std::string> shotVolumes(const std::optional<std::string>& file) {
+std::expected<std::vector<VolumeInfo>, std::string> shotVolumes(const std::optional<std::string>& file,
+                                                                bool includeHidden) {
   if (!file) {
-    return std::vector<VolumeInfo>{};
+    struct Unbounded final : ScanIOControl {
+      void sendHeartbeat() const override {}
+      bool active() const override { return true; }
+    };
+    std::vector<VolumeInfo> volumes = MountedVolumes::enumerateVolumes(Unbounded{});
+    if (!includeHidden) {
+      std::erase_if(volumes, [](const VolumeInfo& volume) { return !volume.isBrowsable; });
+    }
+    return volumes;
   }
   std::ifstream input(*file);
   const nlohmann::json list = nlohmann::json::parse(input, nullptr, false);
@@ -89,7 +99,7 @@ std::expected<QImage, std::string> renderSourceWindowShot(const ShotRequest& req
   if (!request.configuration.scanRoot) {
     return std::unexpected("name the source's folder");
   }
-  auto volumes = shotVolumes(request.volumesFile);
+  auto volumes = shotVolumes(request.volumesFile, false);
   if (!volumes) {
     return std::unexpected(volumes.error());
   }
@@ -115,7 +125,7 @@ std::expected<QImage, std::string> renderSourceWindowShot(const ShotRequest& req
 }  // namespace
 
 std::expected<QImage, std::string> renderScanPickerShot(const ShotRequest& request) {
-  auto volumes = shotVolumes(request.volumesFile);
+  auto volumes = shotVolumes(request.volumesFile, false);
   if (!volumes) {
     return std::unexpected(volumes.error());
   }

@@ -14,10 +14,12 @@
 namespace quorrel {
 
 // The volumes of a `--volumes FILE` fixture: an array of {"path", "name", "local", "removable",
-// "type"}; none without a file.
-std::expected<std::vector<VolumeInfo>, std::string> shotVolumes(const std::optional<std::string>& file);
+// "type"}; without a file, this machine's volumes as the app lists them (the hidden ones only
+// with `includeHidden`, for the surfaces that offer to show them).
+std::expected<std::vector<VolumeInfo>, std::string> shotVolumes(const std::optional<std::string>& file,
+                                                                bool includeHidden);
 
-// "Choose What to Scan" over the volumes of `--volumes FILE` (none: no volumes).
+// "Choose What to Scan" over the volumes of `--volumes FILE` (none: this machine's).
 std::expected<QImage, std::string> renderScanPickerShot(const ShotRequest& request);
 // The window of the source `--placeholder DIR` or `--forgotten DIR`, its rail listing the
 // `--volumes` and the source itself.

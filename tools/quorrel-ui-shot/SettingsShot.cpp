@@ -44,7 +44,7 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
   if (!section) {
     return std::unexpected("no settings section is named " + request.section);
   }
-  auto volumes = shotVolumes(request.volumesFile);
+  auto volumes = shotVolumes(request.volumesFile, false);
   if (!volumes) {
     return std::unexpected(volumes.error());
   }
