@@ -1,7 +1,5 @@
 #include "Quorrel/symbols/render/SettingsSymbolDrawings.h"
 
-#include <QImage>
-#include <QPaintDevice>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <initializer_list>
 #include <numbers>
 #include <utility>
+
+#include "Quorrel/symbols/render/SymbolLayer.h"
 
 namespace quorrel {
 namespace {
@@ -125,24 +125,16 @@ bool paintSettingsSymbol(QPainter& painter, std::string_view name, const QRectF&
                             side * 0.08);
   } else if (name == "pause.circle.fill") {
     // The bars are cut out of the disc, so they show the background in light and dark alike.
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const int pixels = static_cast<int>(std::ceil(side * ratio));
-    QImage disc(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    disc.setDevicePixelRatio(ratio);
-    disc.fill(Qt::transparent);
-    QPainter cut(&disc);
-    cut.setRenderHint(QPainter::Antialiasing);
-    cut.setPen(Qt::NoPen);
-    cut.setBrush(color);
-    const QRectF local(0, 0, side, side);
-    cut.drawEllipse(local.adjusted(side * 0.04, side * 0.04, -side * 0.04, -side * 0.04));
-    cut.setCompositionMode(QPainter::CompositionMode_Clear);
-    for (const double x : {0.34, 0.56}) {
-      cut.drawRoundedRect(QRectF(settingsPoint(local, x, 0.3), QSizeF(side * 0.1, side * 0.4)), side * 0.03,
-                          side * 0.03);
-    }
-    cut.end();
-    painter.drawImage(box.topLeft(), disc);
+    paintSymbolLayer(painter, box, [side, &color](QPainter& cut, const QRectF& local) {
+      cut.setPen(Qt::NoPen);
+      cut.setBrush(color);
+      cut.drawEllipse(local.adjusted(side * 0.04, side * 0.04, -side * 0.04, -side * 0.04));
+      cut.setCompositionMode(QPainter::CompositionMode_Clear);
+      for (const double x : {0.34, 0.56}) {
+        cut.drawRoundedRect(QRectF(settingsPoint(local, x, 0.3), QSizeF(side * 0.1, side * 0.4)), side * 0.03,
+                            side * 0.03);
+      }
+    });
   } else if (name == "questionmark.diamond") {
     painter.drawPolygon(settingsPolygon(box, {{0.5, 0.04}, {0.96, 0.5}, {0.5, 0.96}, {0.04, 0.5}}));
     QPainterPath hook;

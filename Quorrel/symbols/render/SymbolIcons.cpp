@@ -18,6 +18,7 @@
 
 #include "Quorrel/symbols/render/SourceSymbolDrawing.h"
 #include "Quorrel/symbols/render/SettingsSymbolDrawings.h"
+#include "Quorrel/symbols/render/SymbolLayer.h"
 #include "Quorrel/symbols/render/StatusSymbolDrawings.h"
 
 namespace quorrel {
@@ -137,6 +138,8 @@ bool isCircledSymbol(std::string_view name) {
   return std::ranges::find(kCircledSymbols, name) != kCircledSymbols.end();
 }
 
+void paintCircledInnerGlyph(QPainter& painter, std::string_view name, const QRectF& box, const QPen& stroke);
+
 void paintCircledGlyph(QPainter& painter, std::string_view name, const QRectF& box, QPen stroke, const QColor& color) {
   const double side = box.width();
   const QPointF centre = box.center();
@@ -159,11 +162,27 @@ void paintCircledGlyph(QPainter& painter, std::string_view name, const QRectF& b
     painter.drawText(box, Qt::AlignCenter, QStringLiteral("f"));
     return;
   }
-  const QRectF ring = box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08);
-  painter.setPen(filled ? Qt::NoPen : stroke);
-  painter.setBrush(filled ? QBrush(color) : QBrush(Qt::NoBrush));
-  painter.drawEllipse(ring);
-  stroke.setColor(filled ? QColor(Qt::white) : color);
+  if (filled) {
+    // The glyph is cut out of the disc, so it reads on any background whatever the disc's colour.
+    paintSymbolLayer(painter, box, [&](QPainter& layer, const QRectF& local) {
+      layer.setPen(Qt::NoPen);
+      layer.setBrush(color);
+      layer.drawEllipse(local.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08));
+      layer.setCompositionMode(QPainter::CompositionMode_Clear);
+      paintCircledInnerGlyph(layer, name, local, stroke);
+    });
+    return;
+  }
+  painter.setPen(stroke);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08));
+  paintCircledInnerGlyph(painter, name, box, stroke);
+}
+
+// The glyph inside a circled symbol, in `stroke`.
+void paintCircledInnerGlyph(QPainter& painter, std::string_view name, const QRectF& box, const QPen& stroke) {
+  const double side = box.width();
+  const QPointF centre = box.center();
   painter.setPen(stroke);
   painter.setBrush(Qt::NoBrush);
   if (name.starts_with("checkmark")) {
@@ -236,15 +255,14 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     return true;
   }
   if (name == "checkmark.circle.fill") {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(box.adjusted(side * 0.04, side * 0.04, -side * 0.04, -side * 0.04));
-    stroke.setColor(Qt::white);
-    painter.setPen(stroke);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(QPolygonF{{box.left() + side * 0.28, centre.y() + side * 0.02},
-                                   {box.left() + side * 0.44, box.top() + side * 0.68},
-                                   {box.left() + side * 0.72, box.top() + side * 0.34}});
+    paintSymbolLayer(painter, box, [&](QPainter& layer, const QRectF& local) {
+      layer.setPen(Qt::NoPen);
+      layer.setBrush(color);
+      layer.drawEllipse(local.adjusted(side * 0.04, side * 0.04, -side * 0.04, -side * 0.04));
+      layer.setCompositionMode(QPainter::CompositionMode_Clear);
+      layer.setPen(stroke);
+      layer.drawPolyline(QPolygonF{{side * 0.28, side * 0.52}, {side * 0.44, side * 0.68}, {side * 0.72, side * 0.34}});
+    });
     return true;
   }
   if (name == "exclamationmark.triangle.fill") {

@@ -1,0 +1,46 @@
+#include "Quorrel/symbols/render/SymbolIcons.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <string_view>
+
+#include "tests/Quorrel/OffscreenApplication.h"
+
+namespace quorrel {
+namespace {
+
+// A filled symbol drawn in the light text colour of a dark palette, over that palette's window
+// colour: the glyph inside must show the background, not a fixed white that the disc swallows.
+TEST(SymbolIconsTest, AFilledSymbolsGlyphReadsInTheDarkPalettesTextColour) {
+  ensureOffscreenApplication();
+  const QColor text(236, 236, 236);
+  const QColor window(40, 40, 44);
+  for (const std::string_view symbol : {"checkmark.circle.fill", "info.circle.fill", "exclamationmark.circle.fill",
+                                        "questionmark.circle.fill", "pause.circle.fill"}) {
+    QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(window);
+    {
+      QPainter painter(&canvas);
+      SymbolIcons::tinted(symbol, text).paint(&painter, canvas.rect());
+    }
+    int disc = 0;
+    int background = 0;
+    // Inside the disc (a circle of the central half) some pixels take the disc's colour and some,
+    // the glyph's, the background's.
+    for (int y = 20; y < 44; ++y) {
+      for (int x = 20; x < 44; ++x) {
+        const QColor pixel = canvas.pixelColor(x, y);
+        disc += pixel.lightness() > 200 ? 1 : 0;
+        background += pixel.lightness() < 80 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(disc, 50) << symbol;
+    EXPECT_GT(background, 10) << symbol << ": the glyph vanished into the disc";
+  }
+}
+
+}  // namespace
+}  // namespace quorrel
