@@ -66,7 +66,7 @@ std::string fileTreeRowAccessibilityIdentifier(std::string_view path) {
 }
 
 std::string fileTreeRowAccessibilityLabel(const FileTreeRow& row) {
-  std::string label = row.path + ", " + row.sizeText + ", " + std::string(fileTreeKindWord(row.node.kind()));
+  std::string label = displayedName(row.path) + ", " + row.sizeText + ", " + std::string(fileTreeKindWord(row.node.kind()));
   if (row.isSystemManagedPath) {
     label += ", system-managed location";
   }

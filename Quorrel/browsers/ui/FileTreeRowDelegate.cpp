@@ -101,12 +101,12 @@ void FileTreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     right -= sizeColumnWidth + 8;
   } else {
     if (form_ == Form::lane && row->node.kind() == NodeKind::directory) {
-      QFont chevron = option.font;
-      chevron.setWeight(QFont::DemiBold);
-      painter->setFont(chevron);
-      painter->drawText(QRectF(right - 10, box.top(), 10, box.height()), Qt::AlignRight | Qt::AlignVCenter,
-                        QStringLiteral("\u203A"));
-      right -= 16;
+      constexpr int chevronSide = 10;
+      QColor tertiary = palette.color(QPalette::Text);
+      tertiary.setAlphaF(0.4);
+      SymbolIcons::tinted("chevron.right", tertiary)
+          .paint(painter, QRectF(right - chevronSide, centreY - chevronSide / 2.0, chevronSide, chevronSide).toAlignedRect());
+      right -= chevronSide + 6;
     }
     painter->setFont(sizeFont);
     const double width = QFontMetricsF(sizeFont).horizontalAdvance(sizeText);

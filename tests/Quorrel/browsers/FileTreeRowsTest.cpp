@@ -146,6 +146,10 @@ TEST(FileTreeRowsTest, RowTexts) {
   EXPECT_EQ(fileTreeRowAccessibilityLabel(row),
             "/usr, 1 KB, folder, system-managed location, grouped into one tile in the current visualization, does "
             "not match active filter");
+
+  // What is spoken shows a name's controls as escapes, as what is drawn does.
+  const FileTreeRow hostile{"/p/a\nb\x1B[2J", rowsTestFile("a\nb\x1B[2J", 1), "1 byte"};
+  EXPECT_EQ(fileTreeRowAccessibilityLabel(hostile), "/p/a\\nb\\u{1B}[2J, 1 byte, file");
 }
 
 class FileTreeRowModelTest : public ::testing::Test {
