@@ -193,6 +193,7 @@ int run(int argc, char** argv) {
       .notifications = NotificationCenter::defaultCenter(),
       .coordinator = [&services] { return services ? services->coordinator() : nullptr; },
       .makeMenuBar = [&makeAppMenuBar](QWidget& window) { return makeAppMenuBar(window, {}); },
+      .underTestHarness = isRunningUnderTestHarness(),
   };
   ViewerSlotFactories slotFactories = withViewerFileBrowser(
       withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main()))),

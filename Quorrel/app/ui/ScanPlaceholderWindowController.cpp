@@ -69,7 +69,7 @@ std::string ScanPlaceholderWindowController::statusText(const VolumeInfo& volume
   if (kind == Kind::forgotten) {
     return "Scan data was forgotten to free memory.";
   }
-  return std::string("This ") + (volume.rootKind == ScanRootKind::directory ? "folder" : "volume") +
+  return std::string("This ") + (volume.rootKind == ScanRootKind::directory ? "folder scan" : "volume") +
          " hasn't been scanned yet.";
 }
 
@@ -195,8 +195,14 @@ void ScanPlaceholderWindowController::showWindow() {
   if (!content_) {
     installContent();
   }
+  // A forgotten scan's window is already on screen (it was the viewer's): it stays shown.
+  if (services_.underTestHarness && kind_ == Kind::unscanned) {
+    return;
+  }
   window_->show();
-  window_->raise();
+  if (!services_.underTestHarness) {
+    window_->raise();
+  }
 }
 
 void ScanPlaceholderWindowController::closeWindow() {
@@ -207,7 +213,7 @@ void ScanPlaceholderWindowController::closeWindow() {
 
 void ScanPlaceholderWindowController::bringToFront() {
   showWindow();
-  if (window_ && !closed_) {
+  if (window_ && !closed_ && !services_.underTestHarness) {
     window_->activateWindow();
   }
 }

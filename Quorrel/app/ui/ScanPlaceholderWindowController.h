@@ -41,6 +41,9 @@ class ScanPlaceholderWindowController final : public QObject, public ViewerWindo
     std::function<QWidget*(const std::string& rootPath, QWidget* parent)> makeRail;
     // The app's main menu for the window, made with its content; none: no menu bar.
     std::function<QWidget*(QWidget& window)> makeMenuBar = {};
+    // Under the test harness nothing is brought forward, and an unscanned source's window is
+    // built and filled but never shown.
+    bool underTestHarness = false;
   };
 
   // Where an unscanned source's last scan date is looked up; none for a forgotten scan.

@@ -14,7 +14,8 @@ ScanPlaceholderWindowController::Services placeholderServices(const ScanSourceWi
           .settings = makers.settings,
           .frames = makers.remembersFrames ? std::optional(ViewerWindowFrameStore::forPreferenceSession()) : std::nullopt,
           .makeRail = [makers](const std::string& rootPath, QWidget* parent) { return makers.makeRail(rootPath, parent); },
-          .makeMenuBar = makers.makeMenuBar};
+          .makeMenuBar = makers.makeMenuBar,
+          .underTestHarness = makers.underTestHarness};
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct ScanSourceWindowMakers {
   bool remembersFrames = true;
   // The app's main menu for a window; none: the windows have no menu bar.
   std::function<QWidget*(QWidget& window)> makeMenuBar = {};
+  bool underTestHarness = false;
 
   QWidget* makeRail(const std::string& rootPath, QWidget* parent) const;
   // The viewer window's rail slot.

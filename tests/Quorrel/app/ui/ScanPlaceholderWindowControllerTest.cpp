@@ -46,7 +46,7 @@ TEST_F(ScanPlaceholderWindowControllerTest, SaysWhatTheSourceIsTitledByItsPath) 
     const char* status;
   };
   using Kind = ScanPlaceholderWindowController::Kind;
-  for (const Case& c : {Case{ScanRootKind::directory, Kind::unscanned, "This folder hasn't been scanned yet."},
+  for (const Case& c : {Case{ScanRootKind::directory, Kind::unscanned, "This folder scan hasn't been scanned yet."},
                         Case{ScanRootKind::volume, Kind::unscanned, "This volume hasn't been scanned yet."},
                         Case{ScanRootKind::volume, Kind::forgotten, "Scan data was forgotten to free memory."}}) {
     ScanPlaceholderWindowController controller(services(), placeholderVolume(c.kind), c.window, std::nullopt);
@@ -68,6 +68,20 @@ TEST_F(ScanPlaceholderWindowControllerTest, StartScanByButtonOrReturnAsksOnceEac
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(controller->window()->findChild<QLabel*>(QStringLiteral("scan-placeholder.name")), &enter);
   EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ScanPlaceholderWindowControllerTest, UnderTheTestHarnessOnlyTheForgottenScanWindowIsShown) {
+  using Kind = ScanPlaceholderWindowController::Kind;
+  for (const auto [kind, shown] : {std::pair{Kind::unscanned, false}, std::pair{Kind::forgotten, true}}) {
+    ScanPlaceholderWindowController::Services quiet = services();
+    quiet.underTestHarness = true;
+    ScanPlaceholderWindowController controller(std::move(quiet), placeholderVolume(ScanRootKind::volume), kind,
+                                               std::nullopt);
+    controller.showWindow();
+    controller.bringToFront();
+    EXPECT_NE(controller.window()->findChild<QPushButton*>(QStringLiteral("scan-placeholder.start-scan")), nullptr);
+    EXPECT_EQ(controller.window()->isVisible(), shown);
+  }
 }
 
 TEST_F(ScanPlaceholderWindowControllerTest, AdoptedWindowKeepsItsFrameTakesTheTitleAndDetachesWithoutAClose) {
