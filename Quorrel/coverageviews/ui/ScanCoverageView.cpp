@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,10 +76,12 @@ QLabel* coverageSecondaryLabel(const QString& text, QWidget* parent, double scal
   return coverageLabel(text, parent, scale, QFont::Normal, completenessSecondaryTextColor(parent->palette()));
 }
 
-QLabel* coverageSymbol(std::string_view symbol, const QColor& color, QSize size, QWidget* parent) {
+// A symbol drawn `glyph` square, top-centred in a `frame` that may be taller so it sits on the
+// first line of the text beside it.
+QLabel* coverageSymbol(std::string_view symbol, const QColor& color, QSize frame, QWidget* parent, int glyph = 14) {
   auto* label = new QLabel(parent);
-  label->setPixmap(SymbolIcons::tinted(symbol, color).pixmap(size, parent->devicePixelRatioF()));
-  label->setFixedSize(size);
+  label->setPixmap(SymbolIcons::tinted(symbol, color).pixmap(QSize(glyph, glyph), parent->devicePixelRatioF()));
+  label->setFixedSize(frame);
   label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   return label;
 }
@@ -100,6 +103,25 @@ QWidget* coverageDivider(QWidget* parent) {
 
 QColor coverageListFill(const QPalette& palette) {
   return withCompletenessOpacity(palette.color(QPalette::WindowText), 0.055);
+}
+
+// The disclosure label's picture: the style's own disclosure arrow, then the boundary symbol.
+QIcon boundaryToggleIcon(const QWidget& toggle, bool expanded) {
+  constexpr int side = 16;
+  const double ratio = toggle.devicePixelRatioF();
+  QPixmap picture(QSize(2 * side + 4, side) * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  QStyleOption option;
+  option.initFrom(&toggle);
+  option.rect = QRect(0, 0, side, side);
+  toggle.style()->drawPrimitive(expanded ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight, &option,
+                                &painter, &toggle);
+  SymbolIcons::tinted("externaldrive.connected.to.line.below", toggle.palette().color(QPalette::ButtonText))
+      .paint(&painter, QRect(side + 4, 0, side, side));
+  painter.end();
+  return QIcon(picture);
 }
 
 QString coverageCountWord(std::int64_t count, const char* singular, const char* plural) {
@@ -230,7 +252,7 @@ QWidget* ScanCoverageView::makeFacts(QWidget* parent) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(11, 9, 11, 9);
     line->setSpacing(10);
-    line->addWidget(coverageSymbol(fact.severitySystemImage, coverageSeverityColor(fact.severity), QSize(14, 14), row),
+    line->addWidget(coverageSymbol(fact.severitySystemImage, coverageSeverityColor(fact.severity), QSize(14, 18), row),
                     0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(3);
@@ -270,7 +292,8 @@ QWidget* ScanCoverageView::makeBoundaries(QWidget* parent) {
   toggle->setCheckable(true);
   toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   toggle->setAutoRaise(true);
-  toggle->setArrowType(Qt::RightArrow);
+  toggle->setIconSize(QSize(36, 16));
+  toggle->setIcon(boundaryToggleIcon(*toggle, false));
   toggle->setFont(completenessFont(*section, 0.95, QFont::DemiBold));
   toggle->setText(QStringLiteral("Review ") + grouped(count) + QStringLiteral(" filesystem ") +
                   coverageCountWord(count, "boundary", "boundaries"));
@@ -290,7 +313,7 @@ void ScanCoverageView::setFilesystemBoundariesExpanded(bool expanded) {
   boundariesExpanded_ = expanded;
   auto* toggle = static_cast<QToolButton*>(boundaryToggle_);
   toggle->setChecked(expanded);
-  toggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+  toggle->setIcon(boundaryToggleIcon(*toggle, expanded));
   if (expanded && boundaryBody_->layout() == nullptr) {
     buildBoundaryList();  // up to 500 rows, built only once someone asks for them
   }

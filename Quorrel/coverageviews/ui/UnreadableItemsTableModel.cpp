@@ -1,5 +1,8 @@
 #include "Quorrel/coverageviews/ui/UnreadableItemsTableModel.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include "platform/fs/FilePath.h"
 #include "platform/format/DisplayText.h"
 
@@ -38,6 +41,9 @@ QVariant UnreadableItemsTableModel::data(const QModelIndex& index, int role) con
         case 1: return folder;
         default: return QString::fromStdString(row.reasonLabel);
       }
+    case Qt::ForegroundRole:
+      // The folder is context for the name, so it reads in the secondary style.
+      return index.column() == 1 ? QVariant(QGuiApplication::palette().brush(QPalette::PlaceholderText)) : QVariant();
     case Qt::ToolTipRole:
       return index.column() == 0 ? QString::fromStdString(displayedName(row.path)) : index.column() == 1 ? folder : QVariant();
     default: return {};

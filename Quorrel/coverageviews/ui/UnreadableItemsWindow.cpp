@@ -108,6 +108,10 @@ UnreadableItemsWindow::UnreadableItemsWindow(UnreadableItemsSnapshot snapshot, c
   auto* empty = new QWidget(this);
   auto* emptyColumn = new QVBoxLayout(empty);
   emptyColumn->addStretch(1);
+  auto* emptySymbol = new QLabel(empty);
+  emptySymbol->setObjectName(QStringLiteral("unreadable-items.placeholder-symbol"));
+  emptySymbol->setPixmap(SymbolIcons::icon("doc.text.magnifyingglass").pixmap(QSize(40, 40), devicePixelRatioF()));
+  emptyColumn->addWidget(emptySymbol, 0, Qt::AlignHCenter);
   auto* emptyTitle = new QLabel(unreadableText(UnreadableItemsWindowViewModel::placeholderTitle), empty);
   QFont titleFont = emptyTitle->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -143,7 +147,7 @@ QWidget* UnreadableItemsWindow::makeHeader() {
   row->setContentsMargins(16, 16, 16, 16);
   row->setSpacing(12);
   auto* symbol = new QLabel(header);
-  symbol->setPixmap(SymbolIcons::tinted("exclamationmark.triangle.fill", QColor(0xF0, 0x8A, 0x00)).pixmap(26, 26));
+  symbol->setPixmap(SymbolIcons::tinted("lock.trianglebadge.exclamationmark", QColor(0xF0, 0x8A, 0x00)).pixmap(26, 26));
   row->addWidget(symbol, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(3);

@@ -387,6 +387,29 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPoint(QPointF(bow.center().x(), bow.bottom() + side * 0.2));
     return true;
   }
+  if (name == "doc.text.magnifyingglass") {
+    // A page of text with a magnifying glass over its lower right corner.
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(box.left() + side * 0.14, box.top() + side * 0.06, side * 0.56, side * 0.76),
+                            side * 0.06, side * 0.06);
+    for (double row : {0.24, 0.38, 0.52}) {
+      painter.drawLine(QPointF(box.left() + side * 0.26, box.top() + side * row),
+                       QPointF(box.left() + side * 0.56, box.top() + side * row));
+    }
+    const QRectF lens(box.left() + side * 0.5, box.top() + side * 0.52, side * 0.3, side * 0.3);
+    painter.drawEllipse(lens);
+    painter.drawLine(lens.center() + QPointF(side * 0.11, side * 0.11),
+                     QPointF(box.right() - side * 0.04, box.bottom() - side * 0.04));
+    return true;
+  }
+  if (name == "lock.trianglebadge.exclamationmark") {
+    // A padlock with a warning triangle over its lower right corner.
+    paintSymbol(painter, "lock", QRectF(box.topLeft(), box.size() * 0.8), color);
+    paintSymbol(painter, "exclamationmark.triangle.fill",
+                QRectF(box.left() + side * 0.46, box.top() + side * 0.46, side * 0.54, side * 0.54), color);
+    return true;
+  }
   if (name == "lock" || name == "lock.shield") {
     painter.setPen(stroke);
     painter.setBrush(Qt::NoBrush);
@@ -449,7 +472,7 @@ bool drawsSymbol(std::string_view name) {
       name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise" ||
       name == "waveform.path.ecg.rectangle" || name == "clock.badge.questionmark" || name == "info.circle" ||
       name == "xmark.octagon.fill" || name == "questionmark.diamond.fill" || name == "lock" || name == "lock.shield" ||
-      isCircledSymbol(name) || drawsSourceSymbol(name) ||
+      name == "lock.trianglebadge.exclamationmark" || name == "doc.text.magnifyingglass" || isCircledSymbol(name) || drawsSourceSymbol(name) ||
       std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
     return true;
   }

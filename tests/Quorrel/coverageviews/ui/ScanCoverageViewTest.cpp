@@ -60,6 +60,8 @@ TEST(ScanCoverageViewTest, BoundariesCountedWithoutAReportAreListedOnlyWhenExpan
   auto* toggle = coveragePart<QToolButton>(view, "coverage.filesystem-boundaries.toggle");
   ASSERT_NE(toggle, nullptr);
   EXPECT_EQ(toggle->text(), QStringLiteral("Review 3 filesystem boundaries"));
+  EXPECT_EQ(toggle->arrowType(), Qt::NoArrow) << "an arrow type would hide the boundary symbol";
+  EXPECT_FALSE(toggle->icon().isNull());
   EXPECT_EQ(coveragePart(view, "coverage.filesystem-boundaries.none"), nullptr) << "nothing built while collapsed";
   EXPECT_NE(view.findChild<QScrollArea*>(), nullptr);
   EXPECT_EQ(view.maximumSize(), QSize(440, 560));

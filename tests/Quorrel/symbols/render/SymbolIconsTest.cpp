@@ -42,5 +42,27 @@ TEST(SymbolIconsTest, AFilledSymbolsGlyphReadsInTheDarkPalettesTextColour) {
   }
 }
 
+// The coverage report's and the Unreadable Items window's symbols are ours to draw: a fresh
+// desktop theme has none of them, and a blank would leave a hole where the symbol belongs.
+TEST(SymbolIconsTest, TheCoverageSymbolsAreDrawnWithoutATheme) {
+  ensureOffscreenApplication();
+  for (const std::string_view symbol : {"externaldrive.connected.to.line.below", "lock.trianglebadge.exclamationmark",
+                                        "doc.text.magnifyingglass", "list.bullet.rectangle", "macwindow"}) {
+    QImage canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+      QPainter painter(&canvas);
+      SymbolIcons::tinted(symbol, Qt::black).paint(&painter, canvas.rect());
+    }
+    int inked = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        inked += canvas.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(inked, 20) << symbol;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
