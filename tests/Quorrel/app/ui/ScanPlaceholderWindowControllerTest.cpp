@@ -72,7 +72,7 @@ TEST_F(ScanPlaceholderWindowControllerTest, StartScanByButtonOrReturnAsksOnceEac
 
 TEST_F(ScanPlaceholderWindowControllerTest, UnderTheTestHarnessOnlyTheForgottenScanWindowIsShown) {
   using Kind = ScanPlaceholderWindowController::Kind;
-  for (const auto [kind, shown] : {std::pair{Kind::unscanned, false}, std::pair{Kind::forgotten, true}}) {
+  for (const auto& [kind, shown] : {std::pair{Kind::unscanned, false}, std::pair{Kind::forgotten, true}}) {
     ScanPlaceholderWindowController::Services quiet = services();
     quiet.underTestHarness = true;
     ScanPlaceholderWindowController controller(std::move(quiet), placeholderVolume(ScanRootKind::volume), kind,
