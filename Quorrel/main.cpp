@@ -436,6 +436,7 @@ int run(int argc, char** argv) {
               delegate->noWindowLeft(pickerDismissed);
             }
           },
+      .underTestHarness = isRunningUnderTestHarness(),
   });
   trayPresenter = presenter;
 

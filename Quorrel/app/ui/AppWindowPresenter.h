@@ -35,6 +35,8 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
     std::function<void(std::optional<SettingsSection>)> openSettings = {};
     // The app's last window closed; `pickerDismissed` when it was the picker the user dismissed.
     std::function<void(bool pickerDismissed)> noWindowLeft = {};
+    // Under the test harness the picker is made but never shown.
+    bool underTestHarness = false;
   };
 
   AppWindowPresenter(Executor& mainQueue, Actions actions);

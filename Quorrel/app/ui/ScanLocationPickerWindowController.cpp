@@ -13,8 +13,9 @@
 
 namespace quorrel {
 
-ScanLocationPickerWindowController::ScanLocationPickerWindowController(std::shared_ptr<ScanLocationPickerViewModel> model)
-    : model_(std::move(model)) {
+ScanLocationPickerWindowController::ScanLocationPickerWindowController(std::shared_ptr<ScanLocationPickerViewModel> model,
+                                                                       bool underTestHarness)
+    : model_(std::move(model)), underTestHarness_(underTestHarness) {
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setObjectName(QStringLiteral("scan-location-picker"));
   window_->setWindowTitle(QStringLiteral("Choose What to Scan"));
@@ -43,7 +44,7 @@ ScanLocationPickerWindowController::~ScanLocationPickerWindowController() {
 }
 
 void ScanLocationPickerWindowController::showWindow() {
-  if (!window_) {
+  if (!window_ || underTestHarness_) {
     return;
   }
   window_->show();

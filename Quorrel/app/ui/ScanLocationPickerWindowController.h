@@ -19,7 +19,9 @@ class ScanLocationPickerView;
 // then calls onClose once.
 class ScanLocationPickerWindowController final : public QObject {
  public:
-  explicit ScanLocationPickerWindowController(std::shared_ptr<ScanLocationPickerViewModel> model);
+  // Under the test harness the window is built but never shown.
+  explicit ScanLocationPickerWindowController(std::shared_ptr<ScanLocationPickerViewModel> model,
+                                              bool underTestHarness = false);
   ~ScanLocationPickerWindowController() override;
 
   void showWindow();
@@ -41,6 +43,7 @@ class ScanLocationPickerWindowController final : public QObject {
   std::shared_ptr<ScanLocationPickerViewModel> model_;
   QPointer<QWidget> window_;
   ScanLocationPickerView* content_ = nullptr;
+  const bool underTestHarness_;
   bool closed_ = false;
 };
 

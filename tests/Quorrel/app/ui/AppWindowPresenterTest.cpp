@@ -48,6 +48,20 @@ struct PresenterFixture {
   std::vector<bool> leftWithNoWindow;  // each time: whether the user dismissed the picker
 };
 
+TEST(AppWindowPresenterPicker, UnderTheTestHarnessThePickerIsMadeButNeverShown) {
+  ensureOffscreenApplication();
+  MainQueue queue;
+  {
+    ScanLocationPickerWindowController picker(
+        ScanLocationPickerViewModel::make(queue, std::make_shared<StaticVolumeSource>(ScanLocationVolumeSource::VolumeList{}),
+                                          false),
+        true);
+    picker.showWindow();
+    EXPECT_FALSE(picker.window()->isVisible());
+  }
+  settleBackgroundWork(queue);
+}
+
 TEST(AppWindowPresenterPicker, OpenedLocationClosesItsPickerAndAFailureBringsItBack) {
   PresenterFixture fixture;
   fixture.presenter->showScanLocationPicker();
