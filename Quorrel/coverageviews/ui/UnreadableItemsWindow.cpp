@@ -1,5 +1,7 @@
 #include "Quorrel/coverageviews/ui/UnreadableItemsWindow.h"
 
+#include <array>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -101,6 +103,13 @@ UnreadableItemsWindow::UnreadableItemsWindow(UnreadableItemsSnapshot snapshot, c
   table_->horizontalHeader()->setMinimumSectionSize(160);
   table_->setColumnWidth(0, 240);
   table_->setColumnWidth(1, 390);
+  // Name and Location keep room for a readable name and folder; the header's own minimum is Reason's.
+  connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    constexpr std::array<int, 2> minimum{170, 260};
+    if (column < 2 && width < minimum[static_cast<std::size_t>(column)]) {
+      table_->setColumnWidth(column, minimum[static_cast<std::size_t>(column)]);
+    }
+  });
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { tableSelectionChanged(); });
   connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) { showContextMenu(at); });

@@ -65,6 +65,14 @@ TEST_F(UnreadableItemsWindowTest, ButtonsWaitForASelectionAndRevealOncePerFolder
   window->rescanButton()->click();
   EXPECT_EQ(revealed, (std::vector<std::vector<std::string>>{{"/data/a/one"}, {"/data/b/three", "/data/b/two"}}));
   EXPECT_EQ(rescanned, (std::vector<std::string>{"/data/a/one", "/data/b/three", "/data/b/two"}));
+
+  // Narrowing a column stops at its minimum: 170 for Name, 260 for Location, 160 for Reason.
+  for (int column : {0, 1, 2}) {
+    window->table()->setColumnWidth(column, 40);
+  }
+  EXPECT_EQ(window->table()->columnWidth(0), 170);
+  EXPECT_EQ(window->table()->columnWidth(1), 260);
+  EXPECT_GE(window->table()->columnWidth(2), 160);
 }
 
 TEST_F(UnreadableItemsWindowTest, HidingProtectedRowsDeselectsThem) {
