@@ -21,8 +21,8 @@ constexpr int kSavedRowSymbol = 14;
 constexpr int kRecentAgeRefreshMs = 30'000;
 
 // A flat button whose face is a row: symbol, a title over a caption, and a chevron.
-QPushButton* makeSavedFilterRowButton(std::string_view symbol, const QString& title, QLabel** caption,
-                                      QWidget* parent) {
+QPushButton* makeSavedFilterRowButton(std::string_view symbol, QPalette::ColorRole symbolRole, const QString& title,
+                                      QLabel** caption, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setFlat(true);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -30,7 +30,7 @@ QPushButton* makeSavedFilterRowButton(std::string_view symbol, const QString& ti
   row->setContentsMargins(4, 3, 4, 3);
   row->setSpacing(8);
   auto* icon = new QLabel(button);
-  icon->setPixmap(SymbolIcons::icon(symbol).pixmap(kSavedRowSymbol, kSavedRowSymbol));
+  icon->setPixmap(SymbolIcons::tinted(symbol, button->palette().color(symbolRole)).pixmap(kSavedRowSymbol, kSavedRowSymbol));
   row->addWidget(icon);
   auto* column = new QVBoxLayout();
   column->setSpacing(1);
@@ -161,7 +161,7 @@ QWidget* SavedFilterSectionsView::makeSavedRow(const SavedInvestigationFilter& s
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   QLabel* caption = nullptr;
-  QPushButton* apply = makeSavedFilterRowButton("bookmark.fill", searchFilterText(saved.name), &caption, row);
+  QPushButton* apply = makeSavedFilterRowButton("bookmark.fill", QPalette::Highlight, searchFilterText(saved.name), &caption, row);
   apply->setObjectName(QStringLiteral("search-filter.saved-filter"));
   caption->setText(searchFilterText(title(saved.mode)));
   apply->setToolTip(QStringLiteral("Apply Saved Filter \u2014 ") + searchFilterText(saved.name));
@@ -202,7 +202,7 @@ void SavedFilterSectionsView::rebuildRecent() {
 QPushButton* SavedFilterSectionsView::makeRecentRow(std::size_t position, const RecentInvestigationSearch& recent) {
   const QString summary = searchFilterText(SavedFilterSummary::of(recent.filter));
   QLabel* caption = nullptr;
-  QPushButton* apply = makeSavedFilterRowButton("clock.arrow.circlepath", summary, &caption, this);
+  QPushButton* apply = makeSavedFilterRowButton("clock.arrow.circlepath", QPalette::PlaceholderText, summary, &caption, this);
   apply->setObjectName(QStringLiteral("search-filter.recent-search"));
   apply->setToolTip(QStringLiteral("Apply Recent Search \u2014 ") + summary);
   apply->setAccessibleName(searchFilterText(SavedFilterSummary::recentRowAccessibleName(recent)));

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include "Quorrel/symbols/render/SearchSymbolDrawings.h"
 #include "Quorrel/symbols/render/SourceSymbolDrawing.h"
 #include "Quorrel/symbols/render/SettingsSymbolDrawings.h"
 #include "Quorrel/symbols/render/SymbolLayer.h"
@@ -426,7 +427,8 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
   }
   return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color) ||
          paintChangeLogSymbol(painter, name, box, color) || paintStatusSymbol(painter, name, box, color) ||
-         paintSettingsSymbol(painter, name, box, color) || paintFeatureGuideSymbol(painter, name, box, color);
+         paintSettingsSymbol(painter, name, box, color) || paintFeatureGuideSymbol(painter, name, box, color) ||
+         paintSearchSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -480,7 +482,8 @@ bool drawsSymbol(std::string_view name) {
          std::ranges::find(changeLogSymbolNames, name) != changeLogSymbolNames.end() ||
          std::ranges::find(statusSymbolNames, name) != statusSymbolNames.end() ||
          std::ranges::find(settingsSymbolNames, name) != settingsSymbolNames.end() ||
-         std::ranges::find(featureGuideSymbolNames, name) != featureGuideSymbolNames.end();
+         std::ranges::find(featureGuideSymbolNames, name) != featureGuideSymbolNames.end() ||
+         std::ranges::find(searchSymbolNames, name) != searchSymbolNames.end();
 }
 
 }  // namespace

@@ -44,32 +44,6 @@ QPixmap kindCircle(const QColor& colour, qreal scale) {
   return pixmap;
 }
 
-// A plain page, folder or link mark where the desktop has no icon theme.
-QIcon kindDrawnNodeSymbol(NodeKind kind, const QColor& colour) {
-  QPixmap pixmap(QSize(28, 28));
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(colour, 1.2));
-  switch (kind) {
-    case NodeKind::directory:
-      painter.setBrush(colour);
-      painter.drawRoundedRect(QRectF(1.5, 3.5, 11, 8), 1.5, 1.5);
-      break;
-    case NodeKind::symlink:
-      painter.drawLine(QPointF(3, 11), QPointF(11, 3));
-      painter.drawLine(QPointF(6, 3), QPointF(11, 3));
-      painter.drawLine(QPointF(11, 3), QPointF(11, 8));
-      break;
-    case NodeKind::file:
-      painter.setBrush(colour);
-      painter.drawRoundedRect(QRectF(3, 1.5, 8, 11), 1.2, 1.2);
-      break;
-  }
-  return QIcon(pixmap);
-}
-
 QIcon kindNodeSymbol(NodeKind kind, const QColor& colour) {
   std::string_view name = "doc.fill";
   if (kind == NodeKind::directory) {
@@ -77,8 +51,7 @@ QIcon kindNodeSymbol(NodeKind kind, const QColor& colour) {
   } else if (kind == NodeKind::symlink) {
     name = "link";
   }
-  const QIcon themed = SymbolIcons::icon(name);
-  return themed.isNull() ? kindDrawnNodeSymbol(kind, colour) : themed;
+  return SymbolIcons::tinted(name, colour);
 }
 
 QLabel* kindsHeadline(const QString& text, QWidget* parent) {

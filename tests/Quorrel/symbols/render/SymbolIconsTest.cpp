@@ -5,8 +5,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "Quorrel/search/InvestigationQuickFilter.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 
 namespace quorrel {
@@ -42,25 +45,44 @@ TEST(SymbolIconsTest, AFilledSymbolsGlyphReadsInTheDarkPalettesTextColour) {
   }
 }
 
+int inkedPixels(std::string_view symbol) {
+  QImage canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter painter(&canvas);
+    SymbolIcons::tinted(symbol, Qt::black).paint(&painter, canvas.rect());
+  }
+  int inked = 0;
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      inked += canvas.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+    }
+  }
+  return inked;
+}
+
 // The coverage report's and the Unreadable Items window's symbols are ours to draw: a fresh
 // desktop theme has none of them, and a blank would leave a hole where the symbol belongs.
 TEST(SymbolIconsTest, TheCoverageSymbolsAreDrawnWithoutATheme) {
   ensureOffscreenApplication();
   for (const std::string_view symbol : {"externaldrive.connected.to.line.below", "lock.trianglebadge.exclamationmark",
                                         "doc.text.magnifyingglass", "list.bullet.rectangle", "macwindow"}) {
-    QImage canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-      QPainter painter(&canvas);
-      SymbolIcons::tinted(symbol, Qt::black).paint(&painter, canvas.rect());
-    }
-    int inked = 0;
-    for (int y = 0; y < 32; ++y) {
-      for (int x = 0; x < 32; ++x) {
-        inked += canvas.pixelColor(x, y).alpha() > 128 ? 1 : 0;
-      }
-    }
-    EXPECT_GT(inked, 20) << symbol;
+    EXPECT_GT(inkedPixels(symbol), 20) << symbol;
+  }
+}
+
+// Without a desktop icon theme a symbol we do not draw shows as an empty space: every quick
+// filter tile, saved-filter row and result row would lose its mark.
+TEST(SymbolIconsTest, SearchAndFileKindSymbolsDrawWithoutAnIconTheme) {
+  ensureOffscreenApplication();
+  std::vector<std::string> symbols{"bookmark.fill", "bookmark.badge.plus", "ellipsis.circle", "pencil",
+                                   "doc.fill",      "folder.fill",         "link",            "arrow.up.arrow.down",
+                                   "checkmark",     "exclamationmark.magnifyingglass"};
+  for (const InvestigationQuickFilter& preset : InvestigationQuickFilter::catalog()) {
+    symbols.push_back(preset.symbolName);
+  }
+  for (const std::string& symbol : symbols) {
+    EXPECT_GT(inkedPixels(symbol), 20) << symbol;
   }
 }
 
