@@ -67,6 +67,8 @@ QVariant SearchResultsListModel::data(const QModelIndex& index, int role) const 
       return resultText(formatFileByteCount(found->sizeBytes));
     case Qt::DecorationRole:
       return SymbolIcons::icon(resultKindSymbol(found->nodeKind));
+    case kindSymbolRole:
+      return resultText(resultKindSymbol(found->nodeKind));
     case Qt::AccessibleTextRole:
       return resultText(displayedName(found->name)) + QStringLiteral(", ") + resultText(formatFileByteCount(found->sizeBytes));
     case Qt::AccessibleDescriptionRole:
@@ -105,7 +107,9 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   const QRect box = option.rect.adjusted(kResultRowPadding + 4, kResultRowPadding, -kResultRowPadding - 4,
                                          -kResultRowPadding);
   painter->save();
-  const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+  // The kind symbol takes the secondary colour, like the size beside it.
+  const QIcon icon = SymbolIcons::tinted(index.data(SearchResultsListModel::kindSymbolRole).toString().toStdString(),
+                                         secondary);
   const QRect symbol(box.left(), box.center().y() - kResultSymbolBox / 2, kResultSymbolBox, kResultSymbolBox);
   icon.paint(painter, symbol.adjusted(1, 1, -1, -1));
 

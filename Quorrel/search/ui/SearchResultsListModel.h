@@ -12,7 +12,7 @@ namespace quorrel {
 class SearchResultsListModel final : public QAbstractListModel {
  public:
   // pathRole holds the exact bytes (a QByteArray); the others are display text.
-  enum Role { pathRole = Qt::UserRole, sizeTextRole, displayedPathRole };
+  enum Role { pathRole = Qt::UserRole, sizeTextRole, displayedPathRole, kindSymbolRole };
 
   SearchResultsListModel(SearchFilterViewer& viewer, QObject* parent);
 
