@@ -69,7 +69,8 @@ std::string ScanPlaceholderWindowController::statusText(const VolumeInfo& volume
   if (kind == Kind::forgotten) {
     return "Scan data was forgotten to free memory.";
   }
-  return std::string("This ") + (volume.rootKind == ScanRootKind::directory ? "folder scan" : "volume") +
+  // "This folder scan hasn't been scanned yet" reads as a slip: the folder is what was not scanned.
+  return std::string("This ") + (volume.rootKind == ScanRootKind::directory ? "folder" : "volume") +
          " hasn't been scanned yet.";
 }
 

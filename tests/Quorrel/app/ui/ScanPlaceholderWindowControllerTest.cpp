@@ -46,7 +46,7 @@ TEST_F(ScanPlaceholderWindowControllerTest, SaysWhatTheSourceIsTitledByItsPath) 
     const char* status;
   };
   using Kind = ScanPlaceholderWindowController::Kind;
-  for (const Case& c : {Case{ScanRootKind::directory, Kind::unscanned, "This folder scan hasn't been scanned yet."},
+  for (const Case& c : {Case{ScanRootKind::directory, Kind::unscanned, "This folder hasn't been scanned yet."},
                         Case{ScanRootKind::volume, Kind::unscanned, "This volume hasn't been scanned yet."},
                         Case{ScanRootKind::volume, Kind::forgotten, "Scan data was forgotten to free memory."}}) {
     ScanPlaceholderWindowController controller(services(), placeholderVolume(c.kind), c.window, std::nullopt);
