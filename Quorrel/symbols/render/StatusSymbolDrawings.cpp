@@ -3,6 +3,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "Quorrel/symbols/render/SymbolLayer.h"
+
 namespace quorrel {
 namespace {
 
@@ -53,15 +55,16 @@ bool paintStatusSymbol(QPainter& painter, std::string_view name, const QRectF& b
       painter.drawLine(statusPoint(box, 0.16, y), statusPoint(box, 0.84, y));
     }
   } else if (name == "xmark.circle.fill") {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(box.adjusted(side * 0.04, side * 0.04, -side * 0.04, -side * 0.04));
-    // The cross is cut out of the disc.
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.setPen(QPen(Qt::black, std::max(1.0, side / 9), Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(statusPoint(box, 0.34, 0.34), statusPoint(box, 0.66, 0.66));
-    painter.drawLine(statusPoint(box, 0.66, 0.34), statusPoint(box, 0.34, 0.66));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The cross is cut out of the disc on a layer of its own, never out of what lies behind it.
+    paintSymbolLayer(painter, box, [side, &color](QPainter& layer, const QRectF& local) {
+      layer.setPen(Qt::NoPen);
+      layer.setBrush(color);
+      layer.drawEllipse(local.adjusted(side * 0.04, side * 0.04, -side * 0.04, -side * 0.04));
+      layer.setCompositionMode(QPainter::CompositionMode_Clear);
+      layer.setPen(QPen(Qt::black, std::max(1.0, side / 9), Qt::SolidLine, Qt::RoundCap));
+      layer.drawLine(statusPoint(local, 0.34, 0.34), statusPoint(local, 0.66, 0.66));
+      layer.drawLine(statusPoint(local, 0.66, 0.34), statusPoint(local, 0.34, 0.66));
+    });
   } else {
     return false;
   }
