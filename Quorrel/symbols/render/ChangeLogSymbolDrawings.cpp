@@ -1,17 +1,16 @@
 #include "Quorrel/symbols/render/ChangeLogSymbolDrawings.h"
 
 #include <QPainterPath>
+
 #include <algorithm>
+
+#include "Quorrel/symbols/render/SymbolGeometry.h"
 
 namespace quorrel {
 namespace {
 
-QPointF changeLogPoint(const QRectF& box, double x, double y) {
-  return {box.left() + box.width() * x, box.top() + box.height() * y};
-}
-
 void drawKindGlyph(QPainter& painter, std::string_view name, const QRectF& box) {
-  const auto p = [&box](double x, double y) { return changeLogPoint(box, x, y); };
+  const auto p = [&box](double x, double y) { return symbolPoint(box, x, y); };
   if (name == "plus.circle.fill") {
     painter.drawLine(p(0.3, 0.5), p(0.7, 0.5));
     painter.drawLine(p(0.5, 0.3), p(0.5, 0.7));
@@ -32,10 +31,10 @@ void drawCircleArrows(QPainter& painter, const QRectF& ring, bool twoArrows) {
   const double side = ring.width();
   painter.drawArc(ring, 20 * 16, 140 * 16);
   painter.drawArc(ring, 200 * 16, twoArrows ? 140 * 16 : 120 * 16);
-  const QPointF tip = changeLogPoint(ring, 0.03, 0.35);
+  const QPointF tip = symbolPoint(ring, 0.03, 0.35);
   painter.drawPolyline(QPolygonF{tip + QPointF(-side * 0.12, -side * 0.12), tip, tip + QPointF(side * 0.12, -side * 0.1)});
   if (twoArrows) {
-    const QPointF back = changeLogPoint(ring, 0.97, 0.65);
+    const QPointF back = symbolPoint(ring, 0.97, 0.65);
     painter.drawPolyline(
         QPolygonF{back + QPointF(side * 0.12, side * 0.12), back, back + QPointF(-side * 0.12, side * 0.1)});
   }
@@ -56,7 +55,7 @@ bool paintChangeLogSymbol(QPainter& painter, std::string_view name, const QRectF
     return false;
   }
   const double side = box.width();
-  const auto p = [&box](double x, double y) { return changeLogPoint(box, x, y); };
+  const auto p = [&box](double x, double y) { return symbolPoint(box, x, y); };
   QPen stroke(color, std::max(1.0, side / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   painter.setPen(stroke);
   painter.setBrush(Qt::NoBrush);
