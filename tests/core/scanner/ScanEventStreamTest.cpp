@@ -337,12 +337,13 @@ TEST(ScanEventStreamTest, CancellingBeforeTheProducerStartsStopsItAtOnce) {
   lifetime->cancel();
   EXPECT_FALSE(buffer->send(progress("refused")));
 
-  std::latch stopped{1};
-  lifetime->startProducer([&](std::stop_token stop) {
-    std::stop_callback onStop(stop, [&] { stopped.count_down(); });
-    stopped.wait();
+  // Shared with the producer's thread, which may still be leaving the latch when this test ends.
+  auto stopped = std::make_shared<std::latch>(1);
+  lifetime->startProducer([stopped](std::stop_token stop) {
+    std::stop_callback onStop(stop, [stopped] { stopped->count_down(); });
+    stopped->wait();
   });
-  stopped.wait();  // stopped at once: no one else will
+  stopped->wait();  // stopped at once: no one else will
 }
 
 class FakeThrottle final : public RecoveryScanThrottle {
