@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,6 +116,18 @@ ConditionEditorView::ConditionEditorView(SearchFilterViewer& viewer, QWidget* pa
   applyHint_ = makeSearchFilterCaption(searchFilterText(ConditionEditor::applyHint), footer_);
   footer->addWidget(applyHint_);
   refresh();
+}
+
+void ConditionEditorView::keyPressEvent(QKeyEvent* event) {
+  // Apply is the form's default button: Return that no field of the editor took presses it.
+  const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (apply_->isEnabled()) {
+      apply_->click();
+    }
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ConditionEditorView::edit(const std::function<void(InvestigationFilterDraft&)>& change) {

@@ -41,6 +41,9 @@ class ConditionEditorView final : public QWidget {
   QPushButton* applyButton() const { return apply_; }
   QLabel* applyHint() const { return applyHint_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QWidget* makePresentation();
   QWidget* makeNameOrPath();

@@ -67,6 +67,16 @@ TEST_F(SearchFilterWindowTest, ClearIsThereOnlyWithASearchAndEscapeCloses) {
   EXPECT_TRUE(window->clearButton()->isHidden());
   EXPECT_FALSE(editor().applyButton()->isEnabled());
   EXPECT_TRUE(editor().applyHint()->isVisibleTo(window.get()));
+  // Return presses Apply only while it is enabled.
+  viewer->calls.clear();
+  pressSearchKey(editor().textField(), Qt::Key_Return);
+  EXPECT_TRUE(viewer->calls.empty());
+  pressSearchKey(editor().textField(), Qt::Key_L, QStringLiteral("l"));
+  settle();
+  pressSearchKey(editor().textField(), Qt::Key_Return);
+  EXPECT_EQ(viewer->calls.back(), "applyDraft");
+  window->clearButton()->click();
+  settle();
 
   window->quickFilters()->tiles().front()->click();
   settle();
