@@ -103,7 +103,8 @@ QWidget* aggregateSelectionNote(const QString& text, QWidget* parent) {
   auto* row = new QHBoxLayout();
   row->setContentsMargins(12, 7, 12, 7);
   auto* icon = new QLabel(note);
-  icon->setPixmap(SymbolIcons::icon("line.3.horizontal.decrease.circle").pixmap(14, 14));
+  icon->setPixmap(SymbolIcons::tinted("line.3.horizontal.decrease.circle", ViewerWindowColors::secondaryForeground(note->palette()))
+                      .pixmap(14, 14));
   row->addWidget(icon);
   // Wrapped: the File Kinds panel beside a view is too narrow for the note on one line.
   QLabel* caption = aggregateCaption(text, note);
