@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "Quorrel/layout/render/TreemapRasterizer.h"
+#include "Quorrel/storage/ui/OtherUsedSpaceEvidenceSwatch.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 
@@ -16,10 +17,11 @@ namespace {
 constexpr int kCapacitySwatchWidth = 26;
 constexpr int kCapacitySwatchHeight = 20;
 
-// A 26 × 20 point drawing of a capacity tile, clipped to a rounded rectangle.
-class CapacityTileSwatch final : public QWidget {
+// The free-space tile as the treemap draws it, 26 × 20 points, clipped to a rounded rectangle.
+// Its short side is under the tile's threshold for dots, so both styles show the plain fill.
+class FreeSpaceTileSwatch final : public QWidget {
  public:
-  CapacityTileSwatch(bool free, FreeSpaceStyle style, QWidget* parent) : QWidget(parent), free_(free), style_(style) {
+  FreeSpaceTileSwatch(FreeSpaceStyle style, QWidget* parent) : QWidget(parent), style_(style) {
     setFixedSize(kCapacitySwatchWidth, kCapacitySwatchHeight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
@@ -32,19 +34,11 @@ class CapacityTileSwatch final : public QWidget {
     clip.addRoundedRect(QRectF(rect()), 4, 4);
     painter.setClipPath(clip);
     const ColorMode mode = ViewerWindowColors::isDark(palette()) ? ColorMode::dark : ColorMode::light;
-    const LayoutRect tile{0, 0, static_cast<double>(width()), static_cast<double>(height())};
-    if (free_) {
-      TreemapRasterizer::drawFreeSpaceTile(style_, mode, painter, tile);
-      return;
-    }
-    TreemapRasterizer::drawUnscannedSpaceTile(mode, painter, tile);
-    painter.setClipping(false);
-    painter.setPen(QPen(ViewerWindowColors::foreground(palette(), 0.55F * 0.75F), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    TreemapRasterizer::drawFreeSpaceTile(style_, mode, painter,
+                                         LayoutRect{0, 0, static_cast<double>(width()), static_cast<double>(height())});
   }
 
  private:
-  bool free_;
   FreeSpaceStyle style_;
 };
 
@@ -66,6 +60,9 @@ QWidget* capacityEntryTexts(const CapacitySpaceLegendContent::Entry& entry, QWid
   QPalette secondary = detail->palette();
   secondary.setColor(QPalette::WindowText, ViewerWindowColors::secondaryForeground(parent->palette()));
   detail->setPalette(secondary);
+  // Inside the other-used button a label would take the button's text colour.
+  title->setForegroundRole(QPalette::WindowText);
+  detail->setForegroundRole(QPalette::WindowText);
   column->addWidget(title);
   column->addWidget(detail);
   return texts;
@@ -103,10 +100,13 @@ QWidget* CapacitySpaceLegend::makeOtherUsedEntry(const CapacitySpaceLegendConten
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(7);
-  row->addWidget(new CapacityTileSwatch(false, content_.freeSpaceStyle, button));
+  auto* swatch = new OtherUsedSpaceEvidenceSwatch(button);
+  swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(swatch);
   row->addWidget(capacityEntryTexts(entry, button));
   auto* info = new QLabel(button);
-  info->setPixmap(SymbolIcons::icon("info.circle").pixmap(14, 14));
+  info->setPixmap(SymbolIcons::tinted("info.circle", ViewerWindowColors::secondaryForeground(palette()))
+                      .pixmap(QSize(14, 14), devicePixelRatioF()));
   info->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(info);
   button->setMinimumSize(row->sizeHint());
@@ -124,7 +124,7 @@ QWidget* CapacitySpaceLegend::makeFreeEntry(const CapacitySpaceLegendContent::En
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(7);
-  row->addWidget(new CapacityTileSwatch(true, content_.freeSpaceStyle, box));
+  row->addWidget(new FreeSpaceTileSwatch(content_.freeSpaceStyle, box));
   row->addWidget(capacityEntryTexts(entry, box));
   return box;
 }
