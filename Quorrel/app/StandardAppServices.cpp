@@ -143,6 +143,7 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.makeScanPlaceholderWindow = dependencies_.makeScanPlaceholderWindow;
   services.makeForgottenScanWindow = dependencies_.makeForgottenScanWindow;
   services.makeMemoryTimelineWindow = dependencies_.makeMemoryTimelineWindow;
+  services.underTestHarness = isRunningUnderTestHarness();
   services.savedScanFiles = dependencies_.savedScanFiles;
   services.makeSavedScanWindow = dependencies_.makeSavedScanWindow;
   services.makeDuplicateAnalysisWindow = dependencies_.makeDuplicateAnalysisWindow;

@@ -16,7 +16,9 @@ void AppCoordinator::showMemoryTimelineWindow() {
   }
   // A close stopped the observation; every show starts it again before the window appears.
   memoryTimelineWindow_->viewModel->startObservingController();
-  memoryTimelineWindow_->window->bringToFront();
+  if (!services_.underTestHarness) {
+    memoryTimelineWindow_->window->bringToFront();
+  }
 }
 
 void AppCoordinator::closeMemoryTimelineWindow() {

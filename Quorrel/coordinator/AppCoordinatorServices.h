@@ -96,6 +96,9 @@ struct AppCoordinatorServices {
   // Makes the Memory Timeline window over its view model, hidden; none when headless.
   std::function<std::shared_ptr<MemoryTimelineWindowHosting>(std::shared_ptr<MemoryTimelineWindowViewModel> viewModel)>
       makeMemoryTimelineWindow;
+  // A process hosted by the test harness keeps its windows from the front: the Memory Timeline
+  // window is made and observed, never shown.
+  bool underTestHarness = false;
   // The app's one runner of saved-scan saves and opens; none: no saved scan opens.
   std::shared_ptr<SavedScanFileOperation> savedScanFiles;
   // Make the hidden, read-only window of an opened saved scan, and the verified-duplicates window

@@ -67,6 +67,16 @@ TEST_F(AppCoordinatorMemoryTimelineWindowTest, DiagnosticsOffClosesTheWindowAndT
   EXPECT_EQ(windows[1]->viewModel->body(), MemoryTimelineWindowViewModel::Body::collectionOff);
 }
 
+TEST_F(AppCoordinatorMemoryTimelineWindowTest, UnderTheTestHarnessTheWindowObservesButIsNeverShown) {
+  services.underTestHarness = true;
+  make().start();
+  setDiagnostics(true);
+  coordinator->showMemoryTimelineWindow();
+  ASSERT_EQ(windows.size(), 1U);
+  EXPECT_EQ(windows[0]->shown, 0);
+  EXPECT_TRUE(windows[0]->viewModel->isObserving());
+}
+
 TEST_F(AppCoordinatorMemoryTimelineWindowTest, HeadlessShowsNothing) {
   services.makeMemoryTimelineWindow = nullptr;
   make().start();
