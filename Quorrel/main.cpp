@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "Quorrel/AppCommandHandling.h"
+#include "Quorrel/access/ui/AuthorizedRootPicker.h"
 #include "Quorrel/app/AppDelegate.h"
 #include "Quorrel/app/AppInstanceChannel.h"
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
@@ -314,6 +315,7 @@ int run(int argc, char** argv) {
             return scanSourceWindows.makeForgotten(volume, std::move(startScan));
           },
       .scanCrashLoopWarning = std::make_shared<RepeatedExitWarningAlertPresenter>(isRunningUnderTestHarness()),
+      .chooseAuthorizedRoot = &AuthorizedRootPicker::runOpenPanel,
       .makeMemoryTimelineWindow =
           [](std::shared_ptr<MemoryTimelineWindowViewModel> viewModel) {
             return std::make_shared<MemoryTimelineWindow>(

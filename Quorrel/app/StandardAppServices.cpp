@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "Quorrel/access/MountedVolumes.h"
+#include "Quorrel/access/AuthorizedRootStore.h"
 #include "Quorrel/access/ProtectedLocationAccessPreflight.h"
+#include "Quorrel/access/SecurityScopeAccessController.h"
 #include "Quorrel/app/TestHarness.h"
 #include "Quorrel/menubar/PresentationModeController.h"
 #include "Quorrel/cliservice/QuorrelCLIService.h"
@@ -134,6 +136,13 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.makeVolumeActor = VolumeActorAdapter::factory();
   services.scanAccessPreflight = ProtectedLocationAccessPreflight::make()->scanAccessPreflight();
   services.isReadOnlyModeEnabled = &isReadOnlyModeEnabled;
+  // Only the distribution that scans granted locations alone keeps grants and asks for them.
+  if (request.distributionMode == DistributionMode::appStore) {
+    services.authorizedRootStore = std::make_shared<AuthorizedRootStore>(
+        dependencies_.defaults, AuthorizedRootBookmarkWorker(SecurityScopedResourceAPI::live()), dependencies_.mainQueue);
+    services.securityScopeAccess = std::make_shared<SecurityScopeAccessController>(SecurityScopedResourceAPI::live());
+    services.chooseAuthorizedRoot = dependencies_.chooseAuthorizedRoot;
+  }
   services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
   services.wakeSource = dependencies_.wakeSource;
   services.watchFatigueNotifier = dependencies_.watchFatigueNotifier;

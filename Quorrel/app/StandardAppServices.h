@@ -40,6 +40,9 @@ class StandardAppServices final : public AppServiceFactory {
     AppCoordinatorServices::HostedWindowMaker makeForgottenScanWindow;
     // Asks before a location paused by crash-loop protection is scanned; none: it stays paused.
     std::shared_ptr<ScanCrashLoopWarningPresenting> scanCrashLoopWarning;
+    // The modal chooser of a folder or volume to grant, for the distribution that scans only
+    // granted locations; none: nothing is asked.
+    std::function<std::optional<std::string>(const std::optional<std::string>& startingAt)> chooseAuthorizedRoot;
     std::function<std::shared_ptr<MemoryTimelineWindowHosting>(std::shared_ptr<MemoryTimelineWindowViewModel>)>
         makeMemoryTimelineWindow;
     // Saved scans: the app's one runner, and the windows of an opened saved scan and of a root's
