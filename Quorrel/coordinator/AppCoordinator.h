@@ -500,6 +500,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void presentationUpdate(const std::shared_ptr<PresentationTask>& task,
                           const std::shared_ptr<CoordinatedVolumeActor>& actor, const VolumeUpdateNotification& update);
   static void finishPresentationTask(const std::shared_ptr<PresentationTask>& task);
+  void refreshKnownHandleStatuses(Done done);
   void retireActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::string reason,
                     std::vector<std::unique_ptr<SecurityScopeAccessLease>> leases);
   void endMemoryTimelineScan(const VolumeActorHandle& handle);

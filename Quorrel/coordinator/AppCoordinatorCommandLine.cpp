@@ -106,11 +106,7 @@ void AppCoordinator::abortResolvedScan(const VolumeInfo& volume, const std::stri
         return;
     }
   };
-  if (handles_.contains(rootURL)) {
-    abortScan(rootURL, std::move(answer));
-  } else {
-    actor->requestScanAbort(mainQueue(), std::move(answer));
-  }
+  abortScan(rootURL, std::move(answer));
 }
 
 void AppCoordinator::cliStopWatch(const std::string& rootPath, Reply<Rejection> reply) {

@@ -313,9 +313,14 @@ void AppCoordinator::stopWatching(const VolumeInfo& volume) {
         return;
       }
       current->updateHandleStatus(snapshot.scanStatus, rootURL, sameActor, snapshot.pipelineDiagnostics);
+      if (const auto viewer = current->viewerControllers_.find(rootURL); viewer != current->viewerControllers_.end()) {
+        viewer->second->applyActorStatus(snapshot.scanStatus);
+        viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+      }
       const auto handle = current->handles_.find(rootURL);
       if (handle != current->handles_.end() && handle->second.actor == sameActor) {
         handle->second.watchState = QuorrelCLIWatchState::disabled;
+        current->handlesChanged.emit();
       }
     });
   });

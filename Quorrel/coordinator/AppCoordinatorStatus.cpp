@@ -92,12 +92,18 @@ void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentat
   }
   observeScanCrashLoopStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
   updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
+  if (const auto viewer = viewerControllers_.find(rootURL);
+      viewer != viewerControllers_.end() && viewer->second->volumeActor() == actor) {
+    viewer->second->applyActorStatus(snapshot.scanStatus);
+    viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+  }
   if (!snapshot.isAvailable && isActor(rootURL, actor)) {
     VolumeActorHandle& handle = handles_.at(rootURL);
     handle.status = VolumeActorHandleStatus::disconnected;
     handle.statusReason = snapshot.unavailableReason.value_or(std::string(monitoringStoppedReason));
     handle.progress.reset();
     handle.scanActivity.reset();
+    handlesChanged.emit();
   }
 }
 
@@ -185,6 +191,21 @@ void AppCoordinator::finishPresentationTask(const std::shared_ptr<PresentationTa
 }
 
 void AppCoordinator::refreshHandleStatuses(Done done) {
+  if (requiresAuthorizedRoots()) {
+    // Grants first, so that a runtime whose grant went away is released rather than refreshed.
+    refreshAuthorizedRootsAndWait([weak = weak_from_this(), done = std::move(done)]() mutable {
+      if (const auto self = weak.lock()) {
+        self->refreshKnownHandleStatuses(std::move(done));
+      } else {
+        done();
+      }
+    });
+    return;
+  }
+  refreshKnownHandleStatuses(std::move(done));
+}
+
+void AppCoordinator::refreshKnownHandleStatuses(Done done) {
   std::vector<std::pair<std::string, std::shared_ptr<CoordinatedVolumeActor>>> pairs;
   for (const auto& [rootURL, handle] : handles_) {
     pairs.emplace_back(rootURL, handle.actor);

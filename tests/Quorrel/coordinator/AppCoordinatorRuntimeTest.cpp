@@ -6,6 +6,7 @@
 
 #include "platform/fs/FilePath.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
+#include "tests/Quorrel/coordinator/FakeViewer.h"
 
 namespace quorrel::testing {
 namespace {
@@ -180,6 +181,8 @@ TEST_F(AppCoordinatorRuntimeTest, StopWatchingTurnsWatchOffOnlyWhenTheActorAgree
   queue.drain();
   EXPECT_EQ(coordinator->handles().at("/data").watchState, QuorrelCLIWatchState::watching);
 
+  const auto viewer = std::make_shared<FakeViewer>(actors[0], "/data");
+  coordinator->registerViewer(localFolder("/data"), viewer, std::nullopt);
   actor.disableWatchAnswer = true;
   actor.snapshot.scanStatus.tier = VolumeTier::snapshot;
   actor.snapshot.scanStatus.degradationReason = "Live updates were turned off.";
@@ -189,6 +192,8 @@ TEST_F(AppCoordinatorRuntimeTest, StopWatchingTurnsWatchOffOnlyWhenTheActorAgree
   EXPECT_EQ(handle.watchState, QuorrelCLIWatchState::disabled);
   EXPECT_EQ(handle.status, VolumeActorHandleStatus::snapshot);
   EXPECT_EQ(handle.tier, VolumeTier::snapshot);
+  ASSERT_EQ(viewer->appliedStatuses.size(), 1u) << "the open viewer shows the snapshot too";
+  EXPECT_EQ(viewer->appliedStatuses[0].tier, VolumeTier::snapshot);
 }
 
 TEST_F(AppCoordinatorRuntimeTest, ShutDownShutsEveryActorDownOnceAndIgnoresLaterWork) {

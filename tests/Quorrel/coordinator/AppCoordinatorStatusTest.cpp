@@ -2,6 +2,7 @@
 
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
+#include "tests/Quorrel/coordinator/FakeViewer.h"
 
 namespace quorrel::testing {
 namespace {
@@ -95,6 +96,25 @@ TEST_F(AppCoordinatorStatusTest, OnlyNewerStatusRevisionsOrUnavailabilityCauseAF
   EXPECT_EQ(handle.statusReason, "Monitoring stopped.");
   EXPECT_FALSE(handle.progress);
   EXPECT_FALSE(handle.scanActivity);
+}
+
+TEST_F(AppCoordinatorStatusTest, AReportedStatusReachesOnlyTheViewerOfThatVeryActor) {
+  make().start();
+  FakeVolumeActor& actor = watch("/data");
+  FakeVolumeActor& other = watch("/other");
+  const auto shared = std::make_shared<FakeViewer>(actors[0], "/data");
+  coordinator->registerViewer(localFolder("/data"), shared, std::nullopt);
+  const auto ownActor = std::make_shared<FakeVolumeActor>(VolumeActorConfiguration{});
+  const auto separate = std::make_shared<FakeViewer>(ownActor, "/other");
+  coordinator->registerViewer(localFolder("/other"), separate, std::nullopt);
+  const std::size_t sharedBefore = shared->appliedStatuses.size();
+  const std::size_t separateBefore = separate->appliedStatuses.size();
+
+  report(actor, VolumeTier::liveLocal, VolumeScanState::complete);
+  report(other, VolumeTier::liveLocal, VolumeScanState::complete);
+  ASSERT_EQ(shared->appliedStatuses.size(), sharedBefore + 1);
+  EXPECT_EQ(shared->appliedStatuses.back().scanState, VolumeScanState::complete);
+  EXPECT_EQ(separate->appliedStatuses.size(), separateBefore) << "a viewer with its own actor follows that one";
 }
 
 TEST_F(AppCoordinatorStatusTest, InactiveStatusFreesTheInstallGateAndRunsPostponedRelaunches) {
