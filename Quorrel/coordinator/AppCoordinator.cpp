@@ -117,6 +117,7 @@ void AppCoordinator::shutDown(Done done) {
   isShuttingDown_ = true;
   // Scans still open from here on were stopped on purpose: no evidence against their locations.
   recordScanCrashLoopTerminationIntent();
+  ++authorizedRootRefreshGeneration_;
   ++scanTargetResolutionGeneration_;
   if (authorizedRootRefresh_) {
     authorizedRootRefresh_->request_stop();
@@ -127,6 +128,9 @@ void AppCoordinator::shutDown(Done done) {
     scanTargetResolution_.reset();
   }
   duplicateAnalysis_->cancelRunningJobs();
+  for (const auto& [rootPath, entry] : std::exchange(duplicateAnalysisWindowControllers_, {})) {
+    entry.window->closeWindow();
+  }
   stopScanMemoryGovernor();
   closeMemoryTimelineWindow();
   if (mountStream_) {
@@ -152,6 +156,10 @@ void AppCoordinator::shutDown(Done done) {
     if (!self) {
       done();
       return;
+    }
+    // A file operation still holding a viewer's context gets no lease from here on.
+    for (const auto& [rootURL, context] : self->viewerOperationAccessContexts_) {
+      context->invalidate(FilesystemAccessError::unavailable);
     }
     std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors;
     for (const auto& [rootURL, handle] : self->handles_) {
@@ -216,10 +224,9 @@ void AppCoordinator::finishShutDown(Done done) {
   viewerAccessLeases_.clear();
   viewerAuthorizedRootIDs_.clear();
   viewerResourceIdentities_.clear();
-  for (const auto& [rootURL, context] : std::exchange(viewerOperationAccessContexts_, {})) {
-    context->invalidate(FilesystemAccessError::unavailable);
-  }
+  viewerOperationAccessContexts_.clear();
   canonicalRootPathCache_.clear();
+  authorizedRootVolumeInfoCache_.clear();
   memoryTimelineSettingsObserver_.reset();
   viewerWindowModeObserver_.reset();
   memoryTimelineController_.setCollectionEnabled(false, {});

@@ -132,6 +132,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void shutDown(Done done);
   bool isShuttingDown() const { return isShuttingDown_; }
   bool isStarted() const { return isStarted_; }
+  // A saved scan is being read for a window.
+  bool isOpeningSavedScan() const { return isOpeningSavedScan_; }
 
   // Observable state.
   const std::map<std::string, VolumeActorHandle>& handles() const { return handles_; }
@@ -612,6 +614,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
 
   bool isStarted_ = false;
   bool isShuttingDown_ = false;
+  bool isOpeningSavedScan_ = false;
   std::shared_ptr<MountedVolumes::VolumeListStream> mountStream_;
   std::function<void()> stopWakeObservation_;
   std::map<std::string, std::shared_ptr<PresentationTask>> handlePresentationTasks_;

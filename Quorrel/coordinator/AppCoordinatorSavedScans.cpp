@@ -16,12 +16,16 @@ void AppCoordinator::openSavedScan(const std::string& path, const SavedScanImpor
     opened(false);
     return;
   }
+  isOpeningSavedScan_ = true;
   authorizationErrorMessage_.reset();
   files->perform<PreparedSavedScanImport>(
       SavedScanFileOperationKind::open, path, true, SavedScanFileAccess::securityScoped(),
       [policy](const std::string& file) { return prepareSavedScanImport(file, policy); },
       [weak = weak_from_this(), opened = std::move(opened)](SavedScanFileResult<PreparedSavedScanImport> prepared) mutable {
         const auto self = weak.lock();
+        if (self) {
+          self->isOpeningSavedScan_ = false;
+        }
         if (!self || self->isShuttingDown_) {
           opened(false);
           return;

@@ -105,7 +105,12 @@ class AppCoordinatorSavedScanWindowsTest : public CoordinatorFixture {
 TEST_F(AppCoordinatorSavedScanWindowsTest, TheSameDocumentTwiceShowsOneWindowUntilItCloses) {
   make().start();
   const std::string path = writeDocument("a.quorrelscan");
-  EXPECT_TRUE(open(path));
+  std::optional<bool> first;
+  coordinator->openSavedScan(path, SavedScanImportPolicy::defaultPolicy(), [&](bool answer) { first = answer; });
+  EXPECT_TRUE(coordinator->isOpeningSavedScan());
+  ASSERT_TRUE(queue.drainUntil([&] { return first.has_value(); }, 20s));
+  EXPECT_TRUE(*first);
+  EXPECT_FALSE(coordinator->isOpeningSavedScan());
   EXPECT_TRUE(open(path));
   EXPECT_EQ(savedLabels, std::vector<std::string>{"Projects"});
   EXPECT_EQ(savedWindows[0]->calls, (std::vector<std::string>{"front", "front"}));
@@ -181,6 +186,21 @@ TEST_F(AppCoordinatorSavedScanWindowsTest, TheDuplicatesWindowFollowsItsRootsVie
 
   coordinator->releaseScan("/a", "gone", false, false);
   EXPECT_EQ(duplicateWindows[0]->calls.back(), "close") << "a released scan takes its duplicates window along";
+  EXPECT_TRUE(coordinator->duplicateAnalysisWindowControllers().empty());
+}
+
+TEST_F(AppCoordinatorSavedScanWindowsTest, ShutDownClosesEveryDuplicatesWindow) {
+  make().start();
+  coordinator->showDuplicateAnalysisWindow("/a");
+  coordinator->showDuplicateAnalysisWindow("/b");
+  bool done = false;
+  coordinator->shutDown([&] { done = true; });
+  queue.drain();
+  EXPECT_TRUE(done);
+  ASSERT_EQ(duplicateWindows.size(), 2U);
+  for (const auto& window : duplicateWindows) {
+    EXPECT_EQ(window->calls.back(), "close");
+  }
   EXPECT_TRUE(coordinator->duplicateAnalysisWindowControllers().empty());
 }
 
