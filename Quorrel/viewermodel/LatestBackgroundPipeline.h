@@ -107,14 +107,18 @@ class LatestBackgroundPipeline {
     return Start{std::move(next)};
   }
 
-  void cancel() {
+  // Stops the running task and drops both entries; with `resetRequestedKey` false the last
+  // requested key stays, so that submitting it again is still a duplicate.
+  void cancel(bool resetRequestedKey = true) {
     if (task_) {
       task_->cancel();
     }
     task_.reset();
     active_.reset();
     pending_.reset();
-    requestedKey_.reset();
+    if (resetRequestedKey) {
+      requestedKey_.reset();
+    }
     activeEnded();
   }
 

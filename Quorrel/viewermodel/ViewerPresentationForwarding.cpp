@@ -44,11 +44,20 @@ void ViewerPresentationForwarding::applyFirst(VolumePresentationSnapshot snapsho
   model->applyPresentation(snapshot);
   lastRevision_ = snapshot.status.revision;
   last_ = std::move(snapshot);
-  fetching_ = false;
-  if (startsActor) {
-    actor_->start(mainQueue_, [] {});
+  if (!startsActor) {
+    fetching_ = false;
+    passOnWaiting();
+    return;
   }
-  passOnWaiting();
+  // Followed only once the actor has started: what it publishes meanwhile waits, the newest kept.
+  actor_->start(mainQueue_, [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self || self->stop_.stop_requested()) {
+      return;
+    }
+    self->fetching_ = false;
+    self->passOnWaiting();
+  });
 }
 
 bool ViewerPresentationForwarding::showsNothingNew(const VolumeUpdateNotification& notification) const {

@@ -14,7 +14,8 @@
 namespace quorrel {
 
 // Carries one volume actor's presentation to one viewer model, as its window does: subscribed
-// first, then the first snapshot (every retained journal entry) before the actor starts, then, for each newest update
+// first, then the first snapshot (every retained journal entry) before the actor starts, then, once it has
+// started, for each newest update
 // notification that shows something new, a snapshot of what changed since the last one. Holds no
 // thread: every answer is posted to the main queue, and one fetch runs at a time (a notification
 // that arrives meanwhile waits, replaced by any newer one). Main queue only; stop() or dropping it

@@ -33,7 +33,7 @@ void ViewerViewModel::recordAnalyticsEvent(AnalyticsEvent event) {
   }
 }
 
-void ViewerViewModel::recordVisualizationAnalyticsActivity() {
+void ViewerViewModel::recordChangeLogSelectionActivity() {
   recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
     recorder.recordPanelSelections(AnalyticsEvent::Panel::changeLog, 1);
   });

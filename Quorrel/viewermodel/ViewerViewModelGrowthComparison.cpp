@@ -9,17 +9,24 @@
 namespace quorrel {
 
 void ViewerViewModel::requestGrowthAggregation(const std::string& zoomedPath) {
+  if (!snapshotRoot->has_value()) {
+    return;
+  }
   const Uuid request = Uuid::random();
   growthBaselineRequestID = request;
   if (growthBaselineRequestTask) {
     growthBaselineRequestTask->cancel();
   }
+  // A comparison of another folder or tree must not publish while this request loads its baseline.
+  if (const auto& active = growthPipeline.active();
+      active && (active->key.rootPath != *rootPath || active->key.zoomedPath != zoomedPath ||
+                 active->key.indexVersion != *snapshotIndexVersion)) {
+    growthPipeline.cancel(false);
+  }
   clearBaselineFailure(BaselineFailure::comparisonLoad);
   std::optional<IndexNode> currentNode;
-  if (snapshotRoot->has_value()) {
-    if (const std::optional<IndexNodeView> found = findIndexNode(**snapshotRoot, *rootPath, zoomedPath)) {
-      currentNode = IndexNode(*found);
-    }
+  if (const std::optional<IndexNodeView> found = findIndexNode(**snapshotRoot, *rootPath, zoomedPath)) {
+    currentNode = IndexNode(*found);
   }
   runGrowthAggregation(request, zoomedPath, std::move(currentNode));
 }

@@ -41,6 +41,29 @@ QString viewerWindowTitle(const std::string& rootPath) {
   return QStringLiteral("Quorrel — ") + QString::fromStdString(displayedName(rootPath));
 }
 
+// An update must not relaunch the app while a move, deletion or compression in this window runs:
+// each one holds the install safety gate from its start to its end. The service tells it from its
+// own queue; the gate lives on the main queue.
+std::function<void(bool)> fileActionActivityObserver(std::function<std::shared_ptr<UpdateInstallSafetyGate>()> gate,
+                                                     Executor& mainQueue, const std::string& rootPath) {
+  if (!gate) {
+    return {};
+  }
+  return [gate = std::move(gate), &mainQueue, rootPath](bool inProgress) {
+    mainQueue.post([gate, rootPath, inProgress] {
+      const std::shared_ptr<UpdateInstallSafetyGate> held = gate();
+      if (!held) {
+        return;
+      }
+      if (inProgress) {
+        held->beginWork(UpdateInstallSafetyGate::Activity::filesystemMutation, rootPath);
+      } else {
+        held->endWork(UpdateInstallSafetyGate::Activity::filesystemMutation, rootPath);
+      }
+    });
+  };
+}
+
 }  // namespace
 
 ViewerWindowController::ViewerWindowController(Services services, Arguments arguments)
@@ -67,6 +90,8 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
   // The window acts on its root's items through a lease on the same location it reads.
   ActionService::Providers actionProviders;
   actionProviders.reveal = postRevealInFileManager;
+  actionProviders.updateActivity = fileActionActivityObserver(services_.updateInstallSafetyGate, services_.mainQueue,
+                                                              rootPath_);
   modelArguments.actionService = ActionService::make(std::move(actionProviders), rootPath_, accessContext_);
   modelArguments.revealInFileManager = revealInFileManager;
   modelArguments.copyToClipboard = [](const std::string& path) {
@@ -260,6 +285,8 @@ void ViewerWindowController::refreshCommandStates() {
 
 ViewerWindowController::~ViewerWindowController() {
   if (!closed_) {
+    // Not closed by the user: the app is going, and every window with it.
+    unreadableItems_.reset();
     teardown();
   }
   delete window_.data();
@@ -481,11 +508,6 @@ void ViewerWindowController::windowClosed() {
 
 void ViewerWindowController::teardown() {
   closed_ = true;
-  heatmapSetting_ = NotificationObserverToken();
-  settingObservers_.clear();
-  commandStateChanges_ = ObservationToken();
-  auxiliaryWindows_.closeAll();
-  unreadableItems_.reset();
   if (filterInstalled_) {
     qApp->removeEventFilter(this);
     filterInstalled_ = false;
@@ -499,6 +521,21 @@ void ViewerWindowController::teardown() {
   if (services_.quickLook) {
     services_.quickLook->removeAccessContext(rootPath_);
   }
+  auxiliaryWindows_.closeAll();
+  releaseUnreadableItems();
+  heatmapSetting_ = NotificationObserverToken();
+  settingObservers_.clear();
+  commandStateChanges_ = ObservationToken();
+  onWindowWillClose = nullptr;
+}
+
+// The Unreadable Items window stays open after its viewer is gone, until the user closes it: it is
+// a list to work through, and its actions need nothing of the viewer but its (weakly held) model.
+void ViewerWindowController::releaseUnreadableItems() {
+  if (unreadableItems_ && unreadableItems_->isVisible()) {
+    unreadableItems_.release()->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  unreadableItems_.reset();
 }
 
 }  // namespace quorrel

@@ -130,7 +130,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   void refreshCommandStates();
 
   // How this viewer's views open its Unreadable Items window (made on first use and kept).
-  // While it is open it lists the scan's unreadable items as a rescan leaves them.
+  // While it is open it lists the scan's unreadable items as a rescan leaves them; it stays open
+  // when the viewer closes.
   UnreadableItemsEnvironmentActions unreadableItemsActions();
 
   // Called once after the window closed (for an owned actor, after the actor shut down).
@@ -152,6 +153,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   void installInvestigationHooks(const std::function<InvestigationPresentationState()>& investigation);
   void windowClosed();
   void teardown();
+  void releaseUnreadableItems();
 
   Services services_;
   const std::string rootPath_;

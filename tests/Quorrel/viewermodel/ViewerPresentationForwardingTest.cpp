@@ -51,6 +51,24 @@ TEST_F(ViewerPresentationForwardingTest, SubscribesBeforeTheFirstSnapshotAndStar
   EXPECT_EQ(model->lastPresentationRevision, 5u);
 }
 
+TEST_F(ViewerPresentationForwardingTest, WhatTheActorPublishesWhileStartingWaitsUntilItStarted) {
+  harness.actor->calls.clear();
+  harness.actor->holdReplies = true;
+  forwarding = ViewerPresentationForwarding::start(harness.actor, model->weakRef(), harness.queue, true);
+  harness.actor->releaseHeldReplies();  // the first snapshot
+  harness.actor->holdReplies = true;
+  harness.queue.drain();
+  ASSERT_EQ(harness.actor->count("start"), 1);
+  VolumeUpdateNotification changed = sameAsFirst(6);
+  changed.publishedVersion = 4;
+  harness.actor->notify(changed);
+  harness.queue.drain();
+  EXPECT_EQ(fetches(), 1) << "the actor has not answered its start yet";
+  harness.actor->releaseHeldReplies();
+  harness.queue.drain();
+  EXPECT_EQ(fetches(), 2);
+}
+
 TEST_F(ViewerPresentationForwardingTest, CancelledBeforeTheFirstSnapshotAppliesNothingAndStartsNothing) {
   harness.actor->holdReplies = true;
   forwarding = ViewerPresentationForwarding::start(harness.actor, model->weakRef(), harness.queue, true);

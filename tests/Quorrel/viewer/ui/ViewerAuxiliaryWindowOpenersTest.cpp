@@ -62,7 +62,7 @@ class ViewerAuxiliaryWindowOpenersTest : public ::testing::Test {
   std::unique_ptr<ViewerWindowController> controller;
 };
 
-TEST_F(ViewerAuxiliaryWindowOpenersTest, EachOpensOnceAndClosesWithTheViewer) {
+TEST_F(ViewerAuxiliaryWindowOpenersTest, EachOpensOnceAndAllButTheUnreadableItemsCloseWithTheViewer) {
   controller->showWindow();
   queue.drain();
   for (const ViewerCommand command : {ViewerCommand::changes, ViewerCommand::storageAccounting}) {
@@ -79,9 +79,17 @@ TEST_F(ViewerAuxiliaryWindowOpenersTest, EachOpensOnceAndClosesWithTheViewer) {
   }
   controller->closeWindow();
   queue.drain();
-  for (const QString& title : titles) {
-    EXPECT_EQ(shownWindows(title), 0) << title.toStdString();
+  EXPECT_EQ(shownWindows(titles[0]), 0);
+  EXPECT_EQ(shownWindows(titles[1]), 0);
+  controller.reset();
+  EXPECT_EQ(shownWindows(titles[2]), 1) << "the unreadable items stay listed after the viewer is gone";
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->windowTitle() == titles[2]) {
+      window->close();
+    }
   }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(shownWindows(titles[2]), 0);
 }
 
 }  // namespace

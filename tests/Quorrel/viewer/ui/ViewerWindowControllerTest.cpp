@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Quorrel/actions/ActionService.h"
+#include "Quorrel/menubar/UpdateInstallSafetyGate.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ViewerRootLayout.h"
@@ -61,17 +67,19 @@ class ViewerWindowControllerTest : public ::testing::Test {
   std::unique_ptr<ViewerWindowController> make(bool ownsActor, std::optional<ViewerWindowFrameStore> windowFrames,
                                                ViewerSlotFactories factories = {},
                                                std::string rootPath = std::string(root)) {
+    ViewerWindowController::Services services{.mainQueue = queue,
+                                              .clock = clock,
+                                              .settings = settings,
+                                              .notifications = notifications,
+                                              .quickLook = quickLook,
+                                              .frames = std::move(windowFrames),
+                                              .slotFactories = std::move(factories),
+                                              .navigateHistory = [this](ViewerViewModel&, HistoryStep step) {
+                                                steps.push_back(step);
+                                              }};
+    services.updateInstallSafetyGate = [this] { return updateGate; };
     return std::make_unique<ViewerWindowController>(
-        ViewerWindowController::Services{.mainQueue = queue,
-                                         .clock = clock,
-                                         .settings = settings,
-                                         .notifications = notifications,
-                                         .quickLook = quickLook,
-                                         .frames = std::move(windowFrames),
-                                         .slotFactories = std::move(factories),
-                                         .navigateHistory = [this](ViewerViewModel&, HistoryStep step) {
-                                           steps.push_back(step);
-                                         }},
+        std::move(services),
         ViewerWindowController::Arguments{.rootPath = std::move(rootPath),
                                           .volumeActor = actor,
                                           .ownsActor = ownsActor,
@@ -104,6 +112,7 @@ class ViewerWindowControllerTest : public ::testing::Test {
       queue, [](const std::string&) { return std::expected<QuickLookResourceSnapshot, QuickLookReadError>(); },
       previews);
   std::vector<HistoryStep> steps;
+  std::shared_ptr<UpdateInstallSafetyGate> updateGate = std::make_shared<UpdateInstallSafetyGate>();
 };
 
 TEST_F(ViewerWindowControllerTest, ShowingTwiceInstallsOneContentAndStartsOneForwarding) {
@@ -179,6 +188,29 @@ TEST_F(ViewerWindowControllerTest, ClosingSavesTheFrameTearsDownAndReportsAfterT
   actor->releaseHeldReplies();
   queue.drain();
   EXPECT_EQ(closedReports, 1);
+}
+
+TEST_F(ViewerWindowControllerTest, AFileActionHoldsTheUpdateGateWhileItRuns) {
+  using Work = UpdateInstallSafetyGate::ActiveWork;
+  std::vector<std::set<Work>> registered;
+  updateGate->relaunchReadinessDidChange = [&] { registered.push_back(updateGate->activeWork()); };
+  const auto controller = make(false, std::nullopt);
+  // A deletion of nothing fails, but runs its body like any other.
+  ActionRequest deletion;
+  deletion.kind = ActionRequestKind::delete_;
+  deletion.target = "/nonexistent/quorrel-gate-test/item";
+  std::optional<ActionService::Result> answer;
+  controller->model()->actionService->perform(std::move(deletion), queue,
+                                              [&](ActionService::Result result) { answer = std::move(result); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!answer || !updateGate->activeWork().empty()) && std::chrono::steady_clock::now() < deadline) {
+    queue.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_TRUE(updateGate->activeWork().empty());
+  const std::set<Work> running{{UpdateInstallSafetyGate::Activity::filesystemMutation, std::string(root)}};
+  EXPECT_NE(std::ranges::find(registered, running), registered.end()) << "the action held the gate while it ran";
 }
 
 TEST_F(ViewerWindowControllerTest, AWindowMovesToAnotherRootsControllerButNeverFromOneOwningItsActor) {
