@@ -436,6 +436,12 @@ void AgeSizeAnalysisWindow::showReport(const AgeSizeAnalysisResult& result) {
   filesValue_->setText(QString::fromStdString(report_->filesText()));
   allocatedValue_->setText(QString::fromStdString(report_->allocatedText()));
   referenceValue_->setText(QString::fromStdString(report_->referenceText()));
+  // A card is read as one element: its title and its value.
+  for (const auto& [value, title] : {std::pair{filesValue_, QStringLiteral("Files")},
+                                     std::pair{allocatedValue_, QStringLiteral("Allocated")},
+                                     std::pair{referenceValue_, QStringLiteral("Reference")}}) {
+    value->parentWidget()->setAccessibleName(title + QStringLiteral(", ") + value->text());
+  }
   largest_->setRows(report_->largestFiles());
   oldest_->setRows(report_->oldestFiles());
   const std::optional<std::string> invalid = report_->invalidValuesLine();

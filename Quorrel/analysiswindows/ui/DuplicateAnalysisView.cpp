@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,6 +20,7 @@
 #include "Quorrel/analysiswindows/ui/DuplicateResultsPane.h"
 #include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "Quorrel/widgets/ui/MenuItemText.h"
 #include "platform/format/DisplayText.h"
 
@@ -41,23 +41,6 @@ QLabel* dupViewSymbol(std::string_view symbol, int side, QWidget* parent) {
   label->setAccessibleName(QString());
   return label;
 }
-
-// A root's chip: a capsule filled with the text colour at 12 %.
-class DupViewChipCapsule final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor fill = palette().color(QPalette::WindowText);
-    fill.setAlphaF(0.12F);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-  }
-};
 
 }  // namespace
 
@@ -110,12 +93,19 @@ QWidget* DuplicateAnalysisView::makeHeader() {
   auto* title = new QLabel(QStringLiteral("Verified Duplicates"), header);
   title->setFont(dupFont(font(), 1.55, QFont::DemiBold));
   titleRow->addWidget(title);
-  notAnalyzedBadge_ = dupSecondaryLabel(QStringLiteral("Not analyzed yet"), header);
+  // The secondary colour at a tenth, behind the secondary text.
+  notAnalyzedBadge_ = new DupCapsule(0.6 * 0.1, header);
   notAnalyzedBadge_->setObjectName(QStringLiteral("duplicates.status.not-analyzed"));
-  notAnalyzedBadge_->setFont(dupFont(font(), 0.85, QFont::DemiBold));
   notAnalyzedBadge_->setToolTip(QStringLiteral("Start analysis to verify exact duplicate file contents."));
-  notAnalyzedBadge_->setStyleSheet(
-      QStringLiteral("QLabel { padding: 4px 8px; border-radius: 9px; background: rgba(128,128,128,26); }"));
+  notAnalyzedBadge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  {
+    auto* badgeRow = new QHBoxLayout(notAnalyzedBadge_);
+    badgeRow->setContentsMargins(8, 4, 8, 4);
+    auto* badgeLabel = new DupSymbolLabel("circle.dashed", QStringLiteral("Not analyzed yet"), notAnalyzedBadge_);
+    badgeLabel->setTextFont(dupFont(font(), 0.85, QFont::DemiBold));
+    badgeRow->addWidget(badgeLabel);
+    notAnalyzedBadge_->setAccessibleName(badgeLabel->text());
+  }
   titleRow->addWidget(notAnalyzedBadge_);
   completenessChip_ = new DuplicateCompletenessChip(model_->viewerLink(), header);
   titleRow->addWidget(completenessChip_);
@@ -137,8 +127,15 @@ QWidget* DuplicateAnalysisView::makeHeader() {
   }
   connect(minimumSize_, &QComboBox::activated, this,
           [this](int index) { model_->setMinimumLogicalBytes(minimumSize_->itemData(index).toLongLong()); });
-  controls->addWidget(minimumSize_, 0, Qt::AlignRight);
+  auto* minimumRow = new QHBoxLayout();
+  minimumRow->setSpacing(6);
+  auto* minimumTitle = new QLabel(QStringLiteral("Minimum file size"), header);
+  minimumTitle->setBuddy(minimumSize_);
+  minimumRow->addWidget(minimumTitle);
+  minimumRow->addWidget(minimumSize_);
+  controls->addLayout(minimumRow);
   startButton_ = new QPushButton(header);
+  AppStyle::markAccent(*startButton_);
   startButton_->setObjectName(QStringLiteral("duplicates.start"));
   startButton_->setDefault(true);
   startButton_->setShortcut(QKeySequence(Qt::Key_Return));
@@ -158,8 +155,9 @@ QWidget* DuplicateAnalysisView::makeRootBar() {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(20, 10, 20, 10);
   row->setSpacing(10);
-  auto* searchIn = dupSecondaryLabel(QStringLiteral("Search in"), bar);
-  searchIn->setFont(dupFont(font(), 0.85, QFont::DemiBold));
+  auto* searchIn = new DupSymbolLabel("scope", QStringLiteral("Search in"), bar);
+  searchIn->setTextFont(dupFont(font(), 0.85, QFont::DemiBold));
+  searchIn->setAccessibleName(QString());  // the chips say what is searched
   row->addWidget(searchIn);
   chips_ = new QHBoxLayout();
   chips_->setSpacing(8);
@@ -244,15 +242,17 @@ QWidget* DuplicateAnalysisView::makeIntroduction() {
   auto* facts = new QHBoxLayout();
   facts->setSpacing(10);
   facts->addStretch(1);
-  for (const char* fact : {"Exact byte match", "Local only", "No symlinks followed"}) {
-    auto* label = dupSecondaryLabel(QString::fromUtf8(fact), intro);
-    label->setFont(dupFont(font(), 0.85, QFont::Normal));
+  for (const auto& [factSymbol, fact] : {std::pair{"checkmark.seal", "Exact byte match"}, std::pair{"lock", "Local only"},
+                                          std::pair{"arrow.triangle.branch", "No symlinks followed"}}) {
+    auto* label = new DupSymbolLabel(factSymbol, QString::fromUtf8(fact), intro);
+    label->setTextFont(dupFont(font(), 0.85, QFont::Normal));
     facts->addWidget(label);
   }
   facts->addStretch(1);
   column->addLayout(facts);
   introStart_ = new QPushButton(QStringLiteral("Start Analysis"), intro);
   introStart_->setObjectName(QStringLiteral("duplicates.intro-start"));
+  AppStyle::markAccent(*introStart_);
   connect(introStart_, &QPushButton::clicked, this, [this] { pressStart(); });
   column->addWidget(introStart_, 0, Qt::AlignHCenter);
   outer->addWidget(intro, 0, Qt::AlignHCenter);
@@ -344,7 +344,7 @@ void DuplicateAnalysisView::renderRootBar() {
     const auto readiness = model_->volumeReadiness(path);
     const QString name = QString::fromStdString(model_->volumeDisplayName(path));
     const QString label = dupText(DuplicateVolumePickerModel::label(readiness));
-    auto* chip = new DupViewChipCapsule();
+    auto* chip = new DupCapsule(0.12);
     chip->setObjectName(QStringLiteral("duplicates.volume-chip.") +
                         QString::fromStdString(accessibilityIdentifierToken(path)));
     chip->setToolTip(dupText(DuplicateVolumePickerModel::help(readiness)));
@@ -355,11 +355,12 @@ void DuplicateAnalysisView::renderRootBar() {
     auto* title = new QLabel(name, chip);
     title->setFont(dupFont(font(), 0.85, QFont::Medium));
     row->addWidget(title);
-    auto* state = readiness == DuplicateAnalysisViewModel::Readiness::ready ? dupSecondaryLabel(label, chip)
-                                                                            : new QLabel(label, chip);
-    if (readiness != DuplicateAnalysisViewModel::Readiness::ready) {
-      state->setStyleSheet(QStringLiteral("color: #e08a00;"));
-    }
+    auto* state = new QLabel(label, chip);
+    QPalette statePalette = state->palette();
+    statePalette.setColor(QPalette::WindowText, readiness == DuplicateAnalysisViewModel::Readiness::ready
+                                                    ? dupSecondaryColor(statePalette)
+                                                    : dupOrange(statePalette));
+    state->setPalette(statePalette);
     state->setFont(dupFont(font(), 0.78, QFont::Normal));
     row->addWidget(state);
     if (path != model_->rootPath()) {

@@ -50,7 +50,7 @@ class DuplicateAnalysisView final : public QWidget {
   std::shared_ptr<DuplicateAnalysisViewModel> model_;
   ObservationToken modelChanges_;
 
-  QLabel* notAnalyzedBadge_ = nullptr;
+  QWidget* notAnalyzedBadge_ = nullptr;
   DuplicateCompletenessChip* completenessChip_ = nullptr;
   QComboBox* minimumSize_ = nullptr;
   QPushButton* startButton_ = nullptr;

@@ -3,9 +3,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 
+#include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
@@ -19,26 +19,6 @@ QColor duplicateChipForeground(const QPalette& palette, float opacity) {
   return color;
 }
 
-QString duplicateChipText(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A capsule filled with the secondary colour at a tenth of its strength.
-class DuplicateChipCapsule final : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(duplicateChipForeground(palette(), 0.55F * 0.1F));
-    const double radius = height() / 2.0;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-  }
-};
-
 }  // namespace
 
 DuplicateCompletenessChip::DuplicateCompletenessChip(std::shared_ptr<DuplicateAnalysisViewerLink> link,
@@ -47,15 +27,15 @@ DuplicateCompletenessChip::DuplicateCompletenessChip(std::shared_ptr<DuplicateAn
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  unassessed_ = new DuplicateChipCapsule(this);
-  unassessed_->setObjectName(duplicateChipText(DuplicateCompletenessChipContent::unassessedIdentifier));
-  unassessed_->setToolTip(duplicateChipText(DuplicateCompletenessChipContent::unassessedHelp));
-  unassessed_->setAccessibleName(duplicateChipText(DuplicateCompletenessChipContent::unassessedTitle));
+  unassessed_ = new DupCapsule(0.55 * 0.1, this);  // the secondary colour at a tenth
+  unassessed_->setObjectName(dupText(DuplicateCompletenessChipContent::unassessedIdentifier));
+  unassessed_->setToolTip(dupText(DuplicateCompletenessChipContent::unassessedHelp));
+  unassessed_->setAccessibleName(dupText(DuplicateCompletenessChipContent::unassessedTitle));
   auto* row = new QHBoxLayout(unassessed_);
   row->setContentsMargins(8, 4, 8, 4);
   row->setSpacing(4);
   unassessedIcon_ = new QLabel(unassessed_);
-  auto* title = new QLabel(duplicateChipText(DuplicateCompletenessChipContent::unassessedTitle), unassessed_);
+  auto* title = new QLabel(dupText(DuplicateCompletenessChipContent::unassessedTitle), unassessed_);
   QFont caption = title->font();
   caption.setPointSizeF(caption.pointSizeF() * 0.85);
   caption.setWeight(QFont::DemiBold);
@@ -66,7 +46,7 @@ DuplicateCompletenessChip::DuplicateCompletenessChip(std::shared_ptr<DuplicateAn
   layout->addWidget(unassessed_);
 
   viewerSlot_ = new QWidget(this);
-  viewerSlot_->setObjectName(duplicateChipText(DuplicateCompletenessChipContent::viewerIdentifier));
+  viewerSlot_->setObjectName(dupText(DuplicateCompletenessChipContent::viewerIdentifier));
   auto* slotRow = new QHBoxLayout(viewerSlot_);
   slotRow->setContentsMargins(0, 0, 0, 0);
   viewerChip_ = new SecondaryCompletenessStatusChip(

@@ -19,6 +19,7 @@
 #include "Quorrel/analysiswindows/DuplicatePhysicalReclaimSummary.h"
 #include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/ElidedLabel.h"
 #include "platform/fs/FilePath.h"
 #include "platform/format/DisplayText.h"
 
@@ -44,6 +45,9 @@ DuplicateResultsPane::DuplicateResultsPane(std::shared_ptr<DuplicateAnalysisView
   auto* card = new QVBoxLayout(emptyCard_);
   card->setSpacing(12);
   card->addStretch(1);
+  auto* symbol = new QLabel(emptyCard_);
+  symbol->setPixmap(SymbolIcons::tinted("checkmark.circle", dupSecondaryColor(palette())).pixmap(38, 38));
+  card->addWidget(symbol, 0, Qt::AlignHCenter);
   auto* title = new QLabel(QStringLiteral("No verified duplicates"), emptyCard_);
   title->setFont(dupFont(font(), 1.25, QFont::DemiBold));
   card->addWidget(title, 0, Qt::AlignHCenter);
@@ -110,18 +114,22 @@ QWidget* DuplicateResultsPane::makeHeader() {
 
   auto* summary = new QHBoxLayout();
   summary->setSpacing(14);
-  groupCount_ = new QLabel(header);
+  const QFont caption = dupFont(font(), 0.85, QFont::Normal);
+  groupCount_ = new DupSymbolLabel("checkmark.seal", QString(), header);
   groupCount_->setObjectName(QStringLiteral("duplicates.group-count"));
-  completeness_ = new QLabel(header);
+  completeness_ = new DupSymbolLabel("checkmark.circle", QString(), header);
   completeness_->setObjectName(QStringLiteral("duplicates.completeness"));
-  auto* note = dupSecondaryLabel(
-      QStringLiteral("Freeing space requires emptying the Trash; snapshots may hold on to deleted data."), header);
-  note->setMinimumWidth(40);
-  for (QLabel* label : {groupCount_, completeness_, note}) {
-    label->setFont(dupFont(font(), 0.85, QFont::Normal));
+  for (DupSymbolLabel* label : {groupCount_, completeness_}) {
+    label->setTextFont(caption);
     summary->addWidget(label);
   }
-  summary->addStretch(1);
+  auto* note = new ElidedLabel(Qt::ElideRight, header);
+  note->setWholeText(QStringLiteral("Freeing space requires emptying the Trash; snapshots may hold on to deleted data."));
+  QPalette notePalette = note->palette();
+  notePalette.setColor(QPalette::WindowText, dupSecondaryColor(notePalette));
+  note->setPalette(notePalette);
+  note->setFont(caption);
+  summary->addWidget(note, 1);
   column->addLayout(summary);
   return header;
 }
@@ -233,18 +241,17 @@ void DuplicateResultsPane::renderHeader(const DuplicateAnalysisJobSnapshot& job,
 
   const auto shown = static_cast<std::int64_t>(shownCount);
   const std::int64_t verified = job.result ? job.result->verifiedGroupCountBeforeLimit : 0;
-  groupCount_->setText(QString::fromStdString(duplicateGroupCountText(shown, verified)));
+  groupCount_->setContent("checkmark.seal", QString::fromStdString(duplicateGroupCountText(shown, verified)));
   groupCount_->setToolTip(QString::fromStdString(duplicateGroupLimitHelpText(shown, verified)));
   groupCount_->setAccessibleName(QString::fromStdString(duplicateGroupCountAccessibilityText(shown, verified)));
   if (model_->isDisplayedResultComplete(job)) {
-    completeness_->setText(QStringLiteral("Complete pass"));
+    completeness_->setContent("checkmark.circle", QStringLiteral("Complete pass"));
     completeness_->setToolTip(QString());
-    completeness_->setStyleSheet(QString());
   } else {
-    completeness_->setText(
-        QStringLiteral("\u26A0 ") + QString::fromStdString(duplicateCoverageSummaryText(job.result, job.sourceScanCoverage)));
+    completeness_->setContent("exclamationmark.triangle.fill",
+                              QString::fromStdString(duplicateCoverageSummaryText(job.result, job.sourceScanCoverage)),
+                              dupOrange(palette()));
     completeness_->setToolTip(QString::fromStdString(duplicateCoverageDetailText(job.result, job.sourceScanCoverage)));
-    completeness_->setStyleSheet(QStringLiteral("color: #e08a00;"));
   }
 }
 
@@ -286,7 +293,8 @@ QTreeWidgetItem* DuplicateResultsPane::makePathItem(const std::string& path, con
                 QStringLiteral("duplicates.member.") +
                     QString::fromStdString(accessibilityIdentifierToken(lastPathComponent(path))));
   item->setText(1, dupText(badgeText(state)));
-  item->setForeground(1, QColor(0xe0, 0x8a, 0x00));
+  item->setForeground(1, dupOrange(palette()));
+  item->setFont(1, dupFont(members_->font(), 0.8, QFont::DemiBold));
   if (state == DuplicateDisplayedFileState::removed) {
     QFont struck = members_->font();
     struck.setStrikeOut(true);

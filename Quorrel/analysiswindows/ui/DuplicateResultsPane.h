@@ -19,6 +19,8 @@ class QTreeWidgetItem;
 
 namespace quorrel {
 
+class DupSymbolLabel;
+
 // A completed search: the reclaim headline and sort menu, the summary row, and the verified
 // groups beside the copies of the selected one (or a card when there is no group). Rebuilds its
 // lists only when the job, the order, the group or the badges changed.
@@ -40,8 +42,8 @@ class DuplicateResultsPane final : public QWidget {
   QLabel* headline_ = nullptr;
   QLabel* caption_ = nullptr;
   QComboBox* ordering_ = nullptr;
-  QLabel* groupCount_ = nullptr;
-  QLabel* completeness_ = nullptr;
+  DupSymbolLabel* groupCount_ = nullptr;
+  DupSymbolLabel* completeness_ = nullptr;
   QWidget* emptyCard_ = nullptr;
   QSplitter* split_ = nullptr;
   QListWidget* groups_ = nullptr;

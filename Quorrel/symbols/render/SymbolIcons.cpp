@@ -1,5 +1,6 @@
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
+#include "Quorrel/symbols/render/AnalysisSymbolDrawings.h"
 #include "Quorrel/symbols/render/ChangeLogSymbolDrawings.h"
 #include "Quorrel/symbols/render/FeatureGuideSymbolDrawings.h"
 #include "Quorrel/symbols/render/ViewerSymbolDrawings.h"
@@ -428,7 +429,7 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
   return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color) ||
          paintChangeLogSymbol(painter, name, box, color) || paintStatusSymbol(painter, name, box, color) ||
          paintSettingsSymbol(painter, name, box, color) || paintFeatureGuideSymbol(painter, name, box, color) ||
-         paintSearchSymbol(painter, name, box, color);
+         paintSearchSymbol(painter, name, box, color) || paintAnalysisSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -483,7 +484,8 @@ bool drawsSymbol(std::string_view name) {
          std::ranges::find(statusSymbolNames, name) != statusSymbolNames.end() ||
          std::ranges::find(settingsSymbolNames, name) != settingsSymbolNames.end() ||
          std::ranges::find(featureGuideSymbolNames, name) != featureGuideSymbolNames.end() ||
-         std::ranges::find(searchSymbolNames, name) != searchSymbolNames.end();
+         std::ranges::find(searchSymbolNames, name) != searchSymbolNames.end() ||
+         std::ranges::find(analysisSymbolNames, name) != analysisSymbolNames.end();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 #include "tests/Quorrel/BackgroundWork.h"
@@ -74,7 +75,7 @@ TEST_F(DuplicateAnalysisWindowTest, AFreshWindowIntroducesTheSearch) {
   EXPECT_EQ(window->minimumSize(), QSize(780, 560));
   EXPECT_EQ(window->size(), QSize(1040, 720));
   controller->bringToFront();
-  EXPECT_TRUE(part<QLabel>(*controller, "duplicates.status.not-analyzed")->isVisible());
+  EXPECT_TRUE(part<QWidget>(*controller, "duplicates.status.not-analyzed")->isVisible());
   EXPECT_EQ(part<QComboBox>(*controller, "duplicates.minimum-size")->currentText(), QStringLiteral("1 MB"));
   auto* start = part<QPushButton>(*controller, "duplicates.start");
   EXPECT_EQ(start->text(), QStringLiteral("Start Analysis"));
@@ -96,7 +97,7 @@ TEST_F(DuplicateAnalysisWindowTest, ACompletedSearchListsItsGroupsAndTheCopiesOf
   settleBackgroundWork(queue);
   EXPECT_EQ(part<QPushButton>(*controller, "duplicates.start")->text(), QStringLiteral("Run Again"));
   EXPECT_EQ(part<QLabel>(*controller, "duplicates.reclaim-headline")->text(), QStringLiteral("1 MB can be freed"));
-  EXPECT_EQ(part<QLabel>(*controller, "duplicates.group-count")->text(), QStringLiteral("1 duplicate group"));
+  EXPECT_EQ(part<DupSymbolLabel>(*controller, "duplicates.group-count")->text(), QStringLiteral("1 duplicate group"));
   auto* groups = part<QListWidget>(*controller, "duplicates.groups");
   ASSERT_EQ(groups->count(), 1);
   EXPECT_TRUE(groups->currentItem() != nullptr);

@@ -86,5 +86,16 @@ TEST(SymbolIconsTest, SearchAndFileKindSymbolsDrawWithoutAnIconTheme) {
   }
 }
 
+// The Verified Duplicates window's badges, facts and labels keep their marks on a desktop without
+// an icon theme.
+TEST(SymbolIconsTest, TheDuplicatesWindowsSymbolsDrawWithoutAnIconTheme) {
+  ensureOffscreenApplication();
+  for (const std::string_view symbol :
+       {"doc.on.doc.fill", "circle.dashed", "checkmark.seal", "lock", "arrow.triangle.branch", "scope", "plus.circle",
+        "xmark.circle.fill", "checkmark.circle", "exclamationmark.triangle.fill", "questionmark.circle", "link"}) {
+    EXPECT_GT(inkedPixels(symbol), 20) << symbol;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
