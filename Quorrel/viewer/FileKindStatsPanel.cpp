@@ -9,29 +9,11 @@
 #include "Quorrel/search/FileKindConstituentQuery.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/text/AccessibilityIdentifierToken.h"
 #include "platform/text/LocalizedInteger.h"
-#include "platform/text/UnicodeCharacters.h"
 
 namespace quorrel {
 namespace {
-
-void appendKindsUtf8(std::string& out, char32_t scalar) {
-  if (scalar < 0x80) {
-    out += static_cast<char>(scalar);
-  } else if (scalar < 0x800) {
-    out += static_cast<char>(0xC0 | (scalar >> 6));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  } else if (scalar < 0x10000) {
-    out += static_cast<char>(0xE0 | (scalar >> 12));
-    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (scalar >> 18));
-    out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  }
-}
 
 std::string_view kindsLastComponent(std::string_view path) {
   while (path.size() > 1 && path.ends_with('/')) {
@@ -67,23 +49,7 @@ std::string_view FileKindStatsPanel::categoryIdentifier(FileKindCategory categor
 }
 
 std::string FileKindStatsPanel::fileIdentifier(std::string_view path) {
-  const std::string_view name = kindsLastComponent(path);
-  std::string mapped;
-  if (const std::optional<std::u32string> scalars = unicodeScalars(name)) {
-    for (const char32_t scalar : *scalars) {
-      const bool kept = isLetter(scalar) || isDecimalDigit(scalar) || scalar == U'-' || scalar == U'_';
-      appendKindsUtf8(mapped, kept ? scalar : U'-');
-    }
-  } else {
-    for (const char byte : name) {
-      mapped += std::isalnum(static_cast<unsigned char>(byte)) || byte == '-' || byte == '_' ? byte : '-';
-    }
-  }
-  const std::size_t first = mapped.find_first_not_of("-_");
-  if (first == std::string::npos) {
-    return "item";
-  }
-  return mapped.substr(first, mapped.find_last_not_of("-_") - first + 1);
+  return accessibilityIdentifierToken(kindsLastComponent(path));
 }
 
 std::string FileKindStatsPanel::byteText(std::int64_t bytes) { return formatFileByteCount(bytes); }

@@ -29,8 +29,7 @@ class FileKindStatsPanel {
 
   // The category's part of accessibility identifiers ("application", "ai-model").
   static std::string_view categoryIdentifier(FileKindCategory category);
-  // A file's part of accessibility identifiers: its last path component, anything but letters,
-  // digits, "-" and "_" as "-", trimmed of "-" and "_"; "item" when nothing is left.
+  // A file's part of accessibility identifiers: the identifier-safe form of its last path component.
   static std::string fileIdentifier(std::string_view path);
   static std::string byteText(std::int64_t bytes);
 

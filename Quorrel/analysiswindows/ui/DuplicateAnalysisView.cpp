@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Quorrel/analysiswindows/AccessibilityIdentifierToken.h"
+#include "platform/text/AccessibilityIdentifierToken.h"
 #include "Quorrel/analysiswindows/ui/DuplicateCompletenessChip.h"
 #include "Quorrel/analysiswindows/ui/DuplicateResultsPane.h"
 #include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"

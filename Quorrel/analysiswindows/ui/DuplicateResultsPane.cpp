@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "Quorrel/analysiswindows/AccessibilityIdentifierToken.h"
+#include "platform/text/AccessibilityIdentifierToken.h"
 #include "Quorrel/analysiswindows/DuplicateCoverageDisclosure.h"
 #include "Quorrel/analysiswindows/DuplicateGroupTexts.h"
 #include "Quorrel/analysiswindows/DuplicateMemberPathRow.h"

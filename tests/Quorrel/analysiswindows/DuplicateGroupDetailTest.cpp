@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "Quorrel/analysiswindows/AccessibilityIdentifierToken.h"
+#include "platform/text/AccessibilityIdentifierToken.h"
 #include "Quorrel/analysiswindows/DuplicateDisplayedFileState.h"
 #include "Quorrel/analysiswindows/DuplicateGroupTexts.h"
 #include "Quorrel/analysiswindows/DuplicateMemberObjectGroup.h"

@@ -1,4 +1,4 @@
-#include "Quorrel/analysiswindows/AccessibilityIdentifierToken.h"
+#include "platform/text/AccessibilityIdentifierToken.h"
 
 #include "platform/format/LossyUTF8.h"
 #include "platform/text/UnicodeCharacters.h"
