@@ -211,13 +211,13 @@ int run(int argc, char** argv) {
   ViewerAuxiliaryWindows::Factories auxiliaryWindows;
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::inspector)] =
       ItemInspectorWindowController::factory(mainQueue, NotificationCenter::defaultCenter(), quickLook,
-                                             distributionModeOf(BundleInfo::main()) != DistributionMode::appStore);
+                                             DistributionCapabilities::current().includesFinderCompression);
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::ageSizeAnalysis)] = ageSizeAnalysisWindowFactory(
       {.frames = PreferenceSession::isRecoverySession() ? nullptr : PreferenceSession::defaults(),
-       .offersCompression = distributionModeOf(BundleInfo::main()) != DistributionMode::appStore,
+       .offersCompression = DistributionCapabilities::current().includesFinderCompression,
        .preview = [quickLook](const std::string& path) { quickLook->preview(path); }});
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::investigationFilter)] = searchFilterWindowFactory(
-      {.offersCompression = distributionModeOf(BundleInfo::main()) != DistributionMode::appStore,
+      {.offersCompression = DistributionCapabilities::current().includesFinderCompression,
        .preview = [quickLook](const std::string& path) { quickLook->preview(path); },
        .bringsToFront = !isRunningUnderTestHarness()});
   // One library of saved filters and recent searches for every window, in the session's defaults.
@@ -430,7 +430,7 @@ int run(int argc, char** argv) {
                                         });
           },
       .makeVolumeSource = nullptr,
-      .requiresAuthorizationConfirmation = distributionModeOf(BundleInfo::main()) == DistributionMode::appStore,
+      .requiresAuthorizationConfirmation = DistributionCapabilities::current().requiresAuthorizedRoots,
       .openSettings = [&settingsWindow](std::optional<SettingsSection> section) { settingsWindow.openSettings(section); },
       .noWindowLeft =
           [&weakDelegate](bool pickerDismissed) {

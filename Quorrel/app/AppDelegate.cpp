@@ -252,7 +252,7 @@ void AppDelegate::buildServiceGraph() {
           }
         });
   }
-  if (environment_.distributionMode != DistributionMode::appStore) {
+  if (DistributionCapabilities::of(environment_.distributionMode).includesCLI) {
     commandLineService_ = factory_->startCommandLineService(*coordinator_);
   }
   const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();

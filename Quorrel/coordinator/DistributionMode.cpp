@@ -17,6 +17,8 @@ DistributionCapabilities DistributionCapabilities::of(DistributionMode mode) {
   return of(DistributionMode::development);
 }
 
+DistributionCapabilities DistributionCapabilities::current() { return of(distributionModeOf(BundleInfo::main())); }
+
 std::vector<ActionRequestKind> DistributionCapabilities::availableActionKinds() const {
   std::vector<ActionRequestKind> kinds{ActionRequestKind::reveal, ActionRequestKind::moveToTrash,
                                        ActionRequestKind::delete_};

@@ -32,6 +32,8 @@ struct DistributionCapabilities {
   AnalyticsReleaseChannel analyticsReleaseChannel = AnalyticsReleaseChannel::development;
 
   static DistributionCapabilities of(DistributionMode mode);
+  // The capabilities of the running program's own bundle.
+  static DistributionCapabilities current();
 
   // The file actions offered, in menu order: reveal, move to trash, delete, then compress when
   // the build includes it.

@@ -4,7 +4,7 @@
 
 #include "Quorrel/browsers/ui/ColumnBrowserView.h"
 #include "Quorrel/viewer/ViewerInvestigationPresentation.h"
-#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
+#include "Quorrel/viewer/ui/ViewerItemMenu.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 
 namespace quorrel {
@@ -28,10 +28,8 @@ ViewerSlotFactories withViewerColumnBrowser(ViewerSlotFactories factories, Execu
         live->requestAction(std::move(request));
       }
     };
-    hooks.menuEnvironment = [viewer, preview, distribution] {
-      return NodeContextMenu::Environment::current(DistributionCapabilities::of(distribution).includesFinderCompression, itemRescanActionsForViewer(viewer),
-                                                   preview);
-    };
+    hooks.menuEnvironment =
+        viewerMenuEnvironment(viewer, DistributionCapabilities::of(distribution).includesFinderCompression, preview);
     return new ColumnBrowserView(mainQueue, model, std::move(hooks), parent);
   };
   return factories;

@@ -5,7 +5,7 @@
 #include "Quorrel/browsers/ui/FileTreeSidePaneView.h"
 #include "Quorrel/viewer/ViewerCommands.h"
 #include "Quorrel/viewer/ViewerInvestigationPresentation.h"
-#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
+#include "Quorrel/viewer/ui/ViewerItemMenu.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/ComputeExecutor.h"
 
@@ -27,10 +27,8 @@ ViewerSlotFactories withViewerFileBrowser(ViewerSlotFactories factories, ViewerF
         live->requestAction(std::move(request));
       }
     };
-    hooks.menuEnvironment = [viewer, preview, distribution = services.distribution] {
-      return NodeContextMenu::Environment::current(DistributionCapabilities::of(distribution).includesFinderCompression,
-                                                   itemRescanActionsForViewer(viewer), preview);
-    };
+    hooks.menuEnvironment =
+        viewerMenuEnvironment(viewer, DistributionCapabilities::of(services.distribution).includesFinderCompression, preview);
     return new FileTreeSidePaneView(
         {services.mainQueue, ComputeExecutor::shared(), services.clock, services.settings, services.notifications}, model,
         std::move(hooks), services.placement, parent, /*showsBottomPathChain=*/false);

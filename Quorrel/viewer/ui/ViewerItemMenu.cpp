@@ -6,10 +6,18 @@
 
 namespace quorrel {
 
+std::function<NodeContextMenu::Environment()> viewerMenuEnvironment(const std::weak_ptr<ViewerViewModel>& model,
+                                                                    bool offersCompression,
+                                                                    std::function<void(const std::string& path)> preview) {
+  return [weak = model, offersCompression, preview = std::move(preview)] {
+    return NodeContextMenu::Environment::current(offersCompression, itemRescanActionsForViewer(weak), preview);
+  };
+}
+
 ViewerItemMenuFactory viewerItemMenuFactory(const std::weak_ptr<ViewerViewModel>& model, bool offersCompression,
                                             std::function<void(const std::string& path)> preview) {
-  return [weak = model, offersCompression, preview = std::move(preview)](const std::string& path,
-                                                                          QWidget* parent) -> QMenu* {
+  return [weak = model, environment = viewerMenuEnvironment(model, offersCompression, std::move(preview))](
+             const std::string& path, QWidget* parent) -> QMenu* {
     const auto live = weak.lock();
     if (!live) {
       return nullptr;
@@ -25,10 +33,7 @@ ViewerItemMenuFactory viewerItemMenuFactory(const std::weak_ptr<ViewerViewModel>
         alive->requestAction(std::move(request));
       }
     };
-    return new NodeContextMenuView(
-        NodeContextMenu(std::move(owner),
-                        NodeContextMenu::Environment::current(offersCompression, itemRescanActionsForViewer(weak), preview)),
-        parent);
+    return new NodeContextMenuView(NodeContextMenu(std::move(owner), environment()), parent);
   };
 }
 

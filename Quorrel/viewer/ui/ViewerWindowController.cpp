@@ -18,6 +18,7 @@
 #include "Quorrel/viewer/ViewerInvestigationPresentation.h"
 #include "Quorrel/viewer/ui/DesktopReduceMotion.h"
 #include "Quorrel/viewer/ui/HostedQtWindow.h"
+#include "Quorrel/viewer/ui/ViewerItemMenu.h"
 #include "Quorrel/viewer/ui/ViewerStorageDashboardWindow.h"
 #include "Quorrel/visualizations/ui/GrowthView.h"
 #include "Quorrel/visualizations/ui/HeatmapWidget.h"
@@ -329,7 +330,7 @@ void ViewerWindowController::showWindow() {
                              [this](TreemapCapacityBand band) {
                                commands_->showStorageDashboard(std::string(rawValue(band)));
                              },
-                         .menuEnvironment = {}});
+                         .menuEnvironment = itemMenuEnvironment()});
     }
     installInvestigationHooks(investigation);
     heatmapSetting_ = services_.notifications.addObserver(
@@ -361,6 +362,14 @@ void ViewerWindowController::showWindow() {
   }
 }
 
+std::function<NodeContextMenu::Environment()> ViewerWindowController::itemMenuEnvironment() const {
+  std::function<void(const std::string&)> preview;
+  if (const auto quickLook = services_.quickLook) {
+    preview = [quickLook](const std::string& path) { quickLook->preview(path); };
+  }
+  return viewerMenuEnvironment(model_, DistributionCapabilities::current().includesFinderCompression, std::move(preview));
+}
+
 // The sunburst and the aggregate views draw the search from the model too.
 void ViewerWindowController::installInvestigationHooks(
     const std::function<InvestigationPresentationState()>& investigation) {
@@ -370,9 +379,9 @@ void ViewerWindowController::installInvestigationHooks(
                           const auto live = model.lock();
                           return live && *live->investigationIsLoading;
                         },
-                        .menuEnvironment = {}});
+                        .menuEnvironment = itemMenuEnvironment()});
   }
-  const AggregateViewHooks aggregate{.investigation = investigation, .menuEnvironment = {}};
+  const AggregateViewHooks aggregate{.investigation = investigation, .menuEnvironment = itemMenuEnvironment()};
   if (HeatmapWidget* heatmap = content_->heatmap()) {
     heatmap->setHooks(aggregate);
   }

@@ -24,6 +24,7 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
+#include "Quorrel/viewerwindow/NodeContextMenu.h"
 #include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
 #include "Quorrel/viewer/CompletedScanSave.h"
 #include "Quorrel/viewer/ViewerCommands.h"
@@ -151,6 +152,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   void followUnreadableItems();
   void saveFrame();
   void installInvestigationHooks(const std::function<InvestigationPresentationState()>& investigation);
+  // The item menus of the visualisations: the build's file actions, previews through Quick Look.
+  std::function<NodeContextMenu::Environment()> itemMenuEnvironment() const;
   void windowClosed();
   void teardown();
   void releaseUnreadableItems();

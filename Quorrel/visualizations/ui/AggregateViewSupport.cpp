@@ -46,7 +46,7 @@ void AggregateViewActions::showContextMenu(const std::string& path, QPoint globa
       hooks_ != nullptr && hooks_->menuEnvironment
           ? hooks_->menuEnvironment()
           : NodeContextMenu::Environment::current(
-                DistributionCapabilities::of(DistributionMode::direct).includesFinderCompression,
+                DistributionCapabilities::current().includesFinderCompression,
                 itemRescanActionsForViewer(viewer), {});
   NodeContextMenuView menu(NodeContextMenu(std::move(owner), std::move(environment)), parent);
   menu.exec(globalPosition);

@@ -31,7 +31,7 @@ NodeContextMenu VisualizationContextMenu::make(const std::shared_ptr<ViewerViewM
   NodeContextMenu::Environment current =
       environment ? environment()
                   : NodeContextMenu::Environment::current(
-                        DistributionCapabilities::of(DistributionMode::direct).includesFinderCompression,
+                        DistributionCapabilities::current().includesFinderCompression,
                         itemRescanActionsForViewer(viewer), {});
   return NodeContextMenu(std::move(owner), std::move(current));
 }
