@@ -1,14 +1,17 @@
 #include "Quorrel/analysiswindows/ui/DuplicateResultsPane.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +30,81 @@ namespace quorrel {
 namespace {
 
 constexpr int kDupPathRole = Qt::UserRole + 1;
+// Whether a row's text is all caption (a hard-linked object's caption) rather than a first line
+// over captions.
+constexpr int kDupCaptionRowRole = Qt::UserRole + 2;
+
+// A row of lines: the first in the list's font (bold in the group list, struck through for a
+// removed copy), the others in the caption font and the secondary colour. The badge column is
+// drawn as it is.
+class DupRowDelegate final : public QStyledItemDelegate {
+ public:
+  DupRowDelegate(bool boldFirstLine, QObject* parent) : QStyledItemDelegate(parent), boldFirstLine_(boldFirstLine) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != 0) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    const QStringList lines = index.data(Qt::DisplayRole).toString().split(QLatin1Char('\n'));
+    const QIcon icon = base.icon;
+    base.text.clear();
+    base.icon = QIcon();
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    QColor secondary = text;
+    secondary.setAlphaF(0.6F);
+    QRect area = option.rect.adjusted(6, 4, -6, -4);
+    painter->save();
+    if (!icon.isNull()) {
+      const int side = QFontMetrics(base.font).height() - 2;
+      icon.paint(painter, QRect(area.left(), area.top() + 2, side, side));
+      area.setLeft(area.left() + side + 6);
+    }
+    const bool captionOnly = index.data(kDupCaptionRowRole).toBool();
+    int top = area.top();
+    for (int line = 0; line < lines.size(); ++line) {
+      const bool first = line == 0 && !captionOnly;
+      const QFont font = first ? firstLineFont(base.font) : captionFont(base.font);
+      const QFontMetrics metrics(font);
+      painter->setFont(font);
+      painter->setPen(first ? text : secondary);
+      painter->drawText(QRect(area.left(), top, area.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        metrics.elidedText(lines[line], line == 0 ? Qt::ElideRight : Qt::ElideLeft, area.width()));
+      top += metrics.height() + (first ? 2 : 1);
+    }
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != 0) {
+      return QStyledItemDelegate::sizeHint(option, index);
+    }
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    const auto lines = static_cast<int>(index.data(Qt::DisplayRole).toString().count(QLatin1Char('\n')) + 1);
+    const bool captionOnly = index.data(kDupCaptionRowRole).toBool();
+    const int first = QFontMetrics(captionOnly ? captionFont(base.font) : firstLineFont(base.font)).height() + 2;
+    const int rest = (QFontMetrics(captionFont(base.font)).height() + 1) * (lines - 1);
+    return {QStyledItemDelegate::sizeHint(option, index).width(), first + rest + 8};
+  }
+
+ private:
+  QFont firstLineFont(const QFont& font) const {
+    return boldFirstLine_ ? dupFont(font, 1.0, QFont::DemiBold) : font;
+  }
+  static QFont captionFont(const QFont& font) {
+    QFont caption = dupFont(font, 0.85, QFont::Normal);
+    caption.setStrikeOut(false);
+    return caption;
+  }
+
+  bool boldFirstLine_;
+};
 
 }  // namespace
 
@@ -63,7 +141,7 @@ DuplicateResultsPane::DuplicateResultsPane(std::shared_ptr<DuplicateAnalysisView
   groups_->setMinimumWidth(280);
   groups_->setMaximumWidth(640);
   groups_->setUniformItemSizes(true);
-  groups_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
+  groups_->setItemDelegate(new DupRowDelegate(true, groups_));
   connect(groups_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
     if (!building_ && item) {
       model_->selectGroup(item->data(kDupPathRole).toByteArray().toStdString());
@@ -170,7 +248,7 @@ QWidget* DuplicateResultsPane::makeDetail() {
   members_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   members_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   members_->setTextElideMode(Qt::ElideLeft);
-  members_->setStyleSheet(QStringLiteral("QTreeWidget::item { padding: 5px 4px; }"));
+  members_->setItemDelegate(new DupRowDelegate(false, members_));
   connect(members_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (building_) {
       return;
@@ -346,6 +424,7 @@ void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job)
       }
       auto* object = new QTreeWidgetItem();
       object->setText(0, QString::fromStdString(sharedObjectCaption(member)));
+      object->setData(0, kDupCaptionRowRole, true);
       object->setData(1, kDupPathRole, QByteArray::fromStdString(member.id));
       object->setData(0, Qt::AccessibleDescriptionRole,
                       QStringLiteral("duplicates.member-group.") +
