@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Quorrel/storage/ui/StorageAccountingBarAccessible.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/format/ByteCountFormatter.h"
 #include "Quorrel/widgets/ui/PopoverPlacement.h"
@@ -160,6 +161,7 @@ void StorageAccountingBar::paintEvent(QPaintEvent*) {
 StorageAccountingBarCanvas::StorageAccountingBarCanvas(std::function<bool()> colorBlind,
                                                        std::function<void(const std::string&)> clicked, QWidget* parent)
     : QWidget(parent), colorBlind_(std::move(colorBlind)), clicked_(std::move(clicked)) {
+  StorageAccountingBarAccessible::install();
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -280,6 +282,19 @@ void StorageAccountingBarCanvas::paintEvent(QPaintEvent*) {
          storageBarText(storageBandCertaintyLabel(band.certainty)).toUpper());
   }
 }
+
+StorageAccountingBarCanvas::BandAccessibility StorageAccountingBarCanvas::bandAccessibility(std::size_t index,
+                                                                                            bool segment) const {
+  const StorageBand band = StorageAccountingBarModel::bands(result_)[index];
+  if (!segment) {
+    return {StorageAccountingBarModel::legendAccessibilityLabel(band), {}, {}};
+  }
+  const bool highlighted = StorageAccountingBarModel::highlightedBandIDs(selectedBandID_).contains(band.id);
+  return {StorageAccountingBarModel::segmentAccessibilityLabel(band), formatFileByteCount(band.bytes),
+          StorageAccountingBarModel::segmentAccessibilityHint(highlighted)};
+}
+
+void StorageAccountingBarCanvas::pressBand(std::size_t index) { clicked_(StorageAccountingBarModel::bands(result_)[index].id); }
 
 void StorageAccountingBarCanvas::mouseReleaseEvent(QMouseEvent* event) {
   const auto bands = StorageAccountingBarModel::bands(result_);

@@ -62,6 +62,16 @@ class StorageAccountingBarCanvas final : public QWidget {
   std::vector<QRectF> segmentRects() const;
   std::vector<QRectF> legendRects() const;
 
+  // What a screen reader hears of band `index` (in band order), as a segment or a legend entry.
+  struct BandAccessibility {
+    std::string label;
+    std::string value;
+    std::string hint;
+  };
+  BandAccessibility bandAccessibility(std::size_t index, bool segment) const;
+  // Band `index` pressed, as a click on it.
+  void pressBand(std::size_t index);
+
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -65,6 +66,24 @@ TEST_F(StorageAccountingPanelsTest, TheBarDrawsItsBandsInProportionAndClicksTogg
   clickAt(canvas, segments[0].center());
   clickAt(canvas, canvas.legendRects()[3].center());
   EXPECT_EQ(selections, (std::vector<std::optional<std::string>>{"scanned", std::nullopt, "free"}));
+
+  // A screen reader hears the four segments, then the four legend entries, and presses them.
+  QAccessibleInterface* breakdown = QAccessible::queryAccessibleInterface(&canvas);
+  ASSERT_NE(breakdown, nullptr);
+  ASSERT_EQ(breakdown->childCount(), 8);
+  QAccessibleInterface* purgeable = breakdown->child(1);
+  EXPECT_EQ(purgeable->text(QAccessible::Name), QStringLiteral("Purgeable, Estimated"));
+  EXPECT_FALSE(purgeable->text(QAccessible::Value).isEmpty());
+  EXPECT_TRUE(purgeable->state().invisible) << "a zero-width segment";
+  EXPECT_EQ(breakdown->child(3)->text(QAccessible::Description), QStringLiteral("Selected"));
+  EXPECT_EQ(breakdown->child(0)->text(QAccessible::Description),
+            QStringLiteral("Select to identify this region in the capacity bar"));
+  EXPECT_TRUE(breakdown->child(7)->text(QAccessible::Name).startsWith(QStringLiteral("Free, Measured, ")));
+  breakdown->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(selections.back(), std::optional<std::string>("scanned"));
+  EXPECT_EQ(breakdown->childAt(canvas.mapToGlobal(segments[0].center().toPoint()).x(),
+                               canvas.mapToGlobal(segments[0].center().toPoint()).y()),
+            breakdown->child(0));
 }
 
 TEST_F(StorageAccountingPanelsTest, WhyShowsTheFactsAndTheEvidenceRowsCarryTheirSections) {
