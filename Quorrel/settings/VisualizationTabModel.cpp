@@ -210,12 +210,15 @@ void VisualizationTabModel::setLeaderboardRowDesign(LeaderboardRowDesign design)
                    [this](LeaderboardRowDesign value) { SettingsStore::setLeaderboardRowDesign(value, *defaults_); });
 }
 
+// The stored palette takes the one colour; its notice then shows the palette in the tab.
 void VisualizationTabModel::pickCategoryColor(FileKindCategory category, const PickedColor& picked) {
-  storeCustomColors(customColorTheme_.settingCategoryColor(category, pickedThemeColor(picked)));
+  const CustomThemeColor colour = pickedThemeColor(picked);
+  CustomColorThemeSetting::setCategoryColor(category, colour.red, colour.green, colour.blue, *defaults_);
 }
 
 void VisualizationTabModel::pickAgeRangeColor(SemanticAgeRange range, const PickedColor& picked) {
-  storeCustomColors(customColorTheme_.settingAgeRangeColor(range, pickedThemeColor(picked)));
+  const CustomThemeColor colour = pickedThemeColor(picked);
+  CustomColorThemeSetting::setAgeRangeColor(range, colour.red, colour.green, colour.blue, *defaults_);
 }
 
 void VisualizationTabModel::startCustomColorsFrom(ColorTheme theme) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Quorrel/preferences/SettingKeys.h"
 #include "core/coverage/storage/StorageAccountingResult.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/format/RawValueEnum.h"
@@ -40,7 +41,7 @@ struct StorageBand {
 struct StorageAccountingBarModel {
   static constexpr std::string_view title = "Capacity breakdown";
   static constexpr std::string_view otherUsedBandID = "otherUsed";
-  static constexpr std::string_view colorBlindPaletteKey = "quorrel.storage.colorBlindPalette";
+  static constexpr std::string_view colorBlindPaletteKey = settings::storageColorBlindPalette.key;
   static constexpr std::string_view colorBlindToggleLabel = "Colorblind-friendly colors";
   static constexpr std::string_view colorBlindToggleHelp = "Use a colorblind-friendly capacity palette";
   static constexpr std::string_view explainHelp = "Explain how the capacity bar is calculated";

@@ -153,7 +153,8 @@ void drawViewerShotContextMenu(QPixmap& picture, QWidget& window, const std::sha
   owner.onRequest = [model](ActionRequest request) { model->requestAction(std::move(request)); };
   owner.onZoomToDirectory = [model](const std::string& folder) { model->zoom(folder); };
   NodeContextMenu::Environment environment =
-      NodeContextMenu::Environment::current(DistributionCapabilities::of(DistributionMode::direct).includesFinderCompression, itemRescanActionsForViewer(model), {});
+      NodeContextMenu::Environment::current(DistributionCapabilities::current().includesFinderCompression,
+                                            itemRescanActionsForViewer(model), {});
   NodeContextMenuView menu(NodeContextMenu(std::move(owner), std::move(environment)), &window);
   menu.popup(window.mapToGlobal(QPoint(window.width() / 2, window.height() / 3)));
   runViewerShotLoopUntil([] { return false; }, 100);
@@ -240,9 +241,12 @@ std::expected<QPixmap, std::string> grabViewerShotVisualization(
 ViewerAuxiliaryWindows::Factories shotAuxiliaryWindows() {
   ViewerAuxiliaryWindows::Factories factories;
   factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::ageSizeAnalysis)] =
-      ageSizeAnalysisWindowFactory({.frames = nullptr, .offersCompression = true, .preview = {}});
+      ageSizeAnalysisWindowFactory(
+          {.frames = nullptr, .offersCompression = DistributionCapabilities::current().includesFinderCompression, .preview = {}});
   factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::investigationFilter)] =
-      searchFilterWindowFactory({.offersCompression = true, .preview = {}, .bringsToFront = false});
+      searchFilterWindowFactory({.offersCompression = DistributionCapabilities::current().includesFinderCompression,
+                                 .preview = {},
+                                 .bringsToFront = false});
   return factories;
 }
 

@@ -604,7 +604,6 @@ void FileTreeSidePaneView::showChain(bool animated) {
 }
 
 void FileTreeSidePaneView::setStyle(FileBrowserDisplayStyle style) {
-  services_.settings->set(settings::fileBrowserDisplayStyle.key, std::string(rawValue(style)));
   SettingsStore::setFileBrowserDisplayStyle(style, *services_.settings);
   refresh();
 }
