@@ -106,6 +106,22 @@ TEST_F(AppCoordinatorAuthorizedRootsTest, AGrantThatMovedReleasesItsRuntimeButKe
   EXPECT_EQ(actor.count("abort: Folder authorization is no longer valid."), 1);
 }
 
+TEST_F(AppCoordinatorAuthorizedRootsTest, RefreshingHandlesReadsTheGrantsFirst) {
+  services.distributionMode = DistributionMode::appStore;
+  make().start();
+  grant({"/data", "/kept"});
+  FakeVolumeActor& moved = watch("/data");
+  FakeVolumeActor& kept = watch("/kept");
+  const int keptAsked = kept.count("scanStatus");
+  grantResources.items().resolutions[FakeResourceAPI::bookmarkText(1, "/data")] = BookmarkResolution{"/moved", false};
+  bool done = false;
+  coordinator->refreshHandleStatuses([&] { done = true; });
+  ASSERT_TRUE(queue.drainUntil([&] { return done; }, std::chrono::seconds(20)));
+  EXPECT_FALSE(coordinator->handles().contains("/data")) << "released, not refreshed";
+  EXPECT_EQ(moved.count("abort: Folder authorization is no longer valid."), 1);
+  EXPECT_EQ(kept.count("scanStatus"), keptAsked + 1);
+}
+
 TEST_F(AppCoordinatorAuthorizedRootsTest, AReplacedGrantReleasesWhatRanUnderTheOldOne) {
   services.distributionMode = DistributionMode::appStore;
   make().start();
