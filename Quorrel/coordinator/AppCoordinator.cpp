@@ -167,19 +167,12 @@ void AppCoordinator::shutDown(Done done) {
         actors.push_back(handle.actor);
       }
     }
-    for (const auto& [rootURL, viewer] : std::exchange(self->viewerControllers_, {})) {
+    for (const auto& [rootURL, viewer] : self->viewerControllers_) {
       const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor();
       if (actor && std::ranges::find(actors, actor) == actors.end()) {
         actors.push_back(actor);
       }
-      viewer->closeWindow();
     }
-    for (auto* table : {&self->scanPlaceholderWindowControllers_, &self->forgottenScanWindowControllers_}) {
-      for (const auto& [rootURL, controller] : std::exchange(*table, {})) {
-        controller->closeWindow();
-      }
-    }
-    self->openViewers_.clear();
     self->shutDownActors(std::move(actors), 0, std::move(done));
   });
   auto taskFinished = [pending, afterTasks] {
@@ -214,6 +207,15 @@ void AppCoordinator::shutDownActors(std::vector<std::shared_ptr<CoordinatedVolum
 }
 
 void AppCoordinator::finishShutDown(Done done) {
+  // The windows close once their actors are down; a closing viewer forgets its own lease then.
+  for (const auto& [rootURL, viewer] : std::exchange(viewerControllers_, {})) {
+    viewer->closeWindow();
+  }
+  for (auto* table : {&scanPlaceholderWindowControllers_, &forgottenScanWindowControllers_}) {
+    for (const auto& [rootURL, controller] : std::exchange(*table, {})) {
+      controller->closeWindow();
+    }
+  }
   handles_.clear();
   retainedScanLastAccessDates_.clear();
   memoryTimelineActorIDs_.clear();
@@ -227,6 +229,7 @@ void AppCoordinator::finishShutDown(Done done) {
   viewerOperationAccessContexts_.clear();
   canonicalRootPathCache_.clear();
   authorizedRootVolumeInfoCache_.clear();
+  openViewers_.clear();
   memoryTimelineSettingsObserver_.reset();
   viewerWindowModeObserver_.reset();
   memoryTimelineController_.setCollectionEnabled(false, {});

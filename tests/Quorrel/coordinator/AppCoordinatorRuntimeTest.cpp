@@ -201,12 +201,18 @@ TEST_F(AppCoordinatorRuntimeTest, ShutDownShutsEveryActorDownOnceAndIgnoresLater
   coordinator->start();
   FakeVolumeActor& first = watch("/a");
   FakeVolumeActor& second = watch("/b");
+  const auto viewer = std::make_shared<FakeViewer>(actors[0], "/a");
+  coordinator->registerViewer(localFolder("/a"), viewer, std::nullopt);
   bool done = false;
   coordinator->shutDown([&] { done = true; });
+  ASSERT_TRUE(queue.drainUntil([&] { return first.count("shutdown") == 1; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(viewer->calls.empty()) << "windows close once every actor is down";
   queue.drain();
   ASSERT_TRUE(done);
-  EXPECT_EQ(first.count("shutdown"), 1);
+  EXPECT_EQ(first.count("shutdown"), 1) << "the handle and the viewer share it";
   EXPECT_EQ(second.count("shutdown"), 1);
+  EXPECT_EQ(viewer->calls, std::vector<std::string>{"close"});
+  EXPECT_TRUE(coordinator->openViewers().empty());
   EXPECT_TRUE(coordinator->handles().empty());
   EXPECT_FALSE(coordinator->scanMemoryGovernor());
 
