@@ -232,6 +232,7 @@ int run(int argc, char** argv) {
       .auxiliaryWindows = auxiliaryWindows,
       .investigationFilterStore = investigationFilterStore,
       .makeMenuBar = makeViewerMenuBar,
+      .underTestHarness = isRunningUnderTestHarness(),
   };
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
@@ -261,6 +262,7 @@ int run(int argc, char** argv) {
                            : nullptr;
       },
       .investigationFilterStore = investigationFilterStore,
+      .underTestHarness = isRunningUnderTestHarness(),
   };
 
   // The test harness answers "Start Watch" at once.
@@ -345,7 +347,8 @@ int run(int argc, char** argv) {
                         {.mainQueue = mainQueue,
                          .host = std::move(host),
                          .metadataReader = std::make_shared<LocalDuplicateFileMetadataReader>(),
-                         .defaults = PreferenceSession::defaults()},
+                         .defaults = PreferenceSession::defaults(),
+                         .underTestHarness = isRunningUnderTestHarness()},
                         rootPath, std::move(link)),
                     [](DuplicateAnalysisWindowController* gone) { gone->deleteLater(); }));
           },
@@ -424,7 +427,7 @@ int run(int argc, char** argv) {
               opened(false);
               return;
             }
-            coordinator->openScanTarget(path, AnalyticsEvent::ScanSource::userInterface,
+            coordinator->openScanTarget(path, AnalyticsEvent::ScanSource::menu,
                                         [opened = std::move(opened)](ScanTargetOpening opening) {
                                           opened(opening.opened());
                                         });

@@ -37,7 +37,7 @@ void CoordinatorVolumeRailHost::perform(VolumeRailEntry::Action action, const Vo
     case VolumeRailEntry::Action::openViewerAndStartScan: coordinator->openViewerAndStartScan(volume); return;
     case VolumeRailEntry::Action::showScanPlaceholder: coordinator->showScanPlaceholderWindow(volume); return;
     case VolumeRailEntry::Action::openViewer:
-      coordinator->openViewer(volume, AppCoordinator::ScanSource::userInterface);
+      coordinator->openViewer(volume, AppCoordinator::ScanSource::menu);
       return;
   }
 }

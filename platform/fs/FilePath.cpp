@@ -157,7 +157,7 @@ std::string homeDirectory() {
 
 std::optional<std::string> currentUserHomeDirectoryPath() {
   long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096, '\0');
+  std::string buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384, '\0');
   passwd entry{};
   passwd* found = nullptr;
   while (true) {

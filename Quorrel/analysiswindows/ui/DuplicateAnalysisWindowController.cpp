@@ -14,7 +14,9 @@ namespace quorrel {
 
 DuplicateAnalysisWindowController::DuplicateAnalysisWindowController(
     Services services, std::string rootPath, std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink)
-    : rootPath_(std::move(rootPath)), viewerLink_(std::move(viewerLink)), defaults_(std::move(services.defaults)) {
+    : rootPath_(std::move(rootPath)), viewerLink_(std::move(viewerLink)),
+      defaults_(std::move(services.defaults)),
+      underTestHarness_(services.underTestHarness) {
   model_ = DuplicateAnalysisViewModel::make(
       {.mainQueue = services.mainQueue, .host = std::move(services.host), .metadataReader = services.metadataReader},
       rootPath_, viewerLink_);
@@ -63,8 +65,10 @@ void DuplicateAnalysisWindowController::bringToFront() {
     return;
   }
   window_->show();
-  window_->raise();
-  window_->activateWindow();
+  if (!underTestHarness_) {
+    window_->raise();
+    window_->activateWindow();
+  }
 }
 
 void DuplicateAnalysisWindowController::closeWindow() {

@@ -31,13 +31,15 @@ class DuplicateAnalysisWindowController final : public QObject {
     std::shared_ptr<DuplicateAnalysisHost> host;
     std::shared_ptr<const DuplicateFileMetadataReading> metadataReader;
     std::shared_ptr<UserDefaults> defaults;  // none: the frame is not remembered
+    // Under the test harness the window is shown but never raised nor made the key window.
+    bool underTestHarness = false;
   };
 
   DuplicateAnalysisWindowController(Services services, std::string rootPath,
                                     std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink);
   ~DuplicateAnalysisWindowController() override;
 
-  // Shows the window, raises it and makes it the key window.
+  // Shows the window, raises it and makes it the key window (only shows it under the harness).
   void bringToFront();
   void closeWindow();
   // Called once, as the window closes.
@@ -58,6 +60,7 @@ class DuplicateAnalysisWindowController final : public QObject {
   const std::string rootPath_;
   const std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink_;
   std::shared_ptr<UserDefaults> defaults_;
+  const bool underTestHarness_;
   std::shared_ptr<DuplicateAnalysisViewModel> model_;
   QPointer<QWidget> window_;
   bool closed_ = false;

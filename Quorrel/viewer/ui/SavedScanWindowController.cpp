@@ -125,12 +125,14 @@ void SavedScanWindowController::showWindow() {
     layout->addWidget(content_);
   }
   window_->show();
-  window_->raise();
+  if (!services_.underTestHarness) {
+    window_->raise();
+  }
 }
 
 void SavedScanWindowController::bringToFront() {
   showWindow();
-  if (window_ && !closed_) {
+  if (window_ && !closed_ && !services_.underTestHarness) {
     window_->activateWindow();
   }
 }

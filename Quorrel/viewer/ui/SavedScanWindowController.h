@@ -47,6 +47,8 @@ class SavedScanWindowController final : public QObject, public CoordinatedWindow
     std::shared_ptr<InvestigationFilterStore> investigationFilterStore = {};
     // The app's main menu for this window, made as its content is laid out; none: no menu bar.
     std::function<QWidget*(SavedScanWindowController&)> makeMenuBar = {};
+    // Under the test harness the window is shown but never raised nor made the key window.
+    bool underTestHarness = false;
   };
 
   SavedScanWindowController(Services services, PreparedSavedScanImport prepared);

@@ -352,7 +352,9 @@ void ViewerWindowController::showWindow() {
     }
   }
   window_->show();
-  window_->raise();
+  if (!services_.underTestHarness) {
+    window_->raise();
+  }
   if (!filterInstalled_) {
     qApp->installEventFilter(this);
     filterInstalled_ = true;
@@ -401,7 +403,7 @@ void ViewerWindowController::closeWindow() {
 
 void ViewerWindowController::bringToFront() {
   showWindow();
-  if (window_ && !closed_) {
+  if (window_ && !closed_ && !services_.underTestHarness) {
     window_->activateWindow();
   }
 }

@@ -86,6 +86,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     std::function<std::shared_ptr<UpdateInstallSafetyGate>()> updateInstallSafetyGate = {};
     // The saved filters and recent searches every window shares; none: this window's own, in memory.
     std::shared_ptr<InvestigationFilterStore> investigationFilterStore = {};
+    // Under the test harness a window is shown but never raised nor made the key window.
+    bool underTestHarness = false;
   };
 
   struct Arguments {
