@@ -91,7 +91,12 @@ VolumeIconPaletteView::VolumeIconPaletteView(VolumeInfo volume, Services service
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(8);
-  column->addWidget(grid_);
+  // Four columns of 34 with 8 between them, at the leading edge.
+  for (int index = 0; index < columns; ++index) {
+    grid->setColumnMinimumWidth(index, 34);
+  }
+  grid_->setFixedWidth(columns * 34 + (columns - 1) * 8);
+  column->addWidget(grid_, 0, Qt::AlignLeft);
   column->addWidget(paletteDivider(this));
 
   auto* emojiRow = new QHBoxLayout();

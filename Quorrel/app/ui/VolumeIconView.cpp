@@ -1,6 +1,10 @@
 #include "Quorrel/app/ui/VolumeIconView.h"
 
+#include <QEvent>
+#include <QFontInfo>
 #include <QPainter>
+
+#include <cmath>
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
@@ -9,6 +13,26 @@ namespace quorrel {
 VolumeIconView::VolumeIconView(VolumeIconValue value, int scaledSize, QWidget* parent)
     : QWidget(parent), value_(std::move(value)), scaledSize_(scaledSize) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+int VolumeIconView::scaledToText(int size, const QFont& body) {
+  const int bodyPixels = QFontInfo(body).pixelSize();
+  if (bodyPixels <= 0) {
+    return size;
+  }
+  return std::max(1, static_cast<int>(std::lround(size * bodyPixels / standardBodyPixelSize)));
+}
+
+QSize VolumeIconView::sizeHint() const {
+  const int side = scaledToText(scaledSize_, font());
+  return {side, side};
+}
+
+void VolumeIconView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    updateGeometry();
+  }
+  QWidget::changeEvent(event);
 }
 
 void VolumeIconView::setValue(VolumeIconValue value) {

@@ -1,6 +1,7 @@
 #include "Quorrel/app/ui/VolumeRailView.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "Quorrel/app/VolumeIconStore.h"
 #include "Quorrel/app/ui/VolumeIconPaletteView.h"
@@ -33,12 +36,17 @@ class VolumeRailEntryButton final : public QAbstractButton {
     setToolTip(QString::fromStdString(entry_.helpText()));
     setAccessibleName(QString::fromStdString(displayedName(entry_.volume.name)));
     setAccessibleDescription(QString::fromStdString(entry_.accessibilityHintText()));
-    setFixedSize(56, 48);
+    // At least 52 by 44 with 2 of padding each side; taller when the text size grows the icon.
+    setFixedSize(56, std::max(44, iconSide() + 2 + labelHeight + 8));
     setCursor(Qt::PointingHandCursor);
     setContextMenuPolicy(Qt::CustomContextMenu);
   }
 
   const VolumeRailEntry& entry() const { return entry_; }
+
+  static constexpr int iconSize = 20;
+  static constexpr int labelPixels = 9;
+  static constexpr int labelHeight = 12;
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -57,10 +65,14 @@ class VolumeRailEntryButton final : public QAbstractButton {
     const QColor tint = entry_.isActive          ? railAccent(colors)
                         : entry_.isWatchFatigued() ? ViewerWindowColors::orange(dark)
                                                  : colors.color(QPalette::WindowText);
-    const QRectF iconBox(face.center().x() - 10, 6, 20, 20);
+    // The icon over the name, the pair centred in the face.
+    const int side = iconSide();
+    const double top = (height() - (side + 2 + labelHeight)) / 2.0;
+    const QRectF iconBox(face.center().x() - side / 2.0, top, side, side);
     VolumeIconView::paintIcon(painter, icon_, iconBox, tint, entry_.isActive ? QFont::DemiBold : QFont::Normal);
     if (entry_.isWatchFatigued()) {
-      const QRectF badge(iconBox.right() - 4, iconBox.top() - 3 - 1, 10, 10);
+      // In the icon's top-trailing corner, moved 5 right and 3 up.
+      const QRectF badge(iconBox.right() - 9 + 5, iconBox.top() - 3, 9, 9);
       painter.setPen(Qt::NoPen);
       painter.setBrush(colors.color(QPalette::Window));
       painter.drawEllipse(badge.adjusted(-1, -1, 1, 1));
@@ -68,17 +80,30 @@ class VolumeRailEntryButton final : public QAbstractButton {
           .paint(&painter, badge.toAlignedRect());
     }
     QFont font = painter.font();
-    font.setPixelSize(9);
+    font.setPixelSize(labelPixels);
     font.setWeight(entry_.isActive ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
     painter.setPen(entry_.isActive ? railAccent(colors) : ViewerWindowColors::secondaryForeground(colors));
-    const QRectF labelBox(face.left(), 30, face.width(), 14);
-    const QString label = QString::fromStdString(entry_.label());
-    painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignVCenter,
-                     QFontMetrics(font).elidedText(label, Qt::ElideRight, static_cast<int>(labelBox.width())));
+    drawLabel(painter, QRectF(face.left(), iconBox.bottom() + 2, face.width(), labelHeight));
   }
 
  private:
+  int iconSide() const { return VolumeIconView::scaledToText(iconSize, font()); }
+
+  // One line: a name too wide shrinks down to 0.8 of its size before its end is cut.
+  void drawLabel(QPainter& painter, const QRectF& box) const {
+    const QString label = QString::fromStdString(entry_.label());
+    const QFontMetricsF metrics(painter.font());
+    const double scale = std::clamp(box.width() / std::max(1.0, metrics.horizontalAdvance(label)), 0.8, 1.0);
+    const double width = box.width() / scale;
+    painter.save();
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    const QRectF scaled(-width / 2, -box.height() / (2 * scale), width, box.height() / scale);
+    painter.drawText(scaled, Qt::AlignHCenter | Qt::AlignVCenter, metrics.elidedText(label, Qt::ElideRight, width));
+    painter.restore();
+  }
+
   VolumeRailEntry entry_;
   VolumeIconValue icon_;
 };

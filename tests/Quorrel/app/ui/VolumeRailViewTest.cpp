@@ -11,6 +11,7 @@
 
 #include "Quorrel/app/VolumeIconStore.h"
 #include "Quorrel/app/ui/VolumeIconPaletteView.h"
+#include "Quorrel/app/ui/VolumeIconView.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "platform/dispatch/MainQueue.h"
@@ -141,6 +142,23 @@ TEST_F(VolumeRailViewTest, ThePaletteStoresTheFirstPastedCharacterAndIgnoresWhit
 
   palette.chooseSymbol("star");
   EXPECT_EQ(VolumeIconStore::icon(volume, *settings), (VolumeIconValue{VolumeIconValue::Symbol{"star"}}));
+}
+
+// Icon sizes hold at the standard body text size and follow the desktop's text size from there.
+TEST(VolumeIconViewTest, AnIconGrowsAndShrinksWithTheTextSize) {
+  ensureOffscreenApplication();
+  const VolumeIconValue folder{VolumeIconValue::Symbol{"folder"}};
+  const struct {
+    int bodyPixels;
+    int side;
+  } cases[] = {{13, 40}, {26, 80}, {10, 31}};
+  for (const auto& entry : cases) {
+    VolumeIconView icon(folder, 40);
+    QFont body = icon.font();
+    body.setPixelSize(entry.bodyPixels);
+    icon.setFont(body);
+    EXPECT_EQ(icon.sizeHint(), QSize(entry.side, entry.side)) << entry.bodyPixels;
+  }
 }
 
 }  // namespace
