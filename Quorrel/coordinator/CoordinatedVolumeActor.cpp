@@ -13,6 +13,11 @@ void CoordinatedVolumeActor::publishedNode(std::string, std::uint64_t, Executor&
   replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });
 }
 
+void CoordinatedVolumeActor::indexRootWithMetadata(Executor& replyQueue,
+                                                   Reply<std::optional<VolumeActor::IndexRootWithMetadata>> reply) {
+  replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });
+}
+
 void CoordinatedVolumeActor::watchPerformanceSnapshot(Executor& replyQueue,
                                                       Reply<std::optional<WatchPerformanceSnapshot>> reply) {
   replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });

@@ -77,6 +77,10 @@ class CoordinatedVolumeActor {
   // while that version is not the one published.
   virtual void publishedNode(std::string path, std::uint64_t version, Executor& replyQueue,
                              Reply<std::optional<FilesystemMetadataLookup>> reply);
+  // The live root with its metadata, as a starting scan files it; nothing from an actor that
+  // cannot tell.
+  virtual void indexRootWithMetadata(Executor& replyQueue,
+                                     Reply<std::optional<VolumeActor::IndexRootWithMetadata>> reply);
 
   // What a viewer model asks. Its abort is requestScanAbort above; the outcome does not matter
   // to it.

@@ -165,6 +165,13 @@ void VolumeActorAdapter::publishedNode(std::string path, std::uint64_t version, 
   actor_->publishedNode(std::move(path), version, replyQueue, std::move(reply));
 }
 
+void VolumeActorAdapter::indexRootWithMetadata(Executor& replyQueue,
+                                               Reply<std::optional<VolumeActor::IndexRootWithMetadata>> reply) {
+  actor_->indexRootWithMetadata(replyQueue, [reply = std::move(reply)](VolumeActor::IndexRootWithMetadata live) mutable {
+    reply(std::move(live));
+  });
+}
+
 void VolumeActorAdapter::completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
                                                      Reply<std::optional<VolumeCompletenessBindingEvidence>> reply) {
   actor_->completenessBindingEvidence(version, replyQueue, std::move(reply));

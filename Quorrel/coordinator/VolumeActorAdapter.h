@@ -40,6 +40,8 @@ class VolumeActorAdapter final : public CoordinatedVolumeActor {
   std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override;
   void publishedNode(std::string path, std::uint64_t version, Executor& replyQueue,
                      Reply<std::optional<FilesystemMetadataLookup>> reply) override;
+  void indexRootWithMetadata(Executor& replyQueue,
+                             Reply<std::optional<VolumeActor::IndexRootWithMetadata>> reply) override;
   void presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor, Executor& replyQueue,
                             Reply<VolumePresentationSnapshot> reply) override;
   void setScanPublishCadence(std::optional<ScanPublishCadence> cadence, Executor& replyQueue, Done done) override;

@@ -967,6 +967,10 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::vector<std::function<void(ViewerViewModel&, std::optional<std::string>)>> baselineVolumeKeyWaiters_;
   Published<DeltaTreemapState> deltaTreemapState_{objectWillChange, {}};
   void abandonBaselineWrite(const Uuid& request);
+  // Encodes and files `root` for the save `request`, off the main queue, under the file deadline.
+  void startBaselineWrite(const Uuid& request, const ViewerTask& write, IndexNode root,
+                          FilesystemMetadataSnapshot metadata, const BaselineStore& store, const std::string& key,
+                          const BaselineStore::RetentionPolicy& policy, Timestamp createdAt);
   void completeBaselineWrite(const BaselineWriteOutcome& outcome, const Uuid& request, Timestamp createdAt);
   void runGrowthAggregation(const Uuid& request, const std::string& zoomedPath, std::optional<IndexNode> currentNode);
   void startGrowthDiff(const GrowthAggregationKey& key, std::optional<IndexNode> currentNode,

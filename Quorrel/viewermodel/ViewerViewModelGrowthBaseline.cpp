@@ -70,13 +70,14 @@ std::optional<DiagnosticsError> cleanUpStartingScans(const BaselineStore& store,
   return std::nullopt;
 }
 
-// Encodes `root` as the location's newest starting scan and files it within the storage budget,
-// then applies the retention policy. Nothing when stopped before the write.
+// Encodes `root` with its item metadata as the location's newest starting scan and files it within
+// the storage budget, then applies the retention policy. Nothing when stopped before the write.
 std::optional<ViewerViewModel::BaselineWriteOutcome> writeStartingScan(
-    const IndexNode& root, const BaselineStore& store, const std::string& key,
-    const BaselineStore::RetentionPolicy& policy, Timestamp createdAt, const std::string& appVersion,
-    const std::function<void(DiagnosticsEvent, const DiagnosticsError&)>& record, const std::stop_token& stop) {
-  auto bytes = BaselineCodec::encode(root, key, createdAt, appVersion, FilesystemMetadataSnapshot::empty());
+    const IndexNode& root, const FilesystemMetadataSnapshot& metadata, const BaselineStore& store,
+    const std::string& key, const BaselineStore::RetentionPolicy& policy, Timestamp createdAt,
+    const std::string& appVersion, const std::function<void(DiagnosticsEvent, const DiagnosticsError&)>& record,
+    const std::stop_token& stop) {
+  auto bytes = BaselineCodec::encode(root, key, createdAt, appVersion, metadata);
   if (stop.stop_requested()) {
     return std::nullopt;
   }
@@ -156,7 +157,7 @@ void ViewerViewModel::saveStartingScan() {
   if (!canSaveStartingScan() || readOnly) {
     return;
   }
-  // The tree of this request: a rescan started meanwhile must not turn it into a partial one.
+  // The tree of this request, filed as it is when its actor cannot hand over the live one.
   const IndexNode root = **snapshotRoot;
   const BaselineStore::RetentionPolicy policy = baselineRetentionPolicy();
   const Timestamp createdAt = services_.currentDate();
@@ -177,27 +178,57 @@ void ViewerViewModel::saveStartingScan() {
     }
     ViewerTask write;
     model.baselineWriteTask = write;
-    // A build that names no version files its starting scans as "dev".
-    const std::string appVersion = model.services_.appVersion.empty() ? "dev" : model.services_.appVersion;
-    auto work = [root, store = *store, key = *key, policy, createdAt, appVersion,
-                 record = model.mainQueueDiagnosticRecorder(),
-                 token = write.token()](const ScanIOControl&) -> std::optional<BaselineWriteOutcome> {
-      return writeStartingScan(root, store, key, policy, createdAt, appVersion, record, token);
+    // The actor's live tree with its item metadata, as the actor holds it now; an actor that
+    // cannot tell leaves the published tree without metadata.
+    const auto startWrite = [request, write, policy, createdAt, store = *store, key = *key](
+                                ViewerViewModel& owner, IndexNode tree, FilesystemMetadataSnapshot metadata) {
+      if (owner.baselineWriteRequestID != request || write.isCancelled()) {
+        return;
+      }
+      owner.startBaselineWrite(request, write, std::move(tree), std::move(metadata), store, key, policy, createdAt);
     };
-    // Encoding a large tree and writing it take long; a stuck data folder answers at the deadline.
-    auto broker = std::make_shared<ScanIOBroker>(
-        ScanIOPolicy::protectedTimeout(GrowthBaselineLoader::fileCallDeadlineSeconds), model.services_.clock);
-    broker->performThen(write.token(), std::move(work), model.services_.mainQueue,
-                        [self = model.weakRef(), broker, request,
-                         createdAt](ScanIOResult<std::optional<BaselineWriteOutcome>> result) {
-                          auto owner = self.lock();
-                          if (!owner || (result.hasValue() && !result.value())) {
-                            return;  // gone, or cancelled before anything was written
-                          }
-                          owner->completeBaselineWrite(result.hasValue() ? *result.value() : BaselineWriteOutcome{},
-                                                       request, createdAt);
-                        });
+    if (!model.volumeActor) {
+      startWrite(model, root, FilesystemMetadataSnapshot::empty());
+      return;
+    }
+    model.volumeActor->indexRootWithMetadata(
+        model.services_.mainQueue, [self = model.weakRef(), root, startWrite](
+                                       std::optional<VolumeActor::IndexRootWithMetadata> live) mutable {
+          if (auto owner = self.lock()) {
+            if (live) {
+              startWrite(*owner, std::move(live->root), std::move(live->metadata));
+            } else {
+              startWrite(*owner, root, FilesystemMetadataSnapshot::empty());
+            }
+          }
+        });
   });
+}
+
+void ViewerViewModel::startBaselineWrite(const Uuid& request, const ViewerTask& write, IndexNode root,
+                                         FilesystemMetadataSnapshot metadata, const BaselineStore& store,
+                                         const std::string& key, const BaselineStore::RetentionPolicy& policy,
+                                         Timestamp createdAt) {
+  // A build that names no version files its starting scans as "dev".
+  const std::string appVersion = services_.appVersion.empty() ? "dev" : services_.appVersion;
+  auto work = [root = std::move(root), metadata = std::move(metadata), store, key, policy, createdAt, appVersion,
+               record = mainQueueDiagnosticRecorder(),
+               token = write.token()](const ScanIOControl&) -> std::optional<BaselineWriteOutcome> {
+    return writeStartingScan(root, metadata, store, key, policy, createdAt, appVersion, record, token);
+  };
+  // Encoding a large tree and writing it take long; a stuck data folder answers at the deadline.
+  auto broker = std::make_shared<ScanIOBroker>(
+      ScanIOPolicy::protectedTimeout(GrowthBaselineLoader::fileCallDeadlineSeconds), services_.clock);
+  broker->performThen(write.token(), std::move(work), services_.mainQueue,
+                      [self = weakRef(), broker, request,
+                       createdAt](ScanIOResult<std::optional<BaselineWriteOutcome>> result) {
+                        auto owner = self.lock();
+                        if (!owner || (result.hasValue() && !result.value())) {
+                          return;  // gone, or cancelled before anything was written
+                        }
+                        owner->completeBaselineWrite(result.hasValue() ? *result.value() : BaselineWriteOutcome{},
+                                                     request, createdAt);
+                      });
 }
 
 void ViewerViewModel::abandonBaselineWrite(const Uuid& request) {

@@ -326,6 +326,12 @@ std::future<std::optional<FilesystemMetadataLookup>> VolumeActor::publishedNode(
   });
 }
 
+void VolumeActor::indexRootWithMetadata(Executor& replyQueue, Reply<IndexRootWithMetadata> reply) {
+  onQueue<IndexRootWithMetadata>(
+      [](VolumeActor& actor) { return IndexRootWithMetadata{actor.index_.root(), actor.index_.metadataSnapshot()}; },
+      replyQueue, std::move(reply));
+}
+
 void VolumeActor::completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
                                               Reply<std::optional<VolumeCompletenessBindingEvidence>> reply) {
   onQueue<std::optional<VolumeCompletenessBindingEvidence>>(

@@ -165,6 +165,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void publishedNode(std::string path, std::uint64_t version, Executor& replyQueue,
                      Reply<std::optional<FilesystemMetadataLookup>> reply);
   std::future<std::optional<FilesystemMetadataLookup>> publishedNode(std::string path, std::uint64_t version);
+  // The index's current root with a snapshot of its metadata taken in the same turn, so every
+  // record binds a node of that root.
+  struct IndexRootWithMetadata {
+    IndexNode root;
+    FilesystemMetadataSnapshot metadata;
+  };
+  void indexRootWithMetadata(Executor& replyQueue, Reply<IndexRootWithMetadata> reply);
   void completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
                                    Reply<std::optional<VolumeCompletenessBindingEvidence>> reply);
   std::future<std::optional<VolumeCompletenessBindingEvidence>> completenessBindingEvidence(std::uint64_t version);

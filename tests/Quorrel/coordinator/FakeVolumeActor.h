@@ -35,6 +35,7 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
   std::uint64_t version = 0;
   VolumeTargetedRescanOutcome rescanOutcome = VolumeTargetedRescanOutcome::started;
   std::optional<PublishedIndexSnapshot> published;
+  std::optional<VolumeActor::IndexRootWithMetadata> live;  // what a starting scan files
   std::optional<QuorrelCLICompletenessReport> completeness;
   std::optional<WatchPerformanceSnapshot> watchPerformance;
   VolumeChangeJournalSnapshot journal;  // what presentation snapshots carry as their changes
@@ -132,6 +133,11 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
     answer(replyQueue, [reply = std::move(reply), value = completeness]() mutable { reply(value); });
   }
   std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override { return published; }
+  void indexRootWithMetadata(Executor& replyQueue,
+                             Reply<std::optional<VolumeActor::IndexRootWithMetadata>> reply) override {
+    calls.push_back("indexRootWithMetadata");
+    answer(replyQueue, [reply = std::move(reply), value = live]() mutable { reply(value); });
+  }
   void presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor, Executor& replyQueue,
                             Reply<VolumePresentationSnapshot> reply) override {
     calls.push_back("presentationSnapshot");

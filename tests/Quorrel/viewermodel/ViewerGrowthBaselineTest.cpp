@@ -304,6 +304,32 @@ TEST(ViewerGrowthBaselineTest, ASecondSaveSupersedesTheFirstAndARescanDoesNotCha
   EXPECT_EQ(stored->appVersion, "dev") << "a build that names no version";
 }
 
+// The window's actor hands over its live tree with the item metadata, so the file carries the
+// root's identity that a later comparison checks.
+TEST(ViewerGrowthBaselineTest, ASaveFilesTheActorsLiveTreeWithItsMetadata) {
+  GrowthViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  viewer.complete(3);
+  const IndexNode live = ViewerModelHarness::tree(3);
+  FilesystemMetadataSnapshot metadata;
+  metadata.rootIdentity = std::make_shared<const FilesystemRootIdentity>("device:1|root-inode:2");
+  auto record = std::make_shared<FilesystemItemMetadata>();
+  record->identity = {metadata.rootIdentity, 7, 2, std::nullopt, std::nullopt, 0};
+  record->completeness = FilesystemMetadataCompleteness::complete;
+  metadata.bind(live, record);
+  viewer.h.actor->live = VolumeActor::IndexRootWithMetadata{live, metadata};
+  model.saveStartingScan();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  const std::vector<std::string> files = viewer.folder.store.baselineFileURLs(viewer.identity.locationKey()).value();
+  ASSERT_EQ(files.size(), 1u);
+  auto stored = BaselineCodec::decode(viewer.folder.store.readData(files.back()).value());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->root.children.size(), 3u) << "the actor's tree, not the one shown";
+  EXPECT_EQ(stored->metadata.rootIdentityValue, "device:1|root-inode:2");
+  ASSERT_NE(stored->metadata.metadata(0), nullptr);
+  EXPECT_EQ(*stored->metadata.metadata(0), *record);
+}
+
 TEST(ViewerGrowthBaselineTest, AWindowClosedDuringASaveGetsNothingAfterwards) {
   GrowthViewer viewer;
   viewer.complete(3);
