@@ -1,3 +1,4 @@
+#include <exception>
 #include <utility>
 
 #include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
@@ -164,7 +165,16 @@ void ViewerViewModel::startFileKindConstituentTask(const FileKindConstituentPipe
   ViewerTask task;
   backgroundWork().post([&mainQueue = services_.mainQueue, model = weakRef(), token = task.token(), request,
                          rootPath = *rootPath, now = services_.currentDate()] {
-    ConstituentOutcome outcome = evaluateConstituents(request, rootPath, now, token);
+    ConstituentOutcome outcome = std::unexpected(FileKindConstituentQueryExecutionError{});
+    try {
+      outcome = evaluateConstituents(request, rootPath, now, token);
+    } catch (const std::exception&) {
+      // Whatever else stops the evaluation (running out of memory on a huge tree) is told in
+      // general words, and the pipeline goes on.
+      FileKindConstituentQueryExecutionError failure;
+      failure.message = fileKindListFailedText;
+      outcome = std::unexpected(std::move(failure));
+    }
     mainQueue.post([model, request, outcome = std::move(outcome)]() mutable {
       if (auto live = model.lock()) {
         live->finishFileKindConstituents(request, std::move(outcome));

@@ -1,3 +1,4 @@
+#include <exception>
 #include <utility>
 
 #include "Quorrel/search/SearchFilterPanel.h"
@@ -237,15 +238,24 @@ void ViewerViewModel::startInvestigationTask(const InvestigationPipelineRequest&
   ViewerTask task;
   backgroundWork().post([&mainQueue = services_.mainQueue, model = weakRef(), token = task.token(),
                          request, rootPath = *rootPath] {
-    auto marked = InvestigationQueryEvaluator::evaluateMarked(request.query, request.snapshot, rootPath,
-                                                              request.referenceDate, investigationCancellationInterval,
-                                                              [&token] { return token.stop_requested(); });
     InvestigationOutcome outcome;
-    if (marked) {
-      outcome.paths = InvestigationContextPaths::of(std::move(marked->nodes), request.snapshot, rootPath);
-      outcome.result = std::move(marked->result);
-    } else {
-      outcome.result = std::unexpected(std::move(marked.error()));
+    try {
+      auto marked = InvestigationQueryEvaluator::evaluateMarked(
+          request.query, request.snapshot, rootPath, request.referenceDate, investigationCancellationInterval,
+          [&token] { return token.stop_requested(); });
+      if (marked) {
+        outcome.paths = InvestigationContextPaths::of(std::move(marked->nodes), request.snapshot, rootPath);
+        outcome.result = std::move(marked->result);
+      } else {
+        outcome.result = std::unexpected(std::move(marked.error()));
+      }
+    } catch (const std::exception&) {
+      // Whatever else stops the evaluation (running out of memory on a huge tree) is told in
+      // general words, and the pipeline goes on.
+      outcome.paths = {};
+      InvestigationQueryExecutionError failure;
+      failure.message = investigationFailedText;
+      outcome.result = std::unexpected(std::move(failure));
     }
     if (token.stop_requested()) {
       outcome.result = std::unexpected(InvestigationQueryExecutionError::cancelled());
