@@ -542,10 +542,7 @@ void ViewerViewModel::refreshGrowthBaseline() {
 void ViewerViewModel::refreshBaselineInfo() {
   const Uuid request = Uuid::random();
   baselineInfoRequestID = request;
-  if (*baselineFailure == BaselineFailure::headerLoad) {
-    baselineFailure = std::nullopt;
-  }
-  baselineFailureDismissed = false;
+  clearBaselineFailure(BaselineFailure::headerLoad);  // another step's banner stays as it is
   cancelBaselineTask(baselineInfoTask);
   ViewerTask task;
   baselineInfoTask = task;
@@ -584,10 +581,7 @@ void ViewerViewModel::finishBaselineInfo(const Uuid& request, const std::optiona
   baselineInfoRequestID.reset();
   if (read && *read) {
     baselineDate = **read;
-    if (*baselineFailure == BaselineFailure::headerLoad) {
-      baselineFailure = std::nullopt;
-      baselineFailureDismissed = false;
-    }
+    clearBaselineFailure(BaselineFailure::headerLoad);
     return;
   }
   baselineFailure = BaselineFailure::headerLoad;  // the date shown stays

@@ -111,6 +111,11 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
   column->setSpacing(0);
   notices_ = new ViewerNoticesView(this);
   column->addWidget(notices_);
+  // The capacity legend's other-used entry opens the storage window as the toolbar does, with no
+  // band chosen; without the toolbar's handler it does nothing.
+  if (handlers.onShowStorageDashboard) {
+    showStorageDashboard_ = [show = handlers.onShowStorageDashboard] { show(std::nullopt); };
+  }
   toolbar_ = new ViewerToolbarView(model_, requests != nullptr ? &requests->redraws : nullptr, settings,
                                    std::move(handlers), heatmapEnabled_, this);
   paintAsBar(toolbar_);

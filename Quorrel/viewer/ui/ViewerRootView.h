@@ -80,8 +80,6 @@ class ViewerRootView final : public QWidget {
   void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
   bool isFirstLayoutClampActive() const { return clampActive_; }
   bool isContentInteractive() const;
-  // What the capacity legend's other-used entry opens: the storage accounting window.
-  void setShowStorageDashboard(std::function<void()> show) { showStorageDashboard_ = std::move(show); }
   // Offers the heat map or withdraws it, leaving it for the treemap when it is on show.
   void setHeatmapEnabled(bool enabled);
   // A stored setting it shows changed (Read-Only Mode, the colour legend).

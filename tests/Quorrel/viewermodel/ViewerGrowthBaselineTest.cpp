@@ -217,6 +217,29 @@ TEST(ViewerGrowthBaselineTest, AHeaderThatCannotBeReadIsAFailureThatKeepsTheDate
   }
 }
 
+// Reading the information clears only its own failure: another step's banner, dismissed by the
+// user, stays as it was, whether the read succeeds or not.
+TEST(ViewerGrowthBaselineTest, ReadingTheInformationLeavesAnotherStepsDismissedFailureAlone) {
+  GrowthViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  for (bool readable : {true, false}) {
+    if (readable) {
+      viewer.fileStartingScan();
+    } else {
+      viewer.file("not a starting scan at all");
+    }
+    model.baselineFailure = ViewerViewModel::BaselineFailure::retentionCleanup;
+    model.baselineFailureDismissed = true;
+    model.refreshBaselineInfo();
+    EXPECT_TRUE(*model.baselineFailureDismissed) << readable;
+    ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
+    const auto expected =
+        readable ? ViewerViewModel::BaselineFailure::retentionCleanup : ViewerViewModel::BaselineFailure::headerLoad;
+    EXPECT_EQ(*model.baselineFailure, expected) << readable;
+    EXPECT_EQ(*model.baselineFailureDismissed, readable) << "a new failure shows";
+  }
+}
+
 TEST(ViewerGrowthBaselineTest, WithoutTheRootsIdentityThereIsNoLoaderAndTheHeaderReadFails) {
   GrowthViewer viewer(false);
   ViewerViewModel& model = *viewer.model;
