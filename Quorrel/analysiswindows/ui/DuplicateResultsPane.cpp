@@ -33,6 +33,8 @@ constexpr int kDupPathRole = Qt::UserRole + 1;
 // Whether a row's text is all caption (a hard-linked object's caption) rather than a first line
 // over captions.
 constexpr int kDupCaptionRowRole = Qt::UserRole + 2;
+// A hard-link note that follows a row's last line behind the link symbol.
+constexpr int kDupLinkNoteRole = Qt::UserRole + 3;
 
 // A row of lines: the first in the list's font (bold in the group list, struck through for a
 // removed copy), the others in the caption font and the secondary colour. The badge column is
@@ -73,8 +75,15 @@ class DupRowDelegate final : public QStyledItemDelegate {
       const QFontMetrics metrics(font);
       painter->setFont(font);
       painter->setPen(first ? text : secondary);
-      painter->drawText(QRect(area.left(), top, area.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        metrics.elidedText(lines[line], line == 0 ? Qt::ElideRight : Qt::ElideLeft, area.width()));
+      const QString shown = metrics.elidedText(lines[line], line == 0 ? Qt::ElideRight : Qt::ElideLeft, area.width());
+      painter->drawText(QRect(area.left(), top, area.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+      if (const QString note = index.data(kDupLinkNoteRole).toString(); line == lines.size() - 1 && !note.isEmpty()) {
+        const int side = metrics.height() - 2;
+        const int left = area.left() + metrics.horizontalAdvance(shown) + 10;
+        SymbolIcons::tinted("link", secondary).paint(painter, QRect(left, top + 1, side, side));
+        painter->drawText(QRect(left + side + 4, top, std::max(0, area.right() - left - side - 4), metrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(note, Qt::ElideRight, area.width()));
+      }
       top += metrics.height() + (first ? 2 : 1);
     }
     painter->restore();
@@ -413,12 +422,14 @@ void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job)
         const std::string path = member.paths.empty() ? std::string() : member.paths.front();
         std::string details = "Allocated " + duplicateSizeText(member.allocatedBytes);
         std::string accessible = displayedName(path) + ", allocated " + duplicateSizeText(member.allocatedBytes);
+        std::string linkNote;
         if (static_cast<std::int64_t>(member.paths.size()) < member.diskLinkCount) {
-          details += " \u00B7 " + linkedPathSummary(member);
-          accessible += ", " + linkedPathSummary(member);
+          linkNote = linkedPathSummary(member);
+          accessible += ", " + linkNote;
         }
         QTreeWidgetItem* item = makePathItem(path, accessible);
         item->setText(0, rowText(path) + QStringLiteral("\n") + QString::fromStdString(details));
+        item->setData(0, kDupLinkNoteRole, QString::fromStdString(linkNote));
         members_->addTopLevelItem(item);
         continue;
       }
