@@ -16,6 +16,12 @@ void drawKindGlyph(QPainter& painter, std::string_view name, const QRectF& box) 
     painter.drawLine(p(0.5, 0.3), p(0.5, 0.7));
   } else if (name == "minus.circle.fill") {
     painter.drawLine(p(0.3, 0.5), p(0.7, 0.5));
+  } else if (name == "arrow.up.circle.fill") {
+    painter.drawLine(p(0.5, 0.7), p(0.5, 0.3));
+    painter.drawPolyline(QPolygonF{p(0.34, 0.46), p(0.5, 0.3), p(0.66, 0.46)});
+  } else if (name == "equal.circle.fill") {
+    painter.drawLine(p(0.32, 0.42), p(0.68, 0.42));
+    painter.drawLine(p(0.32, 0.58), p(0.68, 0.58));
   } else if (name == "pencil.circle.fill") {
     painter.drawLine(p(0.34, 0.66), p(0.64, 0.36));
     painter.drawLine(p(0.3, 0.7), p(0.38, 0.7));
@@ -70,6 +76,10 @@ bool paintChangeLogSymbol(QPainter& painter, std::string_view name, const QRectF
     drawKindGlyph(painter, name, box);
   } else if (name == "arrow.triangle.2.circlepath") {
     drawCircleArrows(painter, QRectF(p(0.16, 0.16), QSizeF(side * 0.68, side * 0.68)), true);
+  } else if (name == "exclamationmark.arrow.triangle.2.circlepath") {
+    drawCircleArrows(painter, QRectF(p(0.1, 0.1), QSizeF(side * 0.8, side * 0.8)), true);
+    painter.drawLine(p(0.5, 0.34), p(0.5, 0.54));
+    painter.drawPoint(p(0.5, 0.67));
   } else if (name == "clock.arrow.circlepath") {
     drawCircleArrows(painter, ring, false);
     drawClockFace(painter, QRectF(p(0.32, 0.32), QSizeF(side * 0.36, side * 0.36)));

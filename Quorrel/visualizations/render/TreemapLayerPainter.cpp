@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/visualizations/render/TreemapQtTextMetrics.h"
 
 namespace quorrel {
@@ -275,10 +276,16 @@ void TreemapLayerPainter::paintGrowthCaption(QPainter& painter, const Inputs& in
   double y = card.top() + 9;
   const double x = card.left() + 9;
   const double width = card.width() - 18;
+  // The title row leads with the change's symbol, 6 points before the name.
+  const double symbolSide = std::round(titleLine);
+  SymbolIcons::tinted(caption.symbolName, text)
+      .paint(&painter, QRectF(x, y, symbolSide, symbolSide).toAlignedRect());
+  const double titleX = x + symbolSide + 6;
+  const double titleWidth = width - symbolSide - 6;
   painter.setPen(text);
   painter.setFont(title);
-  painter.drawText(QRectF(x, y, width, titleLine), Qt::AlignLeft | Qt::TextSingleLine,
-                   QFontMetricsF(title).elidedText(treemapQText(caption.title), Qt::ElideRight, width));
+  painter.drawText(QRectF(titleX, y, titleWidth, titleLine), Qt::AlignLeft | Qt::TextSingleLine,
+                   QFontMetricsF(title).elidedText(treemapQText(caption.title), Qt::ElideRight, titleWidth));
   y += titleLine + 5;
   painter.setFont(status);
   painter.drawText(QRectF(x, y, width, line), Qt::AlignLeft | Qt::TextSingleLine, treemapQText(caption.status));

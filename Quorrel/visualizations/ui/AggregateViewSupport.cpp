@@ -1,6 +1,7 @@
 #include "Quorrel/visualizations/ui/AggregateViewSupport.h"
 
 #include <QFrame>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -124,6 +125,42 @@ QListView* aggregateListView(const QString& objectName, QWidget* parent) {
   list->setFrameShape(QFrame::NoFrame);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   return list;
+}
+
+namespace {
+
+// Lays the list's rows out again whenever its viewport's width changes: the list itself does so
+// only when its height changes.
+class AggregateRowWidthFollower final : public QObject {
+ public:
+  explicit AggregateRowWidthFollower(QListView* list) : QObject(list), list_(list) {
+    list->viewport()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->size().width() != resize->oldSize().width()) {
+        list_->doItemsLayout();
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QListView* list_;
+};
+
+}  // namespace
+
+void aggregateFitRowsToWidth(QListView* list) {
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  new AggregateRowWidthFollower(list);
+}
+
+int aggregateRowWidth(const QObject* delegateParent) {
+  const auto* list = qobject_cast<const QListView*>(delegateParent);
+  return list != nullptr ? list->viewport()->width() : 0;
 }
 
 NotificationObserverToken aggregateObserve(const AggregateViewEnvironment& environment, std::string_view name,

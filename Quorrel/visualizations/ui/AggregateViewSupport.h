@@ -70,6 +70,12 @@ QWidget* aggregateDivider(QWidget* parent, bool vertical = false);
 QWidget* aggregateSelectionNote(const QString& text, QWidget* parent);
 // A frameless single-selection list with a context menu of its own and rows of one height.
 QListView* aggregateListView(const QString& objectName, QWidget* parent);
+// Makes `list` lay its rows out across its width, never wider: rows whose delegate answers
+// aggregateRowWidth follow the list as it narrows (a vertical scroll bar appears, the window
+// shrinks), so their right-aligned texts are never cut and no horizontal scroll bar appears.
+void aggregateFitRowsToWidth(QListView* list);
+// The width a row of the list that owns `delegateParent` takes: its viewport's.
+int aggregateRowWidth(const QObject* delegateParent);
 // Runs `handler` on the main queue at each `name` notification, while the token lives.
 [[nodiscard]] NotificationObserverToken aggregateObserve(const AggregateViewEnvironment& environment,
                                                          std::string_view name, std::function<void()> handler);

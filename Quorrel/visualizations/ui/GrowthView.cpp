@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Quorrel/layout/SemanticColorLegendContent.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
@@ -103,8 +104,8 @@ class GrowthRowDelegate final : public QStyledItemDelegate {
  public:
   explicit GrowthRowDelegate(GrowthListModel* rows, QObject* parent) : QStyledItemDelegate(parent), rows_(rows) {}
 
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), 44};
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {aggregateRowWidth(parent()), 44};
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -195,12 +196,12 @@ QLabel* growthSymbol(std::string_view symbol, int side, const QPalette& palette,
   return label;
 }
 
+// The medium date ("Dec 29, 2026") and the short time of the starting scan.
 QString growthDateText(Timestamp date) {
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
   const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds);
-  const QLocale locale;
-  return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
-         locale.toString(local.time(), QLocale::ShortFormat);
+  return aggregateText(SemanticColorLegendContent::mediumDateText(date)) + QStringLiteral(", ") +
+         QLocale().toString(local.time(), QLocale::ShortFormat);
 }
 
 }  // namespace
@@ -299,7 +300,8 @@ QWidget* GrowthView::makeChoosePanel() {
                                  panel);
   steps->setAlignment(Qt::AlignCenter);
   steps->setWordWrap(true);
-  column->addWidget(steps);
+  steps->setMaximumWidth(380);
+  column->addWidget(steps, 0, Qt::AlignHCenter);
   panelButton_ = new QPushButton(panel);
   panelButton_->setObjectName(QStringLiteral("viewer.growth.use-this-scan"));
   panelButton_->setDefault(true);
@@ -410,6 +412,7 @@ QWidget* GrowthView::makeColumn(GrowthViewState::Column which, const QString& ti
   parts.list = aggregateListView(which == GrowthViewState::Column::growers ? QStringLiteral("viewer.growth.growers")
                                                                          : QStringLiteral("viewer.growth.shrinkers"),
                                  parts.pages);
+  aggregateFitRowsToWidth(parts.list);
   parts.rows = new GrowthListModel(parts.list);
   parts.list->setModel(parts.rows);
   parts.list->setItemDelegate(new GrowthRowDelegate(parts.rows, parts.list));

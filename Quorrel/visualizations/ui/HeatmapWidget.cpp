@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/ActivitySpinner.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/visualizations/ui/VisualizationAccessible.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -30,13 +33,26 @@ QColor heatmapOver(const QColor& top, double alpha, const QColor& under) {
 
 }  // namespace
 
-// The table itself, drawn in one pass; clicks, keys and tooltips go to its widget.
+// The table itself, drawn in one pass; clicks, keys and tooltips go to its widget. A screen
+// reader hears it as one element: the cell under the keyboard cursor and how to move on.
 class HeatmapCanvas final : public QWidget {
  public:
+  struct AccessibilityText {
+    std::string label;
+    std::string value;
+    std::string hint;
+  };
+
   explicit HeatmapCanvas(HeatmapWidget* owner) : QWidget(owner), owner_(owner) {
+    VisualizationAccessible<HeatmapCanvas>::install();
     setObjectName(QStringLiteral("viewer.heatmap.canvas"));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("File-kind heatmap"));
+  }
+
+  AccessibilityText accessibilityText() const {
+    auto [value, hint] = owner_->state_.accessibilitySummary(owner_->shownModel(), owner_->visible_);
+    return {"File-kind heatmap", std::move(value), std::move(hint)};
   }
 
  protected:
@@ -163,7 +179,7 @@ HeatmapWidget::HeatmapWidget(std::shared_ptr<ViewerViewModel> model, AggregateVi
       environment_(std::move(environment)),
       actions_(model_, &hooks_),
       state_(environment_.clock, environment_.mainQueue, [this] {
-        footer_->setText(aggregateText(state_.footer()));
+        showFooter();
         canvas_->update();
       }),
       theme_(SettingsStore::colorTheme(*environment_.settings)) {
@@ -184,10 +200,19 @@ HeatmapWidget::HeatmapWidget(std::shared_ptr<ViewerViewModel> model, AggregateVi
   scroll_->setWidget(canvas_);
   gridColumn->addWidget(scroll_, 1);
   gridColumn->addWidget(aggregateDivider(grid_));
-  footer_ = aggregateCaption(aggregateText(state_.footer()), grid_);
-  footer_->setContentsMargins(12, 8, 12, 8);
-  footer_->setAccessibleName(footer_->text());
-  gridColumn->addWidget(footer_);
+  // The footer: a spinner while the view follows a new selection, and one line of text that a
+  // screen reader reads as the footer's label.
+  auto* footerRow = new QWidget(grid_);
+  auto* footerLine = new QHBoxLayout(footerRow);
+  footerLine->setContentsMargins(12, 8, 12, 8);
+  footerLine->setSpacing(8);
+  footerSpinner_ = new ActivitySpinner(12, footerRow);
+  footerSpinner_->setAccessibleName({});
+  footerLine->addWidget(footerSpinner_, 0, Qt::AlignVCenter);
+  footer_ = aggregateCaption({}, footerRow);
+  footerLine->addWidget(footer_, 1);
+  gridColumn->addWidget(footerRow);
+  showFooter();
   pages_->addWidget(progress_);
   pages_->addWidget(empty_);
   pages_->addWidget(grid_);
@@ -207,6 +232,12 @@ HeatmapWidget::HeatmapWidget(std::shared_ptr<ViewerViewModel> model, AggregateVi
 }
 
 HeatmapWidget::~HeatmapWidget() = default;
+
+void HeatmapWidget::showFooter() {
+  footer_->setText(aggregateText(state_.footer()));
+  footer_->setAccessibleName(footer_->text());
+  footerSpinner_->setVisible(state_.selectionFeedbackVisible());
+}
 
 QWidget* HeatmapWidget::canvas() const { return canvas_; }
 
@@ -250,8 +281,6 @@ void HeatmapWidget::refresh() {
   } else {
     pages_->setCurrentWidget(grid_);
   }
-  const auto [value, hint] = state_.accessibilitySummary(model, visible_);
-  canvas_->setAccessibleDescription(aggregateText(value + " " + hint));
   layoutCanvas();
 }
 

@@ -35,6 +35,7 @@ class HeatmapWidget final : public QWidget {
   const HeatmapViewState& state() const { return state_; }
   QWidget* canvas() const;
   QString footerText() const { return footer_->text(); }
+  bool showsFooterSpinner() const { return !footerSpinner_->isHidden(); }
   // The empty state's title while one shows; empty otherwise.
   QString emptyTitle() const;
   bool showsProgress() const { return pages_->currentWidget() == progress_; }
@@ -48,6 +49,7 @@ class HeatmapWidget final : public QWidget {
  private:
   friend class HeatmapCanvas;
   void request();
+  void showFooter();
   void layoutCanvas();
   void keyPressed(QKeyEvent* event);
   void clicked(QPointF at, bool secondary, QPoint globalPosition);
@@ -75,6 +77,7 @@ class HeatmapWidget final : public QWidget {
   QScrollArea* scroll_ = nullptr;
   HeatmapCanvas* canvas_ = nullptr;
   QLabel* footer_ = nullptr;
+  QWidget* footerSpinner_ = nullptr;
   std::vector<NotificationObserverToken> observers_;
 };
 

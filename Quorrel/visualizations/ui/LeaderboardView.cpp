@@ -96,8 +96,8 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
   explicit LeaderboardRowDelegate(LeaderboardListModel* rows, QObject* parent)
       : QStyledItemDelegate(parent), rows_(rows) {}
 
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(),
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {aggregateRowWidth(parent()),
             rows_->look().design == LeaderboardRowDesign::bars ? leaderboardBarsHeight : leaderboardTableHeight};
   }
 
@@ -270,6 +270,7 @@ LeaderboardView::LeaderboardView(std::shared_ptr<ViewerViewModel> model, Aggrega
 
   pages_ = new QStackedWidget(this);
   list_ = aggregateListView(QStringLiteral("viewer.leaderboard.list"), pages_);
+  aggregateFitRowsToWidth(list_);
   rows_ = new LeaderboardListModel(list_);
   list_->setModel(rows_);
   list_->setItemDelegate(new LeaderboardRowDelegate(rows_, list_));

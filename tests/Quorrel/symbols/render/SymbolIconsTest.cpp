@@ -97,5 +97,20 @@ TEST(SymbolIconsTest, TheDuplicatesWindowsSymbolsDrawWithoutAnIconTheme) {
   }
 }
 
+// The visualisations' symbols: the Growth caption's change, the Growth panels' and banner's, the
+// heat map's and Largest Files' empty states and the sunburst's badge. A fresh desktop theme has
+// none of them.
+TEST(SymbolIconsTest, TheVisualisationSymbolsDrawWithoutAnIconTheme) {
+  ensureOffscreenApplication();
+  for (const std::string_view symbol :
+       {"plus.circle.fill", "minus.circle.fill", "arrow.up.circle.fill", "arrow.down.circle.fill", "equal.circle.fill",
+        "questionmark.circle", "flag.checkered", "chart.line.uptrend.xyaxis",
+        "exclamationmark.arrow.triangle.2.circlepath", "exclamationmark.triangle.fill", "xmark",
+        "line.3.horizontal.decrease.circle", "line.3.horizontal.decrease.circle.fill", "square.grid.3x3", "doc",
+        "magnifyingglass.circle.fill"}) {
+    EXPECT_GT(inkedPixels(symbol), 20) << symbol;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel

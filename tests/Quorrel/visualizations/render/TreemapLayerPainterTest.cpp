@@ -113,6 +113,31 @@ TEST_F(PainterFixture, TheTooltipNamesTheTileUnderThePointerBesideIt) {
   EXPECT_EQ(image.pixel(5, 5), bare.pixel(5, 5));
 }
 
+// The caption's title row starts with the symbol of the tile's change, before its name.
+TEST_F(PainterFixture, TheGrowthCaptionLeadsItsTitleWithTheChangesSymbol) {
+  auto captioned = [&](std::string symbol) {
+    auto in = inputs();
+    in.drawn = nullptr;
+    in.growthCaption = DeltaTreemapTilePresentation{"movie.mp4", "Added since starting scan", std::move(symbol),
+                                                    "500 bytes", "Unavailable", "Unavailable", {}};
+    return painted(in);
+  };
+  const QImage withSymbol = captioned("plus.circle.fill");
+  const QImage without = captioned("");
+  const QRectF card = TreemapLayerPainter::hoverBounds([&] {
+    auto in = inputs();
+    in.growthCaption = DeltaTreemapTilePresentation{};
+    return in;
+  }());
+  int differing = 0;
+  for (int y = static_cast<int>(card.top()) + 10; y < static_cast<int>(card.top()) + 22; ++y) {
+    for (int x = static_cast<int>(card.left()) + 10; x < static_cast<int>(card.left()) + 22; ++x) {
+      differing += withSymbol.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(differing, 20);
+}
+
 TEST(TreemapTooltip, AWideTooltipNearAnEdgeStaysInsideTheView) {
   const QSizeF view(600, 400);
   const QSizeF box(460, 24);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QScrollBar>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListView>
@@ -106,10 +108,19 @@ TEST_F(AggregateViewsTest, TheHeatMapShadesCellsWithinEachRowAndOpensFolderRows)
   settle();
   EXPECT_EQ(*model->selectedNodePath, path("films")) << "the cursor followed the selection to music, then moved up";
   EXPECT_EQ(heatmap->footerText(), QStringLiteral("Updating Heat Map selection..."));
+  EXPECT_TRUE(heatmap->showsFooterSpinner());
+  // A screen reader hears the cell under the cursor as the value, how to move on as the hint.
+  QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(heatmap->canvas());
+  ASSERT_NE(spoken, nullptr);
+  EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("File-kind heatmap"));
+  EXPECT_TRUE(spoken->text(QAccessible::Value).startsWith(QStringLiteral("films, Path ")))
+      << spoken->text(QAccessible::Value).toStdString();
+  EXPECT_TRUE(spoken->text(QAccessible::Description).endsWith(QStringLiteral("Return opens the films directory.")));
   harness.advance(std::chrono::milliseconds(900));
   settle();
   EXPECT_EQ(heatmap->footerText(),
             QStringLiteral("Cells are normalized within each row so smaller directories remain readable."));
+  EXPECT_FALSE(heatmap->showsFooterSpinner());
 }
 
 TEST_F(AggregateViewsTest, TheHeatMapOfAFolderWithoutFilesSaysSo) {
@@ -142,6 +153,13 @@ TEST_F(AggregateViewsTest, LargestFilesFollowTheSettingsAndKeepASelectionTheyCan
   press(list->list(), Qt::Key_Return);
   EXPECT_EQ(*model->selectedNodePath, path("music/song.mp3"));
   EXPECT_TRUE(model->canGoBack.get()) << "Return opened the item with a history entry";
+
+  // Narrowed, the rows narrow with the list: their sizes at the right edge stay in view.
+  list->resize(420, 500);
+  settle();
+  QListView* rows = list->list();
+  EXPECT_LE(rows->visualRect(rows->model()->index(0, 0)).right(), rows->viewport()->width());
+  EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(AggregateViewsTest, GrowthAsksForAStartingScanAndShowsBothColumns) {
