@@ -84,69 +84,121 @@ void SunburstLayerPainter::paintEmphasis(QPainter& painter, const Inputs& inputs
   painter.restore();
 }
 
-void SunburstLayerPainter::paintBadge(QPainter& painter, const Inputs& inputs) {
-  if (!inputs.badge) {
-    return;
-  }
-  const SunburstStatusBadge& badge = *inputs.badge;
-  QFont font = inputs.font;
+namespace {
+
+// One piece of a badge row: a symbol and a text, or a space for the progress indicator.
+struct SunburstBadgePiece {
+  enum class Kind { category, filter, loading, partial };
+  Kind kind;
+  std::string_view symbol;
+  QString text;
+};
+
+QFont sunburstBadgeFont(const QFont& viewFont) {
+  QFont font = viewFont;
   font.setPointSizeF(std::max(font.pointSizeF() * 0.85, 9.0));
   font.setWeight(QFont::DemiBold);
-  const QFontMetricsF metrics(font);
-  const double line = std::ceil(metrics.height());
-  struct Piece {
-    std::string_view symbol;  // none: text only
-    QString text;
-    QColor color;
-  };
-  std::vector<std::vector<Piece>> rows;
+  return font;
+}
+
+QString sunburstBadgeText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::vector<std::vector<SunburstBadgePiece>> sunburstBadgeRows(const SunburstStatusBadge& badge) {
+  using Kind = SunburstBadgePiece::Kind;
+  std::vector<std::vector<SunburstBadgePiece>> rows;
   if (badge.categoryText) {
-    rows.push_back({{SunburstStatusBadge::categorySymbol, QString::fromStdString(*badge.categoryText), inputs.text}});
+    rows.push_back({{Kind::category, SunburstStatusBadge::categorySymbol, sunburstBadgeText(*badge.categoryText)}});
   }
   if (badge.filterText) {
-    std::vector<Piece> row{{SunburstStatusBadge::filterSymbol, QString::fromStdString(*badge.filterText), inputs.text}};
+    std::vector<SunburstBadgePiece> row{
+        {Kind::filter, SunburstStatusBadge::filterSymbol, sunburstBadgeText(*badge.filterText)}};
     if (badge.loading) {
-      row.push_back({{}, QStringLiteral("…"), inputs.text});
+      row.push_back({Kind::loading, {}, {}});
     }
     if (badge.partial) {
-      row.push_back({SunburstStatusBadge::partialSymbol,
-                     QString::fromUtf8(SunburstStatusBadge::partialText.data(),
-                                       static_cast<qsizetype>(SunburstStatusBadge::partialText.size())),
-                     QColor(255, 149, 0)});
+      row.push_back({Kind::partial, SunburstStatusBadge::partialSymbol, sunburstBadgeText(SunburstStatusBadge::partialText)});
     }
     rows.push_back(std::move(row));
   }
-  const auto pieceWidth = [&](const Piece& piece) {
-    return (piece.symbol.empty() ? 0 : line + 4) + metrics.horizontalAdvance(piece.text);
+  return rows;
+}
+
+// Lays the badge's rows out from the top-left corner; `each` sees every piece with its box.
+template <class Each>
+QRectF sunburstBadgeLayout(const SunburstLayerPainter::Inputs& inputs, Each&& each) {
+  const QFontMetricsF metrics(sunburstBadgeFont(inputs.font));
+  const double line = std::ceil(metrics.height());
+  const auto rows = sunburstBadgeRows(*inputs.badge);
+  const auto pieceWidth = [&](const SunburstBadgePiece& piece) {
+    if (piece.kind == SunburstBadgePiece::Kind::loading) {
+      return line;
+    }
+    return line + 4 + metrics.horizontalAdvance(piece.text);
   };
   double contentWidth = 0;
   for (const auto& row : rows) {
     double rowWidth = 0;
-    for (const Piece& piece : row) {
+    for (const SunburstBadgePiece& piece : row) {
       rowWidth += pieceWidth(piece) + (rowWidth > 0 ? 5 : 0);
     }
     contentWidth = std::max(contentWidth, rowWidth);
   }
   const auto count = static_cast<double>(rows.size());
-  const QRectF card(kOverlayPadding, kOverlayPadding, contentWidth + 18, count * line + 5 * (count - 1) + 12);
+  const double padding = SunburstLayerPainter::kOverlayPadding;
+  const QRectF card(padding, padding, contentWidth + 18, count * line + 5 * (count - 1) + 12);
+  double y = card.top() + 6;
+  for (const auto& row : rows) {
+    double x = card.left() + 9;
+    for (const SunburstBadgePiece& piece : row) {
+      each(piece, QRectF(x, y, pieceWidth(piece), line));
+      x += pieceWidth(piece) + 5;
+    }
+    y += line + 5;
+  }
+  return card;
+}
+
+}  // namespace
+
+std::optional<SunburstLayerPainter::BadgeLayout> SunburstLayerPainter::badgeLayout(const Inputs& inputs) {
+  if (!inputs.badge) {
+    return std::nullopt;
+  }
+  BadgeLayout layout;
+  layout.card = sunburstBadgeLayout(inputs, [&](const SunburstBadgePiece& piece, const QRectF& box) {
+    if (piece.kind == SunburstBadgePiece::Kind::loading) {
+      layout.loading = box;
+    } else if (piece.kind == SunburstBadgePiece::Kind::partial) {
+      layout.partial = box;
+    }
+  });
+  return layout;
+}
+
+void SunburstLayerPainter::paintBadge(QPainter& painter, const Inputs& inputs) {
+  if (!inputs.badge) {
+    return;
+  }
+  const QFont font = sunburstBadgeFont(inputs.font);
+  const double line = std::ceil(QFontMetricsF(font).height());
+  std::vector<std::pair<SunburstBadgePiece, QRectF>> pieces;
+  const QRectF card = sunburstBadgeLayout(
+      inputs, [&](const SunburstBadgePiece& piece, const QRectF& box) { pieces.emplace_back(piece, box); });
   painter.setPen(Qt::NoPen);
   painter.setBrush(inputs.material);
   painter.drawRoundedRect(card, 8, 8);
   painter.setFont(font);
-  double y = card.top() + 6;
-  for (const auto& row : rows) {
-    double x = card.left() + 9;
-    for (const Piece& piece : row) {
-      if (!piece.symbol.empty()) {
-        SymbolIcons::tinted(piece.symbol, piece.color).paint(&painter, QRectF(x, y, line, line).toAlignedRect());
-        x += line + 4;
-      }
-      painter.setPen(piece.color);
-      const double width = metrics.horizontalAdvance(piece.text);
-      painter.drawText(QRectF(x, y, width + 1, line), Qt::AlignVCenter, piece.text);
-      x += width + 5;
+  for (const auto& [piece, box] : pieces) {
+    if (piece.kind == SunburstBadgePiece::Kind::loading) {
+      continue;  // the view's progress indicator stands there
     }
-    y += line + 5;
+    const QColor color = piece.kind == SunburstBadgePiece::Kind::partial ? QColor(255, 149, 0) : inputs.text;
+    SymbolIcons::tinted(piece.symbol, color).paint(&painter, QRectF(box.left(), box.top(), line, line).toAlignedRect());
+    painter.setPen(color);
+    painter.drawText(QRectF(box.left() + line + 4, box.top(), box.width() - line - 4 + 1, line), Qt::AlignVCenter,
+                     piece.text);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <QPainter>
 #include <QSizeF>
 
@@ -40,6 +41,15 @@ struct SunburstLayerPainter {
   static QImage marksLayer(const Inputs& inputs, double scale);
 
   static constexpr double kOverlayPadding = 10;
+
+  // Where the status badge lies, with the places of its progress indicator and of its "Partial"
+  // piece when it shows them; none without a badge.
+  struct BadgeLayout {
+    QRectF card;
+    std::optional<QRectF> loading;
+    std::optional<QRectF> partial;
+  };
+  static std::optional<BadgeLayout> badgeLayout(const Inputs& inputs);
 
  private:
   static void paintSelection(QPainter& painter, const Inputs& inputs);

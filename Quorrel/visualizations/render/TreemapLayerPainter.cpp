@@ -174,22 +174,34 @@ void TreemapLayerPainter::paintHighlight(QPainter& painter, const Inputs& inputs
   painter.restore();
 }
 
+std::optional<QRectF> TreemapLayerPainter::limitBadgeRect(const Inputs& inputs) {
+  if (!inputs.category || !inputs.category->limited) {
+    return std::nullopt;
+  }
+  const QFontMetricsF metrics(TreemapQtTextMetrics::font(kLimitBadgeFont));
+  const double line = std::ceil(metrics.height());
+  const QSizeF badge(line + 4 + metrics.horizontalAdvance(QString::fromUtf8(kLimitBadgeText.data(), kLimitBadgeText.size())) + 18,
+                     line + 12);
+  return QRectF(inputs.size.width() - kOverlayPadding - badge.width(), kOverlayPadding, badge.width(), badge.height());
+}
+
 void TreemapLayerPainter::paintLimitBadge(QPainter& painter, const Inputs& inputs) {
-  if (!inputs.category->limited) {
+  const std::optional<QRectF> badge = limitBadgeRect(inputs);
+  if (!badge) {
     return;
   }
-  const QFont font = TreemapQtTextMetrics::font({10, TreemapFont::Weight::semibold});
-  const QString text = QStringLiteral("\u26A0 Highlight limited");
-  const QFontMetricsF metrics(font);
-  const QSizeF badge(metrics.horizontalAdvance(text) + 18, metrics.height() + 12);
-  const QRectF rect(inputs.size.width() - kOverlayPadding - badge.width(), kOverlayPadding, badge.width(),
-                    badge.height());
+  const QFont font = TreemapQtTextMetrics::font(kLimitBadgeFont);
+  const double line = std::ceil(QFontMetricsF(font).height());
   painter.setPen(Qt::NoPen);
   painter.setBrush(treemapMaterial(inputs.dark));
-  painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+  painter.drawRoundedRect(*badge, badge->height() / 2, badge->height() / 2);
+  const QColor ink = treemapPrimary(inputs.dark, 0.85);
+  const QRectF symbol(badge->left() + 9, badge->top() + 6, line, line);
+  SymbolIcons::tinted("exclamationmark.triangle.fill", ink).paint(&painter, symbol.toAlignedRect());
   painter.setFont(font);
-  painter.setPen(treemapPrimary(inputs.dark, 0.85));
-  painter.drawText(rect, Qt::AlignCenter, text);
+  painter.setPen(ink);
+  painter.drawText(QRectF(symbol.right() + 4, symbol.top(), badge->right() - 9 - symbol.right() - 4, line),
+                   Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kLimitBadgeText.data(), kLimitBadgeText.size()));
 }
 
 void TreemapLayerPainter::paintSelection(QPainter& painter, const Inputs& inputs) {

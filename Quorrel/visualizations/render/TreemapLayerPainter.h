@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Quorrel/analysiswindows/DeltaTreemapTilePresentation.h"
@@ -48,6 +49,10 @@ struct TreemapLayerPainter {
 
   static constexpr double kOverlayPadding = 10;
   static constexpr double kCaptionWidth = 310;
+  static constexpr std::string_view kLimitBadgeText = "Highlight limited";
+  // Where the "Highlight limited" badge lies in the top-trailing corner; none unless the
+  // file-kind highlight was cut at its limit.
+  static std::optional<QRectF> limitBadgeRect(const Inputs& inputs);
   // The tooltip's centre for the pointer at `pointer` in a view of `size`.
   static QPointF tooltipCentre(QPointF pointer, QSizeF size);
   // What the layers that follow the pointer (the tooltip, the Growth caption) cover; empty when
@@ -64,6 +69,7 @@ struct TreemapLayerPainter {
   static void paintHighlight(QPainter& painter, const Inputs& inputs, const TreemapHighlights::Lit& lit, bool filter);
   static void paintLimitBadge(QPainter& painter, const Inputs& inputs);
   static void paintSelection(QPainter& painter, const Inputs& inputs);
+  static constexpr TreemapFont kLimitBadgeFont{10, TreemapFont::Weight::semibold};
   static constexpr TreemapFont kCaptionTitleFont{11, TreemapFont::Weight::semibold};
   static constexpr TreemapFont kCaptionBodyFont{10, TreemapFont::Weight::regular};
   static QFont tooltipFont();

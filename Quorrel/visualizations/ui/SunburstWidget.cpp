@@ -15,7 +15,9 @@
 #include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 #include "Quorrel/visualizations/render/SunburstLayerPainter.h"
+#include "Quorrel/viewerwindow/ui/ActivitySpinner.h"
 #include "Quorrel/visualizations/ui/VisualizationAccessible.h"
+#include "Quorrel/visualizations/ui/VisualizationBadgeProxy.h"
 #include "Quorrel/visualizations/ui/VisualizationContextMenu.h"
 
 namespace quorrel {
@@ -73,6 +75,10 @@ SunburstWidget::SunburstWidget(std::shared_ptr<ViewerViewModel> model, ViewerRen
     syncFocus();
     update();
   });
+  badge_ = new VisualizationBadgeProxy(QStringLiteral("viewer.sunburst.badge"), this);
+  partial_ = new VisualizationBadgeProxy(QStringLiteral("viewer.sunburst.badge.partial"), this);
+  loading_ = new ActivitySpinner(10, this);
+  loading_->hide();
   setObjectName(QStringLiteral("viewer.sunburst.canvas"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAutoFillBackground(true);
@@ -317,6 +323,35 @@ void SunburstWidget::paintEvent(QPaintEvent*) {
     marks_.layer = SunburstLayerPainter::marksLayer(inputs, scale);
   }
   SunburstLayerPainter::paint(painter, inputs, &*marks_.layer);
+  painter.end();
+  placeBadge(inputs);
+}
+
+// The badge is painted with the picture; its spinner and its stand-ins for tooltips and speech
+// follow each paint.
+void SunburstWidget::placeBadge(const SunburstLayerPainter::Inputs& inputs) {
+  const std::optional<SunburstLayerPainter::BadgeLayout> layout = SunburstLayerPainter::badgeLayout(inputs);
+  const auto rectOf = [](const std::optional<QRectF>& box) {
+    return box ? std::optional(box->toAlignedRect()) : std::nullopt;
+  };
+  badge_->place(layout ? std::optional(layout->card.toAlignedRect()) : std::nullopt,
+                layout ? QString::fromStdString(inputs.badge->accessibilityLabel) : QString());
+  partial_->place(layout ? rectOf(layout->partial) : std::nullopt,
+                  QString::fromUtf8(SunburstStatusBadge::partialText.data(),
+                                    static_cast<qsizetype>(SunburstStatusBadge::partialText.size())),
+                  QString::fromUtf8(SunburstStatusBadge::partialHelp.data(),
+                                    static_cast<qsizetype>(SunburstStatusBadge::partialHelp.size())));
+  const std::optional<QRect> loading = layout ? rectOf(layout->loading) : std::nullopt;
+  if (loading) {
+    const int side = loading_->sizeHint().width();
+    const QRect spot(loading->center().x() - side / 2, loading->center().y() - side / 2, side, side);
+    if (loading_->geometry() != spot) {
+      loading_->setGeometry(spot);
+    }
+  }
+  if (loading_->isHidden() == loading.has_value()) {
+    loading_->setVisible(loading.has_value());
+  }
 }
 
 void SunburstWidget::resizeEvent(QResizeEvent* event) {

@@ -18,6 +18,7 @@
 #include "Quorrel/visualizations/SunburstInteraction.h"
 #include "Quorrel/visualizations/SunburstStatusBadge.h"
 #include "Quorrel/visualizations/TreemapViewState.h"
+#include "Quorrel/visualizations/render/SunburstLayerPainter.h"
 #include "Quorrel/visualizations/ui/SemanticColorLegendOverlay.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "platform/defaults/UserDefaults.h"
@@ -26,6 +27,7 @@
 namespace quorrel {
 
 class ViewerViewModel;
+class VisualizationBadgeProxy;
 
 // The sunburst of one viewer window: the zoomed folder as the centre disc and its subtree in rings
 // around it, drawn from the picture the model published when it fits this view's folder, size and
@@ -106,6 +108,7 @@ class SunburstWidget final : public QWidget {
   void observeSettings();
   void syncFocus();
   void updateLegend();
+  void placeBadge(const SunburstLayerPainter::Inputs& inputs);
 
   std::shared_ptr<ViewerViewModel> model_;
   ViewerRenderRequests* requests_;
@@ -118,6 +121,9 @@ class SunburstWidget final : public QWidget {
   std::optional<std::optional<Timestamp>> observedEarliestDate_;
   std::vector<NotificationObserverToken> notificationTokens_;
   SemanticColorLegendOverlay legend_;
+  VisualizationBadgeProxy* badge_ = nullptr;    // the status badge's speech
+  VisualizationBadgeProxy* partial_ = nullptr;  // its "Partial" piece's tooltip
+  QWidget* loading_ = nullptr;                  // its progress indicator while the filter runs
   mutable Marks marks_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -19,6 +20,7 @@
 #include "Quorrel/visualizations/ui/TreemapExplainControl.h"
 #include "Quorrel/visualizations/ui/TreemapGrowthStatusCard.h"
 #include "Quorrel/visualizations/ui/VisualizationAccessible.h"
+#include "Quorrel/visualizations/ui/VisualizationBadgeProxy.h"
 #include "Quorrel/visualizations/ui/VisualizationContextMenu.h"
 #include "platform/dispatch/ComputeExecutor.h"
 
@@ -78,6 +80,7 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
   });
   explain_ = new TreemapExplainControl(this);
   explain_->hide();
+  limitBadge_ = new VisualizationBadgeProxy(QStringLiteral("viewer.treemap.highlight-limited"), this);
   connect(explain_, &QAbstractButton::clicked, this, [this] {
     if (hooks_.showStorageAccountingDetails) {
       hooks_.showStorageAccountingDetails(TreemapCapacityBand::otherUsed);
@@ -450,12 +453,17 @@ void TreemapWidget::paintEvent(QPaintEvent*) {
     preparation_.request(preparationInputs(choice));
   }
   const TreemapLayerPainter::Inputs front = frontLayerInputs(choice);
+  TreemapLayerPainter::Inputs painted = front;  // with the highlight the picture shows
   if (choice.matching && layers && preparedLayersFit(*layers)) {
     // Until newer layers are ready the last ones stand in, so labels never blink out.
     TreemapLayerPainter::paintOver(painter, layers->image, front);
+    painted.category = layers->category;
   } else if (choice.drawn) {
     painter.fillRect(rect(), palette().color(backgroundRole()));
-    TreemapLayerPainter::paint(painter, choice.matching ? front : layerInputs());
+    if (!choice.matching) {
+      painted = layerInputs();
+    }
+    TreemapLayerPainter::paint(painter, painted);
   } else {
     painter.fillRect(rect(), palette().color(backgroundRole()));
     painter.setPen(palette().color(QPalette::PlaceholderText));
@@ -465,6 +473,13 @@ void TreemapWidget::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, placeholderText());
   }
   painter.end();
+  // The badge's place is known once the frame is; its stand-in follows each paint.
+  const std::optional<QRectF> badge = TreemapLayerPainter::limitBadgeRect(painted);
+  limitBadge_->place(badge ? std::optional(badge->toAlignedRect()) : std::nullopt,
+                     QStringLiteral("Treemap highlight is partial because the matching tile limit was reached"),
+                     QStringLiteral("More than %1 matching tiles; the remaining matches stay dimmed to protect "
+                                    "responsiveness.")
+                         .arg(QLocale().toString(static_cast<qlonglong>(TreemapHighlights::kHighlightLimit))));
   hoverPainted_ = TreemapLayerPainter::hoverBounds(front).toAlignedRect();
   if (paintObserver_) {
     paintObserver_();

@@ -31,6 +31,7 @@ namespace quorrel {
 
 class TreemapExplainControl;
 class TreemapGrowthStatusCard;
+class VisualizationBadgeProxy;
 class ViewerViewModel;
 
 // The treemap of one viewer window: draws the picture the model published for the zoomed folder
@@ -140,6 +141,7 @@ class TreemapWidget final : public QWidget {
   QPointer<TreemapGrowthStatusCard> growthCard_;
   std::optional<DeltaTreemapStatePresentation> growthCardPresentation_;
   TreemapExplainControl* explain_ = nullptr;
+  VisualizationBadgeProxy* limitBadge_ = nullptr;  // the "Highlight limited" badge's tooltip and speech
   TreemapLayerPreparation preparation_;
   // Counts the changes of the selection, whose sets are too large to compare at every paint.
   std::uint64_t selectionRevision_ = 0;

@@ -9,7 +9,8 @@ namespace quorrel {
 
 // A screen reader hears a visualisation as one element: its label as the name, the selected item
 // as the value, and how to move on as the description. `Widget` answers `accessibilityText()`
-// with `label`, `value` and `hint`.
+// with `label`, `value` and `hint`. Its tiles or slices are no elements of their own; the cards,
+// legend and badges over the picture are, as its child widgets.
 template <class Widget>
 class VisualizationAccessible final : public QAccessibleWidget {
  public:
@@ -28,7 +29,6 @@ class VisualizationAccessible final : public QAccessibleWidget {
         return QAccessibleWidget::text(kind);
     }
   }
-  int childCount() const override { return 0; }
 
   // Once per process, before the first `Widget` is asked for its accessible.
   static void install() {

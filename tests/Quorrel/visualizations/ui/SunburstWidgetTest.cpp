@@ -1,5 +1,6 @@
 #include "Quorrel/visualizations/ui/SunburstWidget.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -74,6 +75,28 @@ TEST_F(SunburstWidgetTest, AResizeBlanksThePictureAndAnotherKindKeepsIt) {
   QApplication::processEvents();
   EXPECT_EQ(sunburst->drawnRender(), nullptr);
   settle([&] { return sunburst->drawnRender() != nullptr; });
+}
+
+// The badge is painted with the picture, yet a screen reader finds it among the view's elements.
+TEST_F(SunburstWidgetTest, TheStatusBadgeIsAnElementAScreenReaderFinds) {
+  controller->model()->selectedFileKindCategory = FileKindCategory::video;
+  (void)sunburst->grab();
+  const auto* badge = sunburst->findChild<QWidget*>(QStringLiteral("viewer.sunburst.badge"));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->isVisibleTo(sunburst));
+  EXPECT_EQ(badge->geometry().topLeft(), QPoint(10, 10));
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(sunburst);
+  ASSERT_NE(view, nullptr);
+  QStringList spoken;
+  for (int index = 0; index < view->childCount(); ++index) {
+    spoken << view->child(index)->text(QAccessible::Name);
+  }
+  EXPECT_TRUE(spoken.contains(QStringLiteral("Active visualization filters. Sunburst emphasis is partial; refine the "
+                                             "filter for complete membership.")))
+      << spoken.join(QStringLiteral(" | ")).toStdString();
+  controller->model()->selectedFileKindCategory = std::nullopt;
+  (void)sunburst->grab();
+  EXPECT_FALSE(badge->isVisibleTo(sunburst));
 }
 
 TEST_F(SunburstWidgetTest, TheLegendShowsOnlyOverAPictureOfItsMode) {
