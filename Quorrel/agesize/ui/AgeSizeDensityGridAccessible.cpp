@@ -3,9 +3,8 @@
 #include <QPointer>
 #include <QWindow>
 
-#include <mutex>
-
 #include "Quorrel/agesize/ui/AgeSizeDensityGridView.h"
+#include "Quorrel/widgets/ui/AccessibleFactory.h"
 
 namespace quorrel {
 namespace {
@@ -100,15 +99,10 @@ class AgeSizeDensityCellAccessible final : public QAccessibleInterface, public Q
 }  // namespace
 
 AgeSizeDensityGridAccessible::AgeSizeDensityGridAccessible(AgeSizeDensityGridView* grid)
-    : QAccessibleWidget(grid, QAccessible::Grouping) {}
-
-AgeSizeDensityGridAccessible::~AgeSizeDensityGridAccessible() {
-  for (const QAccessible::Id id : cells_) {
-    if (id != 0) {
-      QAccessible::deleteAccessibleInterface(id);
-    }
-  }
-}
+    : QAccessibleWidget(grid, QAccessible::Grouping), cells_([grid](int index) {
+        const int columns = grid->report()->columnCount();
+        return new AgeSizeDensityCellAccessible(grid, AgeSizeDensityPosition{index / columns, index % columns});
+      }) {}
 
 AgeSizeDensityGridView* AgeSizeDensityGridAccessible::grid() const {
   return static_cast<AgeSizeDensityGridView*>(widget());
@@ -120,29 +114,10 @@ int AgeSizeDensityGridAccessible::childCount() const {
 }
 
 QAccessibleInterface* AgeSizeDensityGridAccessible::child(int index) const {
-  const AgeSizeAnalysisReport* report = grid()->report();
-  if (index < 0 || index >= childCount()) {
-    return nullptr;
-  }
-  if (cells_.size() <= static_cast<std::size_t>(index)) {
-    cells_.resize(static_cast<std::size_t>(index) + 1, 0);
-  }
-  QAccessible::Id& id = cells_[static_cast<std::size_t>(index)];
-  if (id == 0) {
-    const AgeSizeDensityPosition position{index / report->columnCount(), index % report->columnCount()};
-    id = QAccessible::registerAccessibleInterface(new AgeSizeDensityCellAccessible(grid(), position));
-  }
-  return QAccessible::accessibleInterface(id);
+  return index >= 0 && index < childCount() ? cells_.element(index) : nullptr;
 }
 
-int AgeSizeDensityGridAccessible::indexOfChild(const QAccessibleInterface* child) const {
-  for (std::size_t index = 0; index < cells_.size(); ++index) {
-    if (cells_[index] != 0 && QAccessible::accessibleInterface(cells_[index]) == child) {
-      return static_cast<int>(index);
-    }
-  }
-  return -1;
-}
+int AgeSizeDensityGridAccessible::indexOfChild(const QAccessibleInterface* child) const { return cells_.indexOf(child); }
 
 QAccessibleInterface* AgeSizeDensityGridAccessible::childAt(int x, int y) const {
   const AgeSizeAnalysisReport* report = grid()->report();
@@ -158,13 +133,7 @@ QAccessibleInterface* AgeSizeDensityGridAccessible::focusChild() const {
 }
 
 void AgeSizeDensityGridAccessible::install() {
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-      auto* grid = dynamic_cast<AgeSizeDensityGridView*>(object);
-      return grid != nullptr ? new AgeSizeDensityGridAccessible(grid) : nullptr;
-    });
-  });
+  installAccessibleFactory<AgeSizeDensityGridView, AgeSizeDensityGridAccessible>();
 }
 
 }  // namespace quorrel

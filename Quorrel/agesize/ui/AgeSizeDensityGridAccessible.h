@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include <vector>
+#include "Quorrel/widgets/ui/AccessibleElementTable.h"
 
 namespace quorrel {
 
@@ -16,7 +16,6 @@ class AgeSizeDensityGridView;
 class AgeSizeDensityGridAccessible final : public QAccessibleWidget {
  public:
   explicit AgeSizeDensityGridAccessible(AgeSizeDensityGridView* grid);
-  ~AgeSizeDensityGridAccessible() override;
 
   int childCount() const override;
   QAccessibleInterface* child(int index) const override;
@@ -30,7 +29,7 @@ class AgeSizeDensityGridAccessible final : public QAccessibleWidget {
  private:
   AgeSizeDensityGridView* grid() const;
 
-  mutable std::vector<QAccessible::Id> cells_;  // by row-major index; 0 until asked
+  AccessibleElementTable cells_;  // by row-major index
 };
 
 }  // namespace quorrel

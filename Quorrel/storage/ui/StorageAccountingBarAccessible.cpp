@@ -3,9 +3,8 @@
 #include <QPointer>
 #include <QWindow>
 
-#include <mutex>
-
 #include "Quorrel/storage/ui/StorageAccountingBar.h"
+#include "Quorrel/widgets/ui/AccessibleFactory.h"
 
 namespace quorrel {
 namespace {
@@ -85,40 +84,21 @@ class StorageBandAccessible final : public QAccessibleInterface, public QAccessi
 }  // namespace
 
 StorageAccountingBarAccessible::StorageAccountingBarAccessible(StorageAccountingBarCanvas* canvas)
-    : QAccessibleWidget(canvas, QAccessible::Grouping) {}
-
-StorageAccountingBarAccessible::~StorageAccountingBarAccessible() {
-  for (const QAccessible::Id id : elements_) {
-    if (id != 0) {
-      QAccessible::deleteAccessibleInterface(id);
-    }
-  }
-}
+    : QAccessibleWidget(canvas, QAccessible::Grouping),
+      elements_([canvas](int index) { return new StorageBandAccessible(canvas, index); }) {}
 
 StorageAccountingBarCanvas* StorageAccountingBarAccessible::canvas() const {
   return static_cast<StorageAccountingBarCanvas*>(widget());
 }
 
-int StorageAccountingBarAccessible::childCount() const { return static_cast<int>(elements_.size()); }
+int StorageAccountingBarAccessible::childCount() const { return 2 * kBandCount; }
 
 QAccessibleInterface* StorageAccountingBarAccessible::child(int index) const {
-  if (index < 0 || index >= childCount()) {
-    return nullptr;
-  }
-  QAccessible::Id& id = elements_[static_cast<std::size_t>(index)];
-  if (id == 0) {
-    id = QAccessible::registerAccessibleInterface(new StorageBandAccessible(canvas(), index));
-  }
-  return QAccessible::accessibleInterface(id);
+  return index >= 0 && index < childCount() ? elements_.element(index) : nullptr;
 }
 
 int StorageAccountingBarAccessible::indexOfChild(const QAccessibleInterface* child) const {
-  for (std::size_t index = 0; index < elements_.size(); ++index) {
-    if (elements_[index] != 0 && QAccessible::accessibleInterface(elements_[index]) == child) {
-      return static_cast<int>(index);
-    }
-  }
-  return -1;
+  return elements_.indexOf(child);
 }
 
 QAccessibleInterface* StorageAccountingBarAccessible::childAt(int x, int y) const {
@@ -137,13 +117,7 @@ QAccessibleInterface* StorageAccountingBarAccessible::childAt(int x, int y) cons
 }
 
 void StorageAccountingBarAccessible::install() {
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-      auto* canvas = dynamic_cast<StorageAccountingBarCanvas*>(object);
-      return canvas != nullptr ? new StorageAccountingBarAccessible(canvas) : nullptr;
-    });
-  });
+  installAccessibleFactory<StorageAccountingBarCanvas, StorageAccountingBarAccessible>();
 }
 
 }  // namespace quorrel

@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include <array>
+#include "Quorrel/widgets/ui/AccessibleElementTable.h"
 
 namespace quorrel {
 
@@ -16,7 +16,6 @@ class StorageAccountingBarCanvas;
 class StorageAccountingBarAccessible final : public QAccessibleWidget {
  public:
   explicit StorageAccountingBarAccessible(StorageAccountingBarCanvas* canvas);
-  ~StorageAccountingBarAccessible() override;
 
   int childCount() const override;
   QAccessibleInterface* child(int index) const override;
@@ -29,7 +28,7 @@ class StorageAccountingBarAccessible final : public QAccessibleWidget {
  private:
   StorageAccountingBarCanvas* canvas() const;
 
-  mutable std::array<QAccessible::Id, 8> elements_{};  // 0 until asked
+  AccessibleElementTable elements_;
 };
 
 }  // namespace quorrel

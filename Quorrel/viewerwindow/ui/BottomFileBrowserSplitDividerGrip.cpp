@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "Quorrel/widgets/ui/AccessibleFactory.h"
+
 namespace quorrel {
 namespace {
 
@@ -37,21 +39,10 @@ class GripAccessible final : public QAccessibleWidget {
   BottomFileBrowserSplitDividerGrip* grip() const { return static_cast<BottomFileBrowserSplitDividerGrip*>(widget()); }
 };
 
-QAccessibleInterface* gripAccessibleFactory(const QString&, QObject* object) {
-  if (auto* grip = dynamic_cast<BottomFileBrowserSplitDividerGrip*>(object)) {
-    return new GripAccessible(grip);
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 BottomFileBrowserSplitDividerGrip::BottomFileBrowserSplitDividerGrip(QWidget* parent) : QWidget(parent) {
-  static const bool factoryInstalled = [] {
-    QAccessible::installFactory(gripAccessibleFactory);
-    return true;
-  }();
-  (void)factoryInstalled;
+  installAccessibleFactory<BottomFileBrowserSplitDividerGrip, GripAccessible>();
   setObjectName(QStringLiteral("viewer.split-divider-grip"));
   setAccessibleName(QStringLiteral("Resize File Browser"));
   setAccessibleDescription(

@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include <mutex>
+#include "Quorrel/widgets/ui/AccessibleFactory.h"
 
 namespace quorrel {
 
@@ -31,15 +31,7 @@ class VisualizationAccessible final : public QAccessibleWidget {
   }
 
   // Once per process, before the first `Widget` is asked for its accessible.
-  static void install() {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-      QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-        auto* widget = dynamic_cast<Widget*>(object);
-        return widget != nullptr ? new VisualizationAccessible(widget) : nullptr;
-      });
-    });
-  }
+  static void install() { installAccessibleFactory<Widget, VisualizationAccessible>(); }
 };
 
 }  // namespace quorrel
