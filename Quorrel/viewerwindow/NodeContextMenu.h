@@ -73,7 +73,7 @@ class NodeContextMenu {
       "File Manager remain available.";
   static constexpr std::string_view recoveryProtection =
       "Recovery Mode protects files. Quit and reopen Quorrel without holding Ctrl to use your normal settings; Quick "
-      "Look and Reveal in File Manager remain available.";
+      "Preview and Reveal in File Manager remain available.";
   static constexpr std::string_view columnsReadOnlyHelp = "Unavailable while Read-Only Mode is on";
   static constexpr std::string_view modelStorageHelp = "Compression is unavailable for recognized AI model storage.";
   static constexpr std::string_view defaultRescanTitle = "Re-scan This Folder";
