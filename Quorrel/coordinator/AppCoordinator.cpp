@@ -79,7 +79,7 @@ void AppCoordinator::start() {
     stopWakeObservation_ = services_.wakeSource([weak = weak_from_this(), &queue = mainQueue()] {
       queue.post([weak] {
         if (const auto self = weak.lock()) {
-          self->handleSystemWake();
+          self->handleDidWake();
         }
       });
     });
@@ -108,7 +108,7 @@ void AppCoordinator::receiveMountedVolumes(std::shared_ptr<MountedVolumes::Volum
 
 void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
   availableVolumes_ = std::move(volumes);
-  releaseReplacedMounts(availableVolumes_);
+  handleReplacedMounts(availableVolumes_);
   handleEjectedVolumes(availableVolumes_);
   scanSourcesChanged.emit();
 }

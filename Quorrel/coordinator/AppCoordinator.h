@@ -225,12 +225,12 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void applyMountedVolumes(std::vector<VolumeInfo> volumes);
   // Releases every root, not opened through a grant, whose mount now holds another volume;
   // a volume without a UUID is never judged replaced.
-  void releaseReplacedMounts(const std::vector<VolumeInfo>& volumes);
+  void handleReplacedMounts(const std::vector<VolumeInfo>& volumes);
   // Releases the roots whose volume is no longer mounted, closing their viewers; a root opened
   // through a grant keeps its viewer and its grant is marked unavailable.
   void handleEjectedVolumes(const std::vector<VolumeInfo>& volumes);
   // Asks each live-watched runtime whether its root still exists.
-  void handleSystemWake();
+  void handleDidWake();
   // The listed volume at the root's backing volume (else at the root itself).
   std::optional<VolumeInfo> mountedVolume(const VolumeInfo& volume, const std::vector<VolumeInfo>& mounted) const;
   bool isVolumeStillMounted(const VolumeInfo& volume, const std::vector<VolumeInfo>& mounted) const;
@@ -271,7 +271,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // (access noted, access context ended, retained-scan limit applied), keeping its scan.
   void registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer,
                       const std::optional<AuthorizedRoot>& underGrant = std::nullopt);
-  void forgetViewer(const std::string& rootURL);
+  void viewerWindowDidClose(const std::string& rootURL);
   // In the App Store build only through the grant of the root's folder.
   void openViewer(const VolumeInfo& volume, ScanSource source);
   // Fronts the root's open viewer, or makes, places and shows a new one (starting a scan for a
@@ -348,11 +348,13 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   VolumeActorScanStatus viewerScanStatusSummary(const CoordinatedViewer& viewer) const;
 
   // Exact roots: a root path matches a root only when equal to its canonical path.
-  std::optional<VolumeInfo> activeVolumeInfo(const std::string& exactRootPath) const;
+  // The volume of a runtime or an open viewer with that canonical path.
   std::optional<VolumeInfo> knownVolumeInfo(const std::string& exactRootPath) const;
+  // That, else the first grant with that canonical path as a scan source.
+  std::optional<VolumeInfo> volumeInfoForCanonicalRootPath(const std::string& exactRootPath) const;
   // The volume as the root at `resolvedURL` (its own root without one), both paths memoised.
-  VolumeInfo canonicalVolumeInfo(const VolumeInfo& volume, const std::optional<std::string>& resolvedURL);
-  VolumeInfo authorizedRootVolumeInfo(const AuthorizedRoot& root) const;
+  VolumeInfo targetVolumeInfo(const VolumeInfo& volume, const std::optional<std::string>& resolvedURL);
+  VolumeInfo volumeInfoForAuthorizedRoot(const AuthorizedRoot& root) const;
   // The root's handle's actor, else its viewer's.
   std::shared_ptr<CoordinatedVolumeActor> volumeActor(const std::string& rootURL) const;
   // The actor of the innermost root holding `path`; a handle wins over a viewer of equal depth.

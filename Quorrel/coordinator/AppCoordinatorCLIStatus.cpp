@@ -89,7 +89,7 @@ void AppCoordinator::cliVolumeStatuses(const std::optional<std::string>& rootPat
     };
     std::ranges::for_each(volumes, add);
     for (const AuthorizedRoot& root : self->authorizedRoots_) {
-      add(self->authorizedRootVolumeInfo(root));
+      add(self->volumeInfoForAuthorizedRoot(root));
     }
     for (const auto& [rootURL, handle] : self->handles_) {
       add(handle.info);
@@ -157,7 +157,7 @@ void AppCoordinator::cliVolumeStatuses(const std::optional<std::string>& rootPat
           const std::string selection = resolution.path();
           const auto* directory = std::get_if<CoordinatorFilesystemPathResolution::Directory>(&resolution.value);
           if (directory && !current->requiresAuthorizedRoots()) {
-            const VolumeInfo volume = current->canonicalVolumeInfo(directory->volume, std::nullopt);
+            const VolumeInfo volume = current->targetVolumeInfo(directory->volume, std::nullopt);
             table->insert_or_assign(current->canonicalRootPath(volume.rootURL), volume);
           }
           const auto selected = table->find(selection);

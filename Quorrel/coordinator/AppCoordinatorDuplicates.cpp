@@ -19,7 +19,7 @@ struct AppCoordinator::ActorSearch {
 void AppCoordinator::cliCanonicalRootPath(const std::string& rootPath, Reply<std::string> reply) {
   std::string trimmed(trimmingTrailingSlashes(rootPath));
   // A relative path names nothing the app may look up for the caller.
-  if (knownVolumeInfo(trimmed) || !rootPath.starts_with('/') || !services_.pathResolver) {
+  if (volumeInfoForCanonicalRootPath(trimmed) || !rootPath.starts_with('/') || !services_.pathResolver) {
     reply(std::move(trimmed));
     return;
   }

@@ -28,7 +28,7 @@ struct AppCoordinator::ResolutionContext {
   }
 };
 
-std::optional<VolumeInfo> AppCoordinator::activeVolumeInfo(const std::string& exactRootPath) const {
+std::optional<VolumeInfo> AppCoordinator::knownVolumeInfo(const std::string& exactRootPath) const {
   for (const auto& [rootURL, handle] : handles_) {
     if (canonicalRootPath(handle.info.rootURL) == exactRootPath) {
       return handle.info;
@@ -42,12 +42,12 @@ std::optional<VolumeInfo> AppCoordinator::activeVolumeInfo(const std::string& ex
   return std::nullopt;
 }
 
-std::optional<VolumeInfo> AppCoordinator::knownVolumeInfo(const std::string& exactRootPath) const {
-  if (auto active = activeVolumeInfo(exactRootPath)) {
+std::optional<VolumeInfo> AppCoordinator::volumeInfoForCanonicalRootPath(const std::string& exactRootPath) const {
+  if (auto active = knownVolumeInfo(exactRootPath)) {
     return active;
   }
   if (const std::optional<AuthorizedRoot> root = authorizedRoot(exactRootPath)) {
-    return authorizedRootVolumeInfo(*root);
+    return volumeInfoForAuthorizedRoot(*root);
   }
   return std::nullopt;
 }
@@ -65,7 +65,7 @@ std::optional<VolumeInfo> AppCoordinator::listedVolume(const std::vector<VolumeI
   return volume != volumes.end() ? std::optional(*volume) : std::nullopt;
 }
 
-VolumeInfo AppCoordinator::canonicalVolumeInfo(const VolumeInfo& volume, const std::optional<std::string>& resolvedURL) {
+VolumeInfo AppCoordinator::targetVolumeInfo(const VolumeInfo& volume, const std::optional<std::string>& resolvedURL) {
   const std::string target = resolvedURL.value_or(volume.rootURL);
   const std::string path(trimmingTrailingSlashes(volume.rootURL));
   canonicalRootPathCache_.insert_or_assign(target, path);
@@ -81,7 +81,7 @@ VolumeInfo AppCoordinator::canonicalVolumeInfo(const VolumeInfo& volume, const s
   return canonical;
 }
 
-VolumeInfo AppCoordinator::authorizedRootVolumeInfo(const AuthorizedRoot& root) const {
+VolumeInfo AppCoordinator::volumeInfoForAuthorizedRoot(const AuthorizedRoot& root) const {
   if (const auto cached = authorizedRootVolumeInfoCache_.find(root.id);
       cached != authorizedRootVolumeInfoCache_.end() && cached->second.rootURL == root.url) {
     return cached->second;
@@ -150,7 +150,7 @@ void AppCoordinator::resolveCLIScanRoot(const std::string& rootPath, Reply<RootR
   context->requestedPath = rootPath;
   context->trimmedPath = std::string(trimmingTrailingSlashes(rootPath));
   context->reply = std::move(reply);
-  if (auto active = activeVolumeInfo(context->trimmedPath)) {
+  if (auto active = knownVolumeInfo(context->trimmedPath)) {
     context->answer(std::move(*active));
     return;
   }
@@ -215,7 +215,7 @@ void AppCoordinator::resolveAfterAuthorization(std::shared_ptr<ResolutionContext
 
 void AppCoordinator::resolveAfterClassification(std::shared_ptr<ResolutionContext> context, Resolution resolution) {
   const std::string resolvedPath = resolution.path();
-  if (auto active = activeVolumeInfo(resolvedPath)) {
+  if (auto active = knownVolumeInfo(resolvedPath)) {
     context->answer(std::move(*active));
     return;
   }
@@ -232,16 +232,16 @@ void AppCoordinator::resolveAfterClassification(std::shared_ptr<ResolutionContex
       return;
     }
     if (!directory) {
-      context->answer(authorizedRootVolumeInfo(*root));
+      context->answer(volumeInfoForAuthorizedRoot(*root));
       return;
     }
-    VolumeInfo volume = canonicalVolumeInfo(directory->volume, root->url);
+    VolumeInfo volume = targetVolumeInfo(directory->volume, root->url);
     authorizedRootVolumeInfoCache_.insert_or_assign(root->id, volume);
     context->answer(std::move(volume));
     return;
   }
   if (directory) {
-    context->answer(canonicalVolumeInfo(directory->volume, std::nullopt));
+    context->answer(targetVolumeInfo(directory->volume, std::nullopt));
   } else if (std::holds_alternative<Resolution::File>(resolution.value)) {
     context->answer(std::unexpected(CLIVolumeActionRejection::scanRootNotDirectory(resolvedPath)));
   } else {

@@ -28,7 +28,7 @@ bool AppCoordinator::isVolumeStillMounted(const VolumeInfo& volume, const std::v
   return volume.rootKind == ScanRootKind::directory && !volume.backingVolumeURL;
 }
 
-void AppCoordinator::releaseReplacedMounts(const std::vector<VolumeInfo>& volumes) {
+void AppCoordinator::handleReplacedMounts(const std::vector<VolumeInfo>& volumes) {
   std::set<std::string> replaced;
   for (const auto& [rootURL, handle] : handles_) {
     const std::optional<std::string> identity = volumeIdentity(handle.info);
@@ -109,7 +109,7 @@ void AppCoordinator::handleEjectedVolumes(const std::vector<VolumeInfo>& volumes
   }
 }
 
-void AppCoordinator::handleSystemWake() {
+void AppCoordinator::handleDidWake() {
   for (const auto& [rootURL, handle] : handles_) {
     if (handle.tier == VolumeTier::liveLocal) {
       handle.actor->checkRootAvailability(mainQueue(), [] {});

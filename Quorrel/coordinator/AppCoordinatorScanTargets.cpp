@@ -84,7 +84,7 @@ void AppCoordinator::openScanTarget(std::string location, ScanSource source,
           reply({.failureReason = self->authorizationErrorMessage_});
           return;
         }
-        self->openResolvedScanTarget(self->canonicalVolumeInfo(directory->volume, std::nullopt), source,
+        self->openResolvedScanTarget(self->targetVolumeInfo(directory->volume, std::nullopt), source,
                                      std::move(reply));
       });
 }
@@ -100,7 +100,7 @@ void AppCoordinator::openResolvedScanTarget(const VolumeInfo& resolved, ScanSour
       reply({.failureReason = authorizationErrorMessage_});
       return;
     }
-    volume = canonicalVolumeInfo(resolved, root->url);
+    volume = targetVolumeInfo(resolved, root->url);
     authorizedRootVolumeInfoCache_.insert_or_assign(root->id, volume);
   }
   auto answer = [volume](bool opened) {
@@ -199,7 +199,7 @@ void AppCoordinator::completeAuthorizedRootOpening(const AuthorizedRoot& root, A
     authorizationErrorMessage_ = std::string(notADirectoryMessage);
     return;
   }
-  VolumeInfo volume = canonicalVolumeInfo(directory->volume, root.url);
+  VolumeInfo volume = targetVolumeInfo(directory->volume, root.url);
   authorizedRootVolumeInfoCache_.insert_or_assign(root.id, volume);
   openResolvedAuthorizedRoot(volume, root, intent);
 }

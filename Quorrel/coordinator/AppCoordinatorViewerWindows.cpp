@@ -156,7 +156,7 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
     }
     const auto open = self->viewerControllers_.find(rootURL);
     if (open != self->viewerControllers_.end() && open->second == closing.lock()) {
-      self->forgetViewer(rootURL);
+      self->viewerWindowDidClose(rootURL);
       self->refreshOpenViewers();
     }
   });
@@ -261,7 +261,7 @@ std::optional<std::pair<std::string, std::shared_ptr<ViewerWindowHosting>>> AppC
 
 void AppCoordinator::dropHostedWindowController(const std::string& rootURL) {
   if (viewerControllers_.contains(rootURL)) {
-    forgetViewer(rootURL);
+    viewerWindowDidClose(rootURL);
   } else if (!scanPlaceholderWindowControllers_.erase(rootURL)) {
     forgottenScanWindowControllers_.erase(rootURL);
   }

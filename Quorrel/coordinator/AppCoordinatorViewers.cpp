@@ -58,7 +58,7 @@ QuorrelCLIViewerControlDiagnostics viewerControlRecord(std::string action, const
 CoordinatedViewer::~CoordinatedViewer() = default;
 ViewerWindowHosting::~ViewerWindowHosting() = default;
 
-void AppCoordinator::forgetViewer(const std::string& rootURL) {
+void AppCoordinator::viewerWindowDidClose(const std::string& rootURL) {
   noteScanAccessed(rootURL, services_.clock->now());
   if (const auto context = viewerOperationAccessContexts_.find(rootURL); context != viewerOperationAccessContexts_.end()) {
     context->second->invalidate(FilesystemAccessError::unavailable);
@@ -210,7 +210,7 @@ QuorrelCLIViewerControlDiagnostics AppCoordinator::cliCloseViewerDiagnostics(con
     const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
     closing->closeWindow();
     if (const auto still = viewerControllers_.find(rootURL); still != viewerControllers_.end() && still->second == closing) {
-      forgetViewer(rootURL);
+      viewerWindowDidClose(rootURL);
     }
   }
   const std::optional<CLIViewerRuntimeSample> after = cliViewerRuntimeSample(rootURL);
