@@ -209,9 +209,6 @@ int run(int argc, char** argv) {
       std::move(slotFactories),
       {Clock::system(), mainQueue, NotificationCenter::defaultCenter(), PreferenceSession::defaults()});
   ViewerAuxiliaryWindows::Factories auxiliaryWindows;
-  auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::inspector)] =
-      ItemInspectorWindowController::factory(mainQueue, NotificationCenter::defaultCenter(), quickLook,
-                                             DistributionCapabilities::current().includesFinderCompression);
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::ageSizeAnalysis)] = ageSizeAnalysisWindowFactory(
       {.frames = PreferenceSession::isRecoverySession() ? nullptr : PreferenceSession::defaults(),
        .offersCompression = DistributionCapabilities::current().includesFinderCompression,
@@ -243,6 +240,9 @@ int run(int argc, char** argv) {
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = std::move(slotFactories),
       .auxiliaryWindows = std::move(auxiliaryWindows),
+      .inspectorWindow =
+          ItemInspectorWindowController::factory(mainQueue, NotificationCenter::defaultCenter(), quickLook,
+                                                 DistributionCapabilities::current().includesFinderCompression),
       .showDuplicateAnalysis =
           [&services](const std::string& rootPath) {
             if (const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr) {

@@ -120,7 +120,7 @@ int run(int argc, char** argv) {
   model->selectNode(files[0], ViewerViewModel::SelectionHistoryPolicy::committed);
 
   const std::unique_ptr<ViewerAuxiliaryWindow> made =
-      ItemInspectorWindowController::factory(queue, notifications, nullptr, true)(*model);
+      ItemInspectorWindowController::factory(queue, notifications, nullptr, true)(*model, {});
   auto& inspector = static_cast<ItemInspectorWindowController&>(*made);
   const auto opening = std::chrono::steady_clock::now();
   inspector.present(std::nullopt);

@@ -383,7 +383,7 @@ ItemInspectorSection ItemInspectorPresentation::baselineComparisonSection(
   Section section{Section::ID::baselineComparison, "Starting Scan Comparison", "arrow.left.arrow.right", {}};
   if (comparison.representedPath && *comparison.representedPath != comparison.selectedPath) {
     section.fields.push_back(inspectorField(
-        FieldID::baselineComparedTile, "Compared tile", *comparison.representedPath,
+        FieldID::baselineComparedTile, "Compared tile", displayedName(*comparison.representedPath),
         "The selected item is inside this collapsed Treemap tile. Current, starting scan, and change values are "
         "aggregates for the visible tile, not values for the selected item alone.",
         FieldState::partial, true));

@@ -30,7 +30,8 @@ bool inspectorShotComparisonSettled(const ItemInspectorLoader& loader) {
 
 std::expected<QPixmap, std::string> renderInspectorWindow(ViewerViewModel& model, const ShotRequest& request) {
   const std::unique_ptr<ViewerAuxiliaryWindow> made = ItemInspectorWindowController::factory(
-      MainQueue::shared(), NotificationCenter::defaultCenter(), nullptr, true)(model);
+      MainQueue::shared(), NotificationCenter::defaultCenter(), nullptr, true)(
+      model, {.showAction = [](const UnreadableItemsSnapshot&) {}});  // as the app: the coverage report can open the list
   auto& inspector = static_cast<ItemInspectorWindowController&>(*made);
   QWidget* window = inspector.window();
   if (const auto size = request.configuration.viewerWindowSize) {

@@ -81,12 +81,12 @@ ItemInspectorWindowController::~ItemInspectorWindowController() {
   }
 }
 
-ViewerAuxiliaryWindows::Factory ItemInspectorWindowController::factory(Executor& mainQueue,
-                                                                       NotificationCenter& notifications,
-                                                                       std::shared_ptr<QuickLookCoordinator> quickLook,
-                                                                       bool includesCompression) {
-  return [&mainQueue, &notifications, quickLook = std::move(quickLook),
-          includesCompression](ViewerViewModel& model) -> std::unique_ptr<ViewerAuxiliaryWindow> {
+ItemInspectorWindowController::Factory ItemInspectorWindowController::factory(
+    Executor& mainQueue, NotificationCenter& notifications, std::shared_ptr<QuickLookCoordinator> quickLook,
+    bool includesCompression) {
+  return [&mainQueue, &notifications, quickLook = std::move(quickLook), includesCompression](
+             ViewerViewModel& model,
+             UnreadableItemsEnvironmentActions unreadableItemsActions) -> std::unique_ptr<ViewerAuxiliaryWindow> {
     const std::weak_ptr<ViewerViewModel> weakModel = model.weak_from_this();
     ItemInspectorActionRouter router{
         .copyPathHandler =
@@ -119,7 +119,8 @@ ViewerAuxiliaryWindows::Factory ItemInspectorWindowController::factory(Executor&
         model.shared_from_this(), std::make_unique<ItemInspectorLoader>(inspectorFetcher(model.volumeActor, mainQueue)),
         std::move(router),
         Providers{.safeMode = [] { return isReadOnlyModeEnabled(); },
-                  .includesCompression = [includesCompression] { return includesCompression; }},
+                  .includesCompression = [includesCompression] { return includesCompression; },
+                  .unreadableItemsActions = std::move(unreadableItemsActions)},
         notifications, mainQueue);
   };
 }
@@ -228,6 +229,7 @@ void ItemInspectorWindowController::render() {
   if (std::holds_alternative<ItemInspectorLoader::Ready>(*loader_->state)) {
     context.scanCoverage = model_->scanCoveragePresentation();
     context.completenessStatus = model_->secondaryCompletenessStatus(SecondaryCompletenessSurface::inspector);
+    context.unreadableItemsActions = providers_.unreadableItemsActions;
   }
   host_->show(*loader_->state, std::move(context));
 }

@@ -13,6 +13,7 @@
 #include "Quorrel/browsers/ItemInspectorLoader.h"
 #include "Quorrel/browsers/QuickLookCoordinator.h"
 #include "Quorrel/browsers/ui/ItemInspectorHostView.h"
+#include "Quorrel/coverageviews/UnreadableItemsEnvironmentActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
 #include "platform/dispatch/Executor.h"
@@ -37,7 +38,12 @@ class ItemInspectorWindowController final : public QObject, public ViewerAuxilia
   struct Providers {
     std::function<bool()> safeMode;             // Read-Only Mode is on
     std::function<bool()> includesCompression;  // the build offers Compress
+    // How the coverage report opens the viewer's Unreadable Items window; none: it cannot.
+    UnreadableItemsEnvironmentActions unreadableItemsActions = {};
   };
+  // Makes a viewer's inspector, given how its Unreadable Items window opens.
+  using Factory =
+      std::function<std::unique_ptr<ViewerAuxiliaryWindow>(ViewerViewModel& model, UnreadableItemsEnvironmentActions)>;
 
   ItemInspectorWindowController(std::shared_ptr<ViewerViewModel> model, std::unique_ptr<ItemInspectorLoader> loader,
                                 ItemInspectorActionRouter router, Providers providers,
@@ -46,9 +52,8 @@ class ItemInspectorWindowController final : public QObject, public ViewerAuxilia
 
   // The viewer's factory for its Inspector command: a loader that asks the viewer's volume
   // actor, the clipboard, the desktop's opener, the shared preview and the viewer's actions.
-  static ViewerAuxiliaryWindows::Factory factory(Executor& mainQueue, NotificationCenter& notifications,
-                                                 std::shared_ptr<QuickLookCoordinator> quickLook,
-                                                 bool includesCompression);
+  static Factory factory(Executor& mainQueue, NotificationCenter& notifications,
+                         std::shared_ptr<QuickLookCoordinator> quickLook, bool includesCompression);
   static std::string windowTitle(std::string_view rootPath);
 
   // Opens (or reopens) the window for the viewer's selection; nothing without a selection.

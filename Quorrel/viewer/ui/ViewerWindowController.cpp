@@ -142,6 +142,10 @@ ViewerAuxiliaryWindows::Factories ViewerWindowController::auxiliaryWindowFactori
         },
         [this] { bringToFront(); });
   }
+  if (services_.inspectorWindow) {
+    factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::inspector)] =
+        [make = services_.inspectorWindow, this](ViewerViewModel& model) { return make(model, unreadableItemsActions()); };
+  }
   auto& storage = factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::storageDashboard)];
   if (!storage) {
     storage = storageDashboardWindowFactory(services_.mainQueue, services_.settings,

@@ -71,6 +71,10 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     // The windows of other subsystems, each absent until its subsystem is built (its command is
     // then disabled), and the app's verified-duplicates window and saved-scan saving.
     ViewerAuxiliaryWindows::Factories auxiliaryWindows = {};
+    // The item inspector, made with how it opens this window's Unreadable Items; when set, it
+    // takes the inspector's place among the windows above.
+    std::function<std::unique_ptr<ViewerAuxiliaryWindow>(ViewerViewModel&, UnreadableItemsEnvironmentActions)>
+        inspectorWindow = {};
     std::function<void(const std::string& rootPath)> showDuplicateAnalysis = {};
     // The app's main menu for this window, made as its content is laid out; none: no menu bar.
     std::function<QWidget*(ViewerWindowController&)> makeMenuBar = {};

@@ -20,14 +20,20 @@ class ViewerAuxiliaryWindowOpenersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureOffscreenApplication();
+    make({});
+  }
+  void make(decltype(ViewerWindowController::Services::inspectorWindow) inspectorWindow) {
+    ViewerWindowController::Services services{.mainQueue = queue,
+                                              .clock = clock,
+                                              .settings = settings,
+                                              .notifications = notifications,
+                                              .quickLook = nullptr,
+                                              .frames = std::nullopt,
+                                              .slotFactories = {}};
+    services.inspectorWindow = std::move(inspectorWindow);
+    controller.reset();
     controller = std::make_unique<ViewerWindowController>(
-        ViewerWindowController::Services{.mainQueue = queue,
-                                         .clock = clock,
-                                         .settings = settings,
-                                         .notifications = notifications,
-                                         .quickLook = nullptr,
-                                         .frames = std::nullopt,
-                                         .slotFactories = {}},
+        std::move(services),
         ViewerWindowController::Arguments{.rootPath = "/volume/root",
                                           .volumeActor = actor,
                                           .ownsActor = false,
@@ -90,6 +96,26 @@ TEST_F(ViewerAuxiliaryWindowOpenersTest, EachOpensOnceAndAllButTheUnreadableItem
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(shownWindows(titles[2]), 0);
+}
+
+// The inspector's coverage report opens the same Unreadable Items window as the viewer.
+TEST_F(ViewerAuxiliaryWindowOpenersTest, TheInspectorOpensTheViewersUnreadableItemsWindow) {
+  struct Shown final : ViewerAuxiliaryWindow {
+    void present(const std::optional<std::string>&) override {}
+    void close() override {}
+  };
+  UnreadableItemsEnvironmentActions given;
+  make([&](ViewerViewModel&, UnreadableItemsEnvironmentActions actions) {
+    given = std::move(actions);
+    return std::make_unique<Shown>();
+  });
+  controller->showWindow();
+  queue.drain();
+  controller->model()->setSelectedNodePath("/volume/root/item");
+  controller->commands().perform(ViewerCommand::showInspector);
+  ASSERT_TRUE(given.showAction);
+  given.showAction(UnreadableItemsSnapshot::make(std::nullopt, 1));
+  EXPECT_EQ(shownWindows(QStringLiteral("Unreadable Items \u2014 /volume/root")), 1);
 }
 
 }  // namespace
