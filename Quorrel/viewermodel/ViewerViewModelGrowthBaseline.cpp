@@ -518,7 +518,11 @@ void ViewerViewModel::growthBaselineHistoryDidChange(std::optional<Uuid> origin)
 
 void ViewerViewModel::refreshGrowthBaseline() {
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
-  growthBaselineDidChange();
+  if (requests_) {
+    requests_->discardGrowthDeltaTreemapRenders(*this);  // frees what it drops off the main queue
+  } else {
+    growthBaselineDidChange();
+  }
   cancelBaselineTask(growthBaselineRequestTask);
   growthBaselineRequestID.reset();
   growthBaselineLoadsInFlight = 0;

@@ -30,6 +30,8 @@ class ViewerVisualizationRequests {
   virtual void cancelVisualizationWarmup(ViewerViewModel& model) = 0;
   // Forgets the size and colouring of the last layout asked for: the tree it was for is gone.
   virtual void forgetVisualizationWarmupContext(ViewerViewModel& model) = 0;
+  // The starting scan changed: drops the Growth-coloured treemaps, shown or kept.
+  virtual void discardGrowthDeltaTreemapRenders(ViewerViewModel& model) = 0;
 
   // The visualisation being redrawn now and when that began (monotonic), if one is.
   struct RedrawInProgress {

@@ -138,7 +138,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
 
   // The starting scan changed: Growth renders, shown or kept, were coloured against the old one.
   // The model drops them; what it let go is freed here, off the main queue.
-  void discardGrowthDeltaTreemapRenders() {
+  void discardGrowthDeltaTreemapRenders(ViewerViewModel&) override {
     cancelDeltaTreemap(GrowthColouringState::idle);
     std::optional<ViewerTreemapRender> shown = *model_.treemapRender;
     auto kept = model_.treemapRenderCache().entries();

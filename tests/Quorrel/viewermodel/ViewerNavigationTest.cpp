@@ -269,6 +269,7 @@ struct NavigationCountingRequests : ViewerVisualizationRequests {
   void scheduleVisualizationWarmup(ViewerViewModel&) override {}
   void cancelVisualizationWarmup(ViewerViewModel&) override {}
   void forgetVisualizationWarmupContext(ViewerViewModel&) override {}
+  void discardGrowthDeltaTreemapRenders(ViewerViewModel&) override {}
   std::optional<RedrawInProgress> redrawInProgress() const override { return std::nullopt; }
 };
 

@@ -336,7 +336,7 @@ TEST_F(ViewerLayoutRequestsTest, AGeometryHitWithAnotherBaselineDropsTheGrowthFa
   EXPECT_FALSE(engine.counts->reusedHadGrowthFacts);
   EXPECT_EQ(shownKey().semanticBaselineRevisionID, "r2");
 
-  requests->discardGrowthDeltaTreemapRenders();
+  requests->discardGrowthDeltaTreemapRenders(*model);
   EXPECT_FALSE(model->treemapRender->has_value());
   EXPECT_TRUE(model->treemapRenderCache().entries().empty());
   EXPECT_FALSE(model->requestBookkeeping.lastDeltaTreemapBaselineRevisionID);
