@@ -25,31 +25,6 @@ JsonResult<std::map<std::string, std::int64_t>> decodeStateCounts(const nlohmann
 
 }  // namespace
 
-void QuorrelCLIPrivacySafeDiagnostics::countVolumes(std::span<const QuorrelCLIVolumeStatus> statuses) {
-  lifecycleCounts.clear();
-  watchStateCounts.clear();
-  activeTargetDiagnostics.clear();
-  watchedTargetCount = 0;
-  for (const QuorrelCLIVolumeStatus& status : statuses) {
-    if (status.lifecycleStatus) {
-      ++lifecycleCounts[*status.lifecycleStatus];
-    }
-    if (status.watchState) {
-      ++watchStateCounts[std::string(rawValue(*status.watchState))];
-      watchedTargetCount += *status.watchState == QuorrelCLIWatchState::watching ? 1 : 0;
-    }
-    if (status.performanceDiagnostics) {
-      QuorrelCLIPerformanceDiagnostics diagnostics = *status.performanceDiagnostics;
-      // The message is free text for the viewer and may quote a path; its state says enough.
-      if (diagnostics.visualization) {
-        diagnostics.visualization->publicationMessage.reset();
-      }
-      activeTargetDiagnostics.push_back(std::move(diagnostics));
-    }
-  }
-  activeScanCount = static_cast<std::int64_t>(activeTargetDiagnostics.size());
-}
-
 nlohmann::json QuorrelCLIPrivacySafeDiagnostics::toJson() const {
   nlohmann::json json;
   json["schemaVersion"] = schemaVersion;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -11,14 +10,13 @@
 
 #include "core/cliprotocol/QuorrelCLIAnalyticsSnapshot.h"
 #include "core/cliprotocol/QuorrelCLIPerformanceDiagnostics.h"
-#include "core/cliprotocol/QuorrelCLIVolumeStatus.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
 // The "diagnostics.export" payload: the app's state in a form that names nothing of the user's.
 // Volumes appear only as counts per state and as their diagnostics records, never by path, name
-// or file-system type; a viewer's publication message (free text) is left out.
+// or file-system type (the app coordinator fills it so).
 struct QuorrelCLIPrivacySafeDiagnostics {
   static constexpr std::int64_t currentSchemaVersion = 2;
 
@@ -34,10 +32,6 @@ struct QuorrelCLIPrivacySafeDiagnostics {
   std::optional<QuorrelCLIAnalyticsSnapshot> analytics;
   std::optional<std::string> appVersion;
   std::optional<std::string> appBuild;
-
-  // What an export says of the volumes: their lifecycle statuses and watch states counted, and
-  // the performance diagnostics of those that have them, stripped of everything else.
-  void countVolumes(std::span<const QuorrelCLIVolumeStatus> statuses);
 
   nlohmann::json toJson() const;
   static JsonResult<QuorrelCLIPrivacySafeDiagnostics> fromJson(const nlohmann::json& json);

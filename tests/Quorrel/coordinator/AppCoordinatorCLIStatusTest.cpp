@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/JsonText.h"
 #include "tests/Quorrel/coordinator/CommandLineFixture.h"
 
 namespace quorrel::testing {
@@ -111,6 +112,10 @@ TEST_F(AppCoordinatorCLIStatusTest, ScansListAndExportCountOnlyActiveWorkAndDiag
   ASSERT_EQ(debug.activeTargetDiagnostics.size(), 2u);
   EXPECT_FALSE(debug.activeTargetDiagnostics[0].visualization.has_value());
   EXPECT_TRUE(debug.activeTargetDiagnostics[1].visualization.has_value()) << "the open viewer's own figures";
+  const std::string exported = jsonText(debug.toJson());
+  for (const char* root : {"/idle", "/recovering", "/scanning", "/viewer-only"}) {
+    EXPECT_EQ(exported.find(root), std::string::npos) << root << " named in " << exported;
+  }
 }
 
 TEST_F(AppCoordinatorCLIStatusTest, DeveloperDiagnosticsFallBackToTheSampleTakenBeforeTheRuntimeWent) {
