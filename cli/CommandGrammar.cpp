@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+#include "core/cliprotocol/QuorrelCLIDuplicateAnalysisContract.h"
+#include "core/cliprotocol/QuorrelCLIEndpointDescriptor.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
 #include "platform/format/RawValueEnum.h"
 #include "platform/fs/FilePath.h"
@@ -30,7 +32,7 @@ std::string joined(const Words& words, std::size_t from = 0) {
 
 ParsedCommand request(std::string command) {
   QuorrelCLIRequest built;
-  built.version = 2;
+  built.version = QuorrelCLIEndpointDescriptor::currentVersion;
   built.requestID = Uuid::random().text();
   built.command = std::move(command);
   return {std::move(built), std::nullopt};
@@ -246,7 +248,7 @@ Result duplicates(const Words& words) {
       built.duplicateMinimumLogicalBytes = bytes;
     } else if (option == "--limit" && sub == "results") {
       const auto limit = integerWord(value);
-      if (built.duplicateLimit || !limit || *limit < 1 || *limit > 500) {
+      if (built.duplicateLimit || !limit || *limit < 1 || *limit > QuorrelCLIDuplicateAnalysisContract::maximumResultsLimit) {
         return refused("duplicates results --limit must be between 1 and 500");
       }
       built.duplicateLimit = limit;

@@ -7,8 +7,11 @@
 #include "core/analysis/query/records/InvestigationQueryExecutionError.h"
 #include "core/analysis/query/records/InvestigationQueryValidationError.h"
 #include "core/cliprotocol/QuorrelCLIAnalyticsRecordState.h"
+#include "core/cliprotocol/QuorrelCLIDuplicateAnalysis.h"
+#include "core/cliprotocol/QuorrelCLIDuplicateAnalysisContract.h"
 #include "core/cliprotocol/QuorrelCLIInvestigationQueryContract.h"
 #include "core/cliprotocol/QuorrelCLIQueryCommandError.h"
+#include "core/cliprotocol/QuorrelCLIScanCoverage.h"
 #include "core/cliprotocol/QuorrelCLIWatchContract.h"
 #include "core/coverage/CompletenessState.h"
 #include "core/coverage/CompletenessSubject.h"
@@ -131,8 +134,8 @@ Json scanCoverageSchema() {
       {"outcomes", namesOf<ScanCoverageOutcome>()},
       {"sources", namesOf<ScanCoverageSource>()},
       {"accessScopes", namesOf<ScanAccessScope>()},
-      {"maximumExclusionDescriptors", 100},
-      {"maximumUnreadableObservations", 100},
+      {"maximumExclusionDescriptors", QuorrelCLIScanCoverage::maximumExclusionDescriptors},
+      {"maximumUnreadableObservations", QuorrelCLIScanCoverage::maximumUnreadableObservations},
       {"semantics",
        Strings{"excludedCount is observed rule matches, not an inferred descendant count",
                "filesystem readability and optional metadata coverage are separate axes",
@@ -344,16 +347,16 @@ Json querySchema() {
 
 Json duplicateSchema() {
   return {
-      {"schemaVersion", 3},
-      {"defaultResultLimit", 100},
-      {"maximumResultLimit", 500},
-      {"defaultMinimumLogicalBytes", std::int64_t{1'048'576}},
+      {"schemaVersion", QuorrelCLIDuplicateAnalysis::currentSchemaVersion},
+      {"defaultResultLimit", QuorrelCLIDuplicateAnalysisContract::defaultResultsLimit},
+      {"maximumResultLimit", QuorrelCLIDuplicateAnalysisContract::maximumResultsLimit},
+      {"defaultMinimumLogicalBytes", QuorrelCLIDuplicateAnalysisContract::defaultMinimumLogicalBytes},
       {"responseField", "duplicateAnalysis"},
       {"responseFields", Strings{"schemaVersion", "rootPath", "publishedVersion", "state", "phase",
                                  "minimumLogicalBytes", "progress", "sourceScanCoverage", "coverage", "groups",
                                  "nextCursor", "startedAtUnixSeconds", "finishedAtUnixSeconds"}},
       {"states", Strings{"running", "completed", "cancelled", "failed"}},
-      {"phases", Strings{"inventory", "partialHash", "fullHash", "complete"}},
+      {"phases", namesOf<DuplicateAnalysisPhase>()},
       {"responseCodes",
        Strings{"duplicate_started", "duplicate_reused_active", "duplicate_reused_completed", "duplicate_status",
                "duplicate_results", "duplicate_cancelled", "duplicate_already_terminal", "duplicate_not_found",

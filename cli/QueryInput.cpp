@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "core/cliprotocol/QuorrelCLIInvestigationQueryContract.h"
+
 namespace quorrel::QueryInput {
 namespace {
 
-constexpr std::size_t parserByteLimit = 49'152;
+constexpr std::size_t parserByteLimit = QuorrelCLIInvestigationQueryContract::maximumInputBytes;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cliprotocol/QuorrelCLIWatchContract.h"
 #include "platform/format/RawValueEnum.h"
 #include "platform/fs/FileError.h"
 
@@ -52,7 +53,7 @@ struct RawValueNames<ActionErrorCode> {
       "target_is_scan_root",
       "ai_model_compression_unavailable",
       "cancelled",
-      "safe_mode_enabled",
+      QuorrelCLISafeModeContract::rejectionCode,
       "safe_root_required",
       "operation_access_unavailable",
       "timed_out",

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/cliprotocol/QuorrelCLIDuplicateAnalysisContract.h"
+#include "core/cliprotocol/QuorrelCLIInvestigationQueryContract.h"
 #include "platform/format/RawValueEnum.h"
 
 namespace quorrel {
@@ -44,17 +46,17 @@ enum class QuorrelCLICommand {
 template <>
 struct RawValueNames<QuorrelCLICommand> {
   static constexpr std::array<std::string_view, 28> names{
-      "duplicates.start",
-      "duplicates.status",
-      "duplicates.results",
-      "duplicates.cancel",
+      QuorrelCLIDuplicateAnalysisContract::startCommand,
+      QuorrelCLIDuplicateAnalysisContract::statusCommand,
+      QuorrelCLIDuplicateAnalysisContract::resultsCommand,
+      QuorrelCLIDuplicateAnalysisContract::cancelCommand,
       "diagnostics.export",
       "updates.status",
       "status",
       "volumes.list",
       "scans.list",
       "watch.performance",
-      "query.execute",
+      QuorrelCLIInvestigationQueryContract::requestCommand,
       "scan.start",
       "scan.abort",
       "watch.start",

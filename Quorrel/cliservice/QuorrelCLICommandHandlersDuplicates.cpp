@@ -17,7 +17,6 @@ namespace {
 namespace DuplicatesContract = QuorrelCLIDuplicateAnalysisContract;
 
 constexpr std::string_view kCursorPrefix = "g:";
-constexpr std::int64_t kCoverageListLimit = 100;
 constexpr std::string_view kForeignOption = "That duplicate-analysis option is not valid for this command.";
 constexpr std::string_view kInvalidCursor = "cursor is not a valid duplicate-results continuation token";
 constexpr std::string_view kCursorBeyondResults = "cursor is beyond the available duplicate results";
@@ -55,7 +54,7 @@ QuorrelCLIDuplicateAnalysis duplicateReport(const DuplicateAnalysisJobSnapshot& 
   report.minimumLogicalBytes = job.configuration.minimumLogicalBytes;
   report.progress = job.progress;
   if (job.sourceScanCoverage) {
-    report.sourceScanCoverage = QuorrelCLIScanCoverage::from(*job.sourceScanCoverage, kCoverageListLimit);
+    report.sourceScanCoverage = QuorrelCLIScanCoverage::from(*job.sourceScanCoverage);
   }
   if (job.result) {
     report.coverage = QuorrelCLIDuplicateCoverage::from(*job.result, job.sourceScanCoverage);

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "core/cliprotocol/QuorrelCLIWatchContract.h"
+
 namespace quorrel::QuorrelCLIUsageRecording {
 namespace {
 
@@ -35,7 +37,7 @@ constexpr std::array<Kind, 4> kUncountedSuccesses{Kind::health, Kind::watchPerfo
 
 constexpr std::array<std::pair<std::string_view, Outcome>, 15> kOutcomeByCode{{
     {"action_rejected", Outcome::rejected},
-    {"safe_mode_enabled", Outcome::rejected},
+    {QuorrelCLISafeModeContract::rejectionCode, Outcome::rejected},
     {"invalid_request", Outcome::usageError},
     {"missing_root", Outcome::usageError},
     {"invalid_refresh_rate", Outcome::usageError},
