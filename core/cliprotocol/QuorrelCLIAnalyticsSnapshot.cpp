@@ -9,9 +9,7 @@ nlohmann::json QuorrelCLIAnalyticsSnapshot::toJson() const {
   nlohmann::json json;
   json["enabled"] = enabled;
   json["configurationState"] = rawValue(configurationState);
-  if (environment) {
-    json["environment"] = rawValue(*environment);
-  }
+  setRawValueIfPresent(json, "environment", environment);
   json["pendingCount"] = pendingCount;
   json["pendingBytes"] = pendingBytes;
   json["recentlySentCount"] = recentlySentCount;

@@ -2,6 +2,7 @@
 
 #include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
@@ -14,25 +15,17 @@ nlohmann::json QuorrelCLIDuplicateAnalysis::toJson() const {
   json["phase"] = phase;
   json["minimumLogicalBytes"] = minimumLogicalBytes;
   json["progress"] = progress.toJson();
-  if (sourceScanCoverage) {
-    json["sourceScanCoverage"] = sourceScanCoverage->toJson();
-  }
-  if (coverage) {
-    json["coverage"] = coverage->toJson();
-  }
+  setRecordIfPresent(json, "sourceScanCoverage", sourceScanCoverage);
+  setRecordIfPresent(json, "coverage", coverage);
   if (groups) {
     json["groups"] = nlohmann::json::array();
     for (const QuorrelCLIDuplicateGroup& group : *groups) {
       json["groups"].push_back(group.toJson());
     }
   }
-  if (nextCursor) {
-    json["nextCursor"] = *nextCursor;
-  }
+  setIfPresent(json, "nextCursor", nextCursor);
   json["startedAtUnixSeconds"] = startedAtUnixSeconds;
-  if (finishedAtUnixSeconds) {
-    json["finishedAtUnixSeconds"] = *finishedAtUnixSeconds;
-  }
+  setIfPresent(json, "finishedAtUnixSeconds", finishedAtUnixSeconds);
   return json;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/analysis/duplicates/records/IsDuplicateAnalysisComplete.h"
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
@@ -49,9 +50,7 @@ nlohmann::json QuorrelCLIDuplicateCoverage::toJson() const {
     json["issues"].push_back(issue.toJson());
   }
   json["physicalExtentUnattributedGroupCount"] = physicalExtentUnattributedGroupCount;
-  if (verifiedGroupCountBeforeLimit) {
-    json["verifiedGroupCountBeforeLimit"] = *verifiedGroupCountBeforeLimit;
-  }
+  setIfPresent(json, "verifiedGroupCountBeforeLimit", verifiedGroupCountBeforeLimit);
   return json;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
@@ -58,12 +59,8 @@ nlohmann::json QuorrelCLIDuplicateGroup::toJson() const {
   }
   json["allocatedBytesUpperBound"] = allocatedBytesUpperBound;
   json["allocatedByteUpperBoundOverflowed"] = allocatedByteUpperBoundOverflowed;
-  if (distinctAllocatedDuplicateBytes) {
-    json["distinctAllocatedDuplicateBytes"] = *distinctAllocatedDuplicateBytes;
-  }
-  if (sharedExtentBytesWithinGroup) {
-    json["sharedExtentBytesWithinGroup"] = *sharedExtentBytesWithinGroup;
-  }
+  setIfPresent(json, "distinctAllocatedDuplicateBytes", distinctAllocatedDuplicateBytes);
+  setIfPresent(json, "sharedExtentBytesWithinGroup", sharedExtentBytesWithinGroup);
   return json;
 }
 

@@ -1,6 +1,7 @@
 #include "core/cliprotocol/QuorrelCLIEndpointDescriptor.h"
 
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
@@ -9,9 +10,7 @@ nlohmann::json QuorrelCLIEndpointDescriptor::toJson() const {
   json["version"] = version;
   json["port"] = port;
   json["authorization"] = authorization;
-  if (instance) {
-    json["instance"] = instance->toJson();
-  }
+  setRecordIfPresent(json, "instance", instance);
   return json;
 }
 

@@ -9,29 +9,21 @@ namespace quorrel {
 nlohmann::json QuorrelCLIExactRootDeveloperDiagnostics::toJson() const {
   nlohmann::json json;
   json["capturedAtUnixSeconds"] = capturedAtUnixSeconds;
-  if (runtimeSamplePhase) {
-    json["runtimeSamplePhase"] = rawValue(*runtimeSamplePhase);
-  }
+  setRawValueIfPresent(json, "runtimeSamplePhase", runtimeSamplePhase);
   setIfPresent(json, "runtimePresentAfterOperation", runtimePresentAfterOperation);
   writeFileName(json, "exactRootPath", exactRootPath);
-  if (currentTimelineSample) {
-    json["currentTimelineSample"] = currentTimelineSample->toJson();
-  }
+  setRecordIfPresent(json, "currentTimelineSample", currentTimelineSample);
   json["actorInstanceID"] = actorInstanceID.text();
   json["scanGeneration"] = scanGeneration;
   json["publishedVersion"] = publishedVersion;
   json["viewerPresent"] = viewerPresent;
-  if (viewer) {
-    json["viewer"] = viewer->toJson();
-  }
+  setRecordIfPresent(json, "viewer", viewer);
   setIfPresent(json, "processPhysicalFootprintBytes", processPhysicalFootprintBytes);
   json["installedPhysicalMemoryBytes"] = installedPhysicalMemoryBytes;
   json["processMemoryMeasurement"] = processMemoryMeasurement;
   json["automaticCompletedScanReleaseEnabled"] = automaticCompletedScanReleaseEnabled;
   json["maximumRetainedClosedScans"] = maximumRetainedClosedScans;
-  if (control) {
-    json["control"] = control->toJson();
-  }
+  setRecordIfPresent(json, "control", control);
   return json;
 }
 

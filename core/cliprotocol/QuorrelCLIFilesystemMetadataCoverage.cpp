@@ -1,6 +1,7 @@
 #include "core/cliprotocol/QuorrelCLIFilesystemMetadataCoverage.h"
 
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
@@ -22,9 +23,7 @@ QuorrelCLIFilesystemMetadataCoverage QuorrelCLIFilesystemMetadataCoverage::from(
 nlohmann::json QuorrelCLIFilesystemMetadataCoverage::toJson() const {
   nlohmann::json json;
   json["policy"] = policy;
-  if (maximumItems) {
-    json["maximumItems"] = *maximumItems;
-  }
+  setIfPresent(json, "maximumItems", maximumItems);
   json["observationCount"] = observationCount;
   json["capturedAssociationCount"] = capturedAssociationCount;
   json["unavailableObservationCount"] = unavailableObservationCount;

@@ -1,15 +1,14 @@
 #include "core/cliprotocol/QuorrelCLIPerformanceDiagnostics.h"
 
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
 nlohmann::json QuorrelCLIPerformanceDiagnostics::toJson() const {
   nlohmann::json json;
   json["pipeline"] = pipeline.toJson();
-  if (visualization) {
-    json["visualization"] = visualization->toJson();
-  }
+  setRecordIfPresent(json, "visualization", visualization);
   return json;
 }
 

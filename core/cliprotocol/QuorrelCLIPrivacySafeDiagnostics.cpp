@@ -45,9 +45,7 @@ nlohmann::json QuorrelCLIPrivacySafeDiagnostics::toJson() const {
   for (const QuorrelCLIPerformanceDiagnostics& diagnostics : activeTargetDiagnostics) {
     json["activeTargetDiagnostics"].push_back(diagnostics.toJson());
   }
-  if (analytics) {
-    json["analytics"] = analytics->toJson();
-  }
+  setRecordIfPresent(json, "analytics", analytics);
   setIfPresent(json, "appVersion", appVersion);
   setIfPresent(json, "appBuild", appBuild);
   return json;

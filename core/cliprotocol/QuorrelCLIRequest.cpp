@@ -22,13 +22,9 @@ nlohmann::json QuorrelCLIRequest::toJson() const {
   setIfPresent(json, "viewerVisualization", viewerVisualization);
   setIfPresent(json, "closeViewer", closeViewer);
   setIfPresent(json, "viewerTimeoutSeconds", viewerTimeoutSeconds);
-  if (analyticsState) {
-    json["analyticsState"] = rawValue(*analyticsState);
-  }
+  setRawValueIfPresent(json, "analyticsState", analyticsState);
   setIfPresent(json, "analyticsLimit", analyticsLimit);
-  if (investigationQuery) {
-    json["investigationQuery"] = investigationQuery->toJson();
-  }
+  setRecordIfPresent(json, "investigationQuery", investigationQuery);
   setIfPresent(json, "duplicateMinimumLogicalBytes", duplicateMinimumLogicalBytes);
   setIfPresent(json, "duplicateLimit", duplicateLimit);
   setIfPresent(json, "duplicateCursor", duplicateCursor);

@@ -16,13 +16,6 @@ nlohmann::json responseRecordsJson(const std::vector<Record>& records) {
   return list;
 }
 
-template <typename Record>
-void setResponseRecordIfPresent(nlohmann::json& json, std::string_view key, const std::optional<Record>& record) {
-  if (record) {
-    json[key] = nlohmann::json(record->toJson());
-  }
-}
-
 void setResponsePathIfPresent(nlohmann::json& json, std::string_view key, const std::optional<std::string>& path) {
   if (path) {
     writeFileName(json, key, *path);
@@ -54,17 +47,17 @@ nlohmann::json QuorrelCLIResponse::toJson() const {
   if (scans) {
     json["scans"] = responseRecordsJson(*scans);
   }
-  setResponseRecordIfPresent(json, "analytics", analytics);
+  setRecordIfPresent(json, "analytics", analytics);
   if (analyticsRecords) {
     json["analyticsRecords"] = responseRecordsJson(*analyticsRecords);
   }
-  setResponseRecordIfPresent(json, "diagnosticsExport", diagnosticsExport);
-  setResponseRecordIfPresent(json, "investigationQueryResult", investigationQueryResult);
-  setResponseRecordIfPresent(json, "investigationQueryError", investigationQueryError);
-  setResponseRecordIfPresent(json, "duplicateAnalysis", duplicateAnalysis);
-  setResponseRecordIfPresent(json, "updates", updates);
+  setRecordIfPresent(json, "diagnosticsExport", diagnosticsExport);
+  setRecordIfPresent(json, "investigationQueryResult", investigationQueryResult);
+  setRecordIfPresent(json, "investigationQueryError", investigationQueryError);
+  setRecordIfPresent(json, "duplicateAnalysis", duplicateAnalysis);
+  setRecordIfPresent(json, "updates", updates);
   setIfPresent(json, "operationDurationMilliseconds", operationDurationMilliseconds);
-  setResponseRecordIfPresent(json, "instance", instance);
+  setRecordIfPresent(json, "instance", instance);
   setIfPresent(json, "proof", proof);
   return json;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 namespace {
@@ -48,18 +49,10 @@ nlohmann::json QuorrelCLIScanCoverage::toJson() const {
   nlohmann::json json;
   json["source"] = rawValue(source);
   json["outcome"] = rawValue(outcome);
-  if (bestKnownProgress) {
-    json["bestKnownProgress"] = bestKnownProgress->toJson();
-  }
-  if (failureCode) {
-    json["failureCode"] = *failureCode;
-  }
-  if (failureReason) {
-    json["failureReason"] = *failureReason;
-  }
-  if (completedAtUnixSeconds) {
-    json["completedAtUnixSeconds"] = *completedAtUnixSeconds;
-  }
+  setRecordIfPresent(json, "bestKnownProgress", bestKnownProgress);
+  setIfPresent(json, "failureCode", failureCode);
+  setIfPresent(json, "failureReason", failureReason);
+  setIfPresent(json, "completedAtUnixSeconds", completedAtUnixSeconds);
   json["publishedVersion"] = publishedVersion;
   json["exclusionDescriptors"] = nlohmann::json::array();
   for (const ScanExclusionDescriptor& descriptor : exclusionDescriptors) {
@@ -70,9 +63,7 @@ nlohmann::json QuorrelCLIScanCoverage::toJson() const {
   json["accessScope"] = rawValue(accessScope);
   json["filesystemReadability"] = rawValue(filesystemReadability);
   json["metadataCoverage"] = metadataCoverage.toJson();
-  if (unreadableReport) {
-    json["unreadableReport"] = unreadableReport->toJson();
-  }
+  setRecordIfPresent(json, "unreadableReport", unreadableReport);
   return json;
 }
 

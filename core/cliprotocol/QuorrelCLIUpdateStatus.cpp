@@ -9,18 +9,14 @@ nlohmann::json QuorrelCLIUpdateStatus::toJson() const {
   nlohmann::json json;
   json["visibility"] = rawValue(visibility);
   json["phase"] = rawValue(phase);
-  if (channel) {
-    json["channel"] = rawValue(*channel);
-  }
+  setRawValueIfPresent(json, "channel", channel);
   json["canCheckNow"] = canCheckNow;
   json["summary"] = summary;
   setIfPresent(json, "detail", detail);
   json["currentVersion"] = currentVersion;
   json["currentBuild"] = currentBuild;
   setIfPresent(json, "feedHostname", feedHostname);
-  if (relaunchReadiness) {
-    json["relaunchReadiness"] = rawValue(*relaunchReadiness);
-  }
+  setRawValueIfPresent(json, "relaunchReadiness", relaunchReadiness);
   setIfPresent(json, "blockingActivities", blockingActivities);
   return json;
 }

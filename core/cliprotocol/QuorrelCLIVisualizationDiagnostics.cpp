@@ -15,15 +15,11 @@ nlohmann::json QuorrelCLIVisualizationDiagnostics::toJson() const {
   json["requiredSampleCount"] = requiredSampleCount;
   json["effectiveUpdateIntervalMilliseconds"] = effectiveUpdateIntervalMilliseconds;
   json["heavyRefreshPending"] = heavyRefreshPending;
-  if (presentation) {
-    json["presentation"] = presentation->toJson();
-  }
+  setRecordIfPresent(json, "presentation", presentation);
   setIfPresent(json, "selectedKind", selectedKind);
   setIfPresent(json, "publishedKind", publishedKind);
   setIfPresent(json, "publishedVersion", publishedVersion);
-  if (publicationState) {
-    json["publicationState"] = rawValue(*publicationState);
-  }
+  setRawValueIfPresent(json, "publicationState", publicationState);
   setIfPresent(json, "publicationMessage", publicationMessage);
   setIfPresent(json, "backgroundVisualizationWarmupPending", backgroundVisualizationWarmupPending);
   setIfPresent(json, "measurementQuiescent", measurementQuiescent);

@@ -16,20 +16,6 @@ std::vector<std::string> triggerNames(const std::vector<WatchRecoveryTrigger>& t
   return names;
 }
 
-template <typename Record>
-void setRecordIfPresent(nlohmann::json& json, std::string_view key, const std::optional<Record>& record) {
-  if (record) {
-    json[key] = nlohmann::json(record->toJson());
-  }
-}
-
-template <RawValueEnum E>
-void setRawValueIfPresent(nlohmann::json& json, std::string_view key, const std::optional<E>& value) {
-  if (value) {
-    json[key] = rawValue(*value);
-  }
-}
-
 }  // namespace
 
 void QuorrelCLIVolumeStatus::copyScanStatus(const VolumeActorScanStatus& status) {
