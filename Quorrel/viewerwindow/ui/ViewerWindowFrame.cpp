@@ -114,16 +114,4 @@ void saveViewerWindowFrame(const QWidget& window, std::string_view rootPath, con
   store.saveFrame(viewerWindowRect(window.frameGeometry()), rootPath);
 }
 
-ViewerWindowFrameTracker::ViewerWindowFrameTracker(QWidget& window, std::string rootPath, ViewerWindowFrameStore store)
-    : QObject(&window), window_(window), rootPath_(std::move(rootPath)), store_(std::move(store)) {
-  window.installEventFilter(this);
-}
-
-bool ViewerWindowFrameTracker::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-    saveViewerWindowFrame(window_, rootPath_, store_);
-  }
-  return false;
-}
-
 }  // namespace quorrel

@@ -20,18 +20,4 @@ void applyViewerWindowFrame(QWidget& window, std::string_view rootPath, const Vi
 // Remembers the window's current frame for `rootPath`.
 void saveViewerWindowFrame(const QWidget& window, std::string_view rootPath, const ViewerWindowFrameStore& store);
 
-// Remembers a window's frame on every move and resize, live resizes included; the store's
-// coalesced writes keep that cheap. Install it on the window; it lives as the window's child.
-class ViewerWindowFrameTracker : public QObject {
- public:
-  ViewerWindowFrameTracker(QWidget& window, std::string rootPath, ViewerWindowFrameStore store);
-
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  QWidget& window_;
-  std::string rootPath_;
-  ViewerWindowFrameStore store_;
-};
-
 }  // namespace quorrel

@@ -173,7 +173,12 @@ TEST_F(ViewerWindowControllerTest, ClosingSavesTheFrameTearsDownAndReportsAfterT
   int closedReports = 0;
   controller->onWindowWillClose = [&] { ++closedReports; };
   controller->window()->setGeometry(40, 50, 1234, 777);
+  QApplication::processEvents();
   const QRect frame = controller->window()->frameGeometry();  // what a user sees moves, decorations included
+  const auto moved = frames.storedFrame(root);
+  ASSERT_TRUE(moved.has_value()) << "remembered as it moved and resized";
+  EXPECT_EQ(moved->width, frame.width());
+  EXPECT_EQ(moved->height, frame.height());
   actor->holdReplies = true;
   controller->closeWindow();
   const auto saved = frames.storedFrame(root);

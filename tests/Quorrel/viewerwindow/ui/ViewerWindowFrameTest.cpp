@@ -27,13 +27,13 @@ TEST(ViewerWindowFrame, AWindowMovedResizedAndClosedReopensAtItsFrameFittedToThe
     applyViewerWindowFrame(window, "/data", store);
     EXPECT_EQ(window.minimumSize(), QSize(std::min(available.width(), 1100), std::min(available.height(), 660)));
     EXPECT_EQ(store.storedFrame("/data"), frameOf(window)) << "remembered at placement";
-    new ViewerWindowFrameTracker(window, "/data", store);
     window.show();
     window.setMinimumSize(1, 1);
     window.resize(available.width() / 2, available.height() / 2);
     window.move(available.x() + 30, available.y() + 20);
     QApplication::processEvents();
-    EXPECT_EQ(store.storedFrame("/data"), frameOf(window)) << "remembered on every move and resize";
+    saveViewerWindowFrame(window, "/data", store);  // as its controller does on a move, a resize and the close
+    EXPECT_EQ(store.storedFrame("/data"), frameOf(window)) << "remembered as it is";
     window.close();
   }
   const WindowRect remembered = *store.storedFrame("/data");
@@ -53,9 +53,9 @@ TEST(ViewerWindowFrame, ShownWindowsReopenAtTheFrameSavedNotAtItPlusTheirDecorat
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   const auto openShown = [&store](QWidget& window) {
     applyViewerWindowFrame(window, "/data", store);
-    new ViewerWindowFrameTracker(window, "/data", store);
     window.show();
     QApplication::processEvents();
+    saveViewerWindowFrame(window, "/data", store);  // as its controller does once the desktop framed it
   };
   std::optional<WindowRect> first;
   for (int round = 0; round < 3; ++round) {
