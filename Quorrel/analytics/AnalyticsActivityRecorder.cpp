@@ -27,7 +27,7 @@ std::int64_t activityRemainder(std::int64_t current, std::int64_t sent) {
   return std::max<std::int64_t>(0, current - sent);  // both are counts, never negative
 }
 
-std::string activityCLIKeyText(const AnalyticsCLIKey& key) {
+std::string activityCLIKeyText(const CLIKey& key) {
   return std::string(rawValue(key.command)) + "|" + std::string(rawValue(key.outcome)) + "|" +
          std::string(rawValue(key.duration));
 }
@@ -216,7 +216,7 @@ std::vector<AnalyticsPendingSummary> AnalyticsActivityRecorder::pendingSummaries
       list.push_back({Summary::Panel{panel, c}, {AnalyticsEvent::PanelSummary{panel, c.opened, c.selections}}});
     }
   }
-  std::vector<std::pair<AnalyticsCLIKey, std::int64_t>> commands;
+  std::vector<std::pair<CLIKey, std::int64_t>> commands;
   std::ranges::copy_if(cliCommands, std::back_inserter(commands), [](const auto& entry) { return entry.second > 0; });
   std::ranges::sort(commands, {}, [](const auto& entry) { return activityCLIKeyText(entry.first); });
   for (const auto& [key, count] : commands) {

@@ -45,11 +45,11 @@ struct AnalyticsPanelCounters {
   friend bool operator==(const AnalyticsPanelCounters&, const AnalyticsPanelCounters&) = default;
 };
 
-struct AnalyticsCLIKey {
+struct CLIKey {
   AnalyticsEvent::CLICommand command = AnalyticsEvent::CLICommand::health;
   AnalyticsEvent::CLIOutcome outcome = AnalyticsEvent::CLIOutcome::succeeded;
   AnalyticsEvent::DurationBucket duration = AnalyticsEvent::DurationBucket::underOneSecond;
-  friend auto operator<=>(const AnalyticsCLIKey&, const AnalyticsCLIKey&) = default;
+  friend auto operator<=>(const CLIKey&, const CLIKey&) = default;
 };
 
 struct AnalyticsRenderCounters {
@@ -88,7 +88,7 @@ struct AnalyticsPendingSummary {
     friend bool operator==(const Panel&, const Panel&) = default;
   };
   struct CLI {
-    AnalyticsCLIKey key;
+    CLIKey key;
     std::int64_t count = 0;
     friend bool operator==(const CLI&, const CLI&) = default;
   };
@@ -174,7 +174,7 @@ class AnalyticsActivityRecorder : public std::enable_shared_from_this<AnalyticsA
   AnalyticsActivitySession session;
   std::map<AnalyticsEvent::Visualization, AnalyticsVisualizationCounters> visualization;
   std::map<AnalyticsEvent::Panel, AnalyticsPanelCounters> panels;
-  std::map<AnalyticsCLIKey, std::int64_t> cliCommands;
+  std::map<CLIKey, std::int64_t> cliCommands;
   bool cliUsedPending = false;
   bool cliUsedSent = false;
   std::map<AnalyticsEvent::Visualization, AnalyticsRenderCounters> renders;

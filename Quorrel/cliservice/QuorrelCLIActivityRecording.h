@@ -1,20 +1,20 @@
 #pragma once
 
-#include <functional>
-
-#include "Quorrel/analytics/CLIActivity.h"
+#include "Quorrel/analytics/AnalyticsEvent.h"
 #include "platform/dispatch/Task.h"
 
 namespace quorrel {
 
-// The analytics activity recorder as the local CLI service sees it: an owner of the tool's usage
-// state that applies changes one at a time on its own queue.
+// The analytics activity recorder as the local CLI service sees it: it marks the tool as used and
+// counts answered commands, one at a time on the recorder's own queue; `done` (may be empty) runs
+// there afterwards. Recording off, both do nothing but run `done`.
 class QuorrelCLIActivityRecording {
  public:
   virtual ~QuorrelCLIActivityRecording() = default;
 
-  // Applies `change` to the recorder's command-line state on its queue, then runs `done` there.
-  virtual void updateCLIActivity(std::move_only_function<void(CLIActivity&)> change, Task done) = 0;
+  virtual void recordCLIUsed(Task done) = 0;
+  virtual void recordCLICommand(AnalyticsEvent::CLICommand command, AnalyticsEvent::CLIOutcome outcome,
+                                AnalyticsEvent::DurationBucket duration, Task done) = 0;
 };
 
 }  // namespace quorrel

@@ -46,22 +46,20 @@ void finishRoutedReply(QuorrelCLIResponse response, std::string command, Clock::
     reply(std::move(response));
     return;
   }
-  activity->updateCLIActivity(
-      [](CLIActivity& state) { state.markCLIUsed(); },
-      [activity, command = std::move(command), start, &clock, response = std::move(response),
-       reply = std::move(reply)]() mutable {
-        const auto kind = QuorrelCLIUsageRecording::countedKind(command, response);
-        if (!kind) {
-          reply(std::move(response));
-          return;
-        }
-        const double seconds = std::chrono::duration<double>(clock.now() - start).count();
-        const CLIKey key{*kind, QuorrelCLIUsageRecording::outcome(response), AnalyticsEvent::durationBucket(seconds)};
-        activity->updateCLIActivity([key](CLIActivity& state) { state.count(key); },
-                                    [response = std::move(response), reply = std::move(reply)]() mutable {
-                                      reply(std::move(response));
-                                    });
-      });
+  activity->recordCLIUsed([activity, command = std::move(command), start, &clock, response = std::move(response),
+                           reply = std::move(reply)]() mutable {
+    const auto kind = QuorrelCLIUsageRecording::countedKind(command, response);
+    if (!kind) {
+      reply(std::move(response));
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(clock.now() - start).count();
+    const AnalyticsEvent::CLIOutcome outcome = QuorrelCLIUsageRecording::outcome(response);
+    activity->recordCLICommand(*kind, outcome, AnalyticsEvent::durationBucket(seconds),
+                               [response = std::move(response), reply = std::move(reply)]() mutable {
+                                 reply(std::move(response));
+                               });
+  });
 }
 
 }  // namespace
@@ -188,7 +186,7 @@ std::shared_ptr<QuorrelCLIConnectionProcessor> QuorrelCLIService::makeConnection
   };
   auto observeHealth = [activity = analyticsActivity_](double) {
     if (activity) {
-      activity->updateCLIActivity([](CLIActivity& state) { state.markCLIUsed(); }, {});
+      activity->recordCLIUsed({});
     }
   };
   return std::make_shared<QuorrelCLIConnectionProcessor>(authorization_, instance_, std::move(router), fastState_,

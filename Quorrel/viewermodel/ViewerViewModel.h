@@ -765,7 +765,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome outcome, ScanState state);
   void recordRescanStartedAnalytics(AnalyticsEvent::ScanSource source);
   // One pick in the change log window of an item the tree still holds.
-  void recordChangeLogSelectionActivity();
+  void recordVisualizationAnalyticsActivity();
   std::optional<ViewerAnalyticsChains> analyticsChains;
   std::optional<AnalyticsEvent::ScanTier> analyticsScanTier;
   std::optional<AnalyticsEvent::FileSystemFamily> analyticsFileSystem;

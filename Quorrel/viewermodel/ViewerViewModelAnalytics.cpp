@@ -33,7 +33,7 @@ void ViewerViewModel::recordAnalyticsEvent(AnalyticsEvent event) {
   }
 }
 
-void ViewerViewModel::recordChangeLogSelectionActivity() {
+void ViewerViewModel::recordVisualizationAnalyticsActivity() {
   recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
     recorder.recordPanelSelections(AnalyticsEvent::Panel::changeLog, 1);
   });

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "Quorrel/cliservice/QuorrelCLIActivityRecording.h"
+#include "Quorrel/cliservice/RecorderCLIActivity.h"
 #include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
 #include "Quorrel/cliservice/QuorrelCLIFastState.h"
 #include "Quorrel/cliservice/QuorrelCLIServiceEvents.h"
@@ -153,33 +153,28 @@ class RecordedServiceEvents final : public QuorrelCLIServiceEvents {
   std::vector<Entry> entries_;
 };
 
-// An activity recorder with a queue of its own, like the app's.
-class FakeActivityRecorder final : public QuorrelCLIActivityRecording {
+// The app's activity recorder on a queue of its own, as the service records into it.
+class QueuedActivityRecorder final : public QuorrelCLIActivityRecording {
  public:
-  explicit FakeActivityRecorder(bool enabled) { state_.enabled = enabled; }
+  explicit QueuedActivityRecorder(bool enabled)
+      : recorder_(std::make_shared<AnalyticsActivityRecorder>(queue_, enabled)), activity_(recorder_) {}
 
-  void updateCLIActivity(std::move_only_function<void(CLIActivity&)> change, Task done) override {
-    queue_.post([this, change = std::move(change), done = std::move(done)]() mutable {
-      {
-        const std::scoped_lock lock(mutex_);
-        change(state_);
-      }
-      if (done) {
-        done();
-      }
-    });
+  void recordCLIUsed(Task done) override { activity_.recordCLIUsed(std::move(done)); }
+  void recordCLICommand(AnalyticsEvent::CLICommand command, AnalyticsEvent::CLIOutcome outcome,
+                        AnalyticsEvent::DurationBucket duration, Task done) override {
+    activity_.recordCLICommand(command, outcome, duration, std::move(done));
   }
 
-  CLIActivity state() {
-    queue_.sync([] {});
-    const std::scoped_lock lock(mutex_);
-    return state_;
+  // The recorder once everything posted to it so far has run.
+  const AnalyticsActivityRecorder& settled() {
+    queue_->sync([] {});
+    return *recorder_;
   }
 
  private:
-  std::mutex mutex_;
-  CLIActivity state_;
-  SerialQueue queue_{"test.activity-recorder"};
+  const std::shared_ptr<SerialQueue> queue_ = std::make_shared<SerialQueue>("test.activity-recorder");
+  const std::shared_ptr<AnalyticsActivityRecorder> recorder_;
+  RecorderCLIActivity activity_;
 };
 
 // A client of the service's socket, without the tool's conveniences.

@@ -41,7 +41,7 @@ class QuorrelCLIRequestRoutingTest : public testing::CLIServiceFixture {
 };
 
 TEST_F(QuorrelCLIRequestRoutingTest, CountsCommandsByKindOutcomeAndDuration) {
-  auto recorder = std::make_shared<testing::FakeActivityRecorder>(true);
+  auto recorder = std::make_shared<testing::QueuedActivityRecorder>(true);
   auto service = makeService(testing::sampleInstance(), recorder);
   struct Case {
     QuorrelCLIRequest request;
@@ -75,7 +75,7 @@ TEST_F(QuorrelCLIRequestRoutingTest, CountsCommandsByKindOutcomeAndDuration) {
     EXPECT_EQ(reply.code, testCase.code) << testCase.request.command;
     EXPECT_EQ(reply.instance, testing::sampleInstance()) << "stamped whatever the handler put there";
   }
-  const CLIActivity activity = recorder->state();
+  const AnalyticsActivityRecorder& activity = recorder->settled();
   EXPECT_TRUE(activity.cliUsedPending);
   const auto key = [](CLICommandKind kind, CLIResultKind outcome) { return CLIKey{kind, outcome, Bucket::underOneSecond}; };
   EXPECT_EQ(activity.cliCommands, (std::map<CLIKey, std::int64_t>{
@@ -91,7 +91,7 @@ TEST_F(QuorrelCLIRequestRoutingTest, CountsCommandsByKindOutcomeAndDuration) {
 }
 
 TEST_F(QuorrelCLIRequestRoutingTest, MeasuresTheDurationOnTheServiceClock) {
-  auto recorder = std::make_shared<testing::FakeActivityRecorder>(true);
+  auto recorder = std::make_shared<testing::QueuedActivityRecorder>(true);
   auto service = makeService(testing::sampleInstance(), recorder);
   handlers->hold = true;
   std::promise<QuorrelCLIResponse> promise;
@@ -106,29 +106,23 @@ TEST_F(QuorrelCLIRequestRoutingTest, MeasuresTheDurationOnTheServiceClock) {
   handlers->release(answer);
   auto future = promise.get_future();
   ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  EXPECT_EQ(recorder->state().cliCommands,
+  EXPECT_EQ(recorder->settled().cliCommands,
             (std::map<CLIKey, std::int64_t>{{{CLICommandKind::scanAbort, CLIResultKind::succeeded, Bucket::underFiveMinutes}, 1}}));
 }
 
 TEST_F(QuorrelCLIRequestRoutingTest, RecordsNothingWithoutARecorderOrWithRecordingOff) {
-  auto off = std::make_shared<testing::FakeActivityRecorder>(false);
+  auto off = std::make_shared<testing::QueuedActivityRecorder>(false);
   auto withRecorderOff = makeService(testing::sampleInstance(), off);
   auto withoutRecorder = makeService(testing::sampleInstance());
   for (const char* command : {"scan.start", "query.execute", "volumes.list"}) {
     EXPECT_EQ(route(withRecorderOff, withRoot(command)), route(withoutRecorder, withRoot(command))) << command;
   }
-  EXPECT_EQ(off->state(), CLIActivity{});
+  const AnalyticsActivityRecorder& nothing = off->settled();
+  EXPECT_FALSE(nothing.cliUsedPending);
+  EXPECT_TRUE(nothing.cliCommands.empty());
 }
 
-TEST_F(QuorrelCLIRequestRoutingTest, MarksTheToolUsedOnlyUntilTheSummaryWasSent) {
-  CLIActivity activity{.enabled = true, .cliUsedPending = false, .cliUsedSent = true, .cliCommands = {}};
-  activity.markCLIUsed();
-  EXPECT_FALSE(activity.cliUsedPending);
-  CLIActivity full{.enabled = true, .cliUsedPending = false, .cliUsedSent = false, .cliCommands = {}};
-  const CLIKey key{CLICommandKind::status, CLIResultKind::succeeded, Bucket::longer};
-  full.cliCommands[key] = std::numeric_limits<std::int64_t>::max();
-  full.count(key);
-  EXPECT_EQ(full.cliCommands[key], std::numeric_limits<std::int64_t>::max()) << "a full count stays full";
+TEST_F(QuorrelCLIRequestRoutingTest, HandlingTimesFallInTheirDurationBuckets) {
   EXPECT_EQ(AnalyticsEvent::durationBucket(-1), Bucket::underOneSecond);
   EXPECT_EQ(AnalyticsEvent::durationBucket(std::numeric_limits<double>::quiet_NaN()), Bucket::underOneSecond);
   EXPECT_EQ(AnalyticsEvent::durationBucket(9.99), Bucket::underTenSeconds);
@@ -136,7 +130,7 @@ TEST_F(QuorrelCLIRequestRoutingTest, MarksTheToolUsedOnlyUntilTheSummaryWasSent)
 }
 
 TEST_F(QuorrelCLIRequestRoutingTest, HealthIsAnsweredWhileTheMainQueueIsBusyAndMarksTheToolUsed) {
-  auto recorder = std::make_shared<testing::FakeActivityRecorder>(true);
+  auto recorder = std::make_shared<testing::QueuedActivityRecorder>(true);
   auto service = makeService(QuorrelCLIInstanceIdentity::startingAt(std::chrono::system_clock::now()), recorder);
   startOwner(service);
   // From here on nothing drains the main queue: it stands for an app busy with other work.
@@ -150,8 +144,8 @@ TEST_F(QuorrelCLIRequestRoutingTest, HealthIsAnsweredWhileTheMainQueueIsBusyAndM
   const auto reply = decodeReply(*received);
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(reply->code, "ok");
-  EXPECT_TRUE(recorder->state().cliUsedPending);
-  EXPECT_TRUE(recorder->state().cliCommands.empty()) << "health is never counted";
+  EXPECT_TRUE(recorder->settled().cliUsedPending);
+  EXPECT_TRUE(recorder->settled().cliCommands.empty()) << "health is never counted";
   EXPECT_TRUE(handlers->calls().empty()) << "the routed command waits for the main queue";
 
   ASSERT_TRUE(drainUntil([&] { return !handlers->calls().empty(); }));

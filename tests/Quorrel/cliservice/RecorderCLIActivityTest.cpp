@@ -14,13 +14,10 @@ namespace {
 using Summary = AnalyticsPendingSummary;
 
 // What the service records for one answered command: the tool used, and the command counted.
-void recordOneCommand(RecorderCLIActivity& activity, const CLIKey& key, bool& done) {
-  activity.updateCLIActivity(
-      [key](CLIActivity& state) {
-        state.markCLIUsed();
-        state.count(key);
-      },
-      [&done] { done = true; });
+void recordOneCommand(RecorderCLIActivity& activity, bool& done) {
+  activity.recordCLIUsed({});
+  activity.recordCLICommand(AnalyticsEvent::CLICommand::status, AnalyticsEvent::CLIOutcome::succeeded,
+                            AnalyticsEvent::DurationBucket::underOneSecond, [&done] { done = true; });
 }
 
 // The tool's use leaves with the recorder's own flush: the summaries it hands on are the ones the
@@ -29,11 +26,9 @@ TEST(RecorderCLIActivity, TheServicesCountsAreTheRecordersPendingSummaries) {
   const auto queue = std::make_shared<MainQueue>();
   const auto recorder = std::make_shared<AnalyticsActivityRecorder>(queue, true);
   RecorderCLIActivity activity(recorder);
-  const CLIKey status{AnalyticsEvent::CLICommand::status, AnalyticsEvent::CLIOutcome::succeeded,
-                      AnalyticsEvent::DurationBucket::underOneSecond};
   bool done = false;
-  recordOneCommand(activity, status, done);
-  recordOneCommand(activity, status, done);
+  recordOneCommand(activity, done);
+  recordOneCommand(activity, done);
   EXPECT_FALSE(done) << "on the recorder's queue, not the caller's";
   queue->drain();
   EXPECT_TRUE(done);
@@ -44,7 +39,7 @@ TEST(RecorderCLIActivity, TheServicesCountsAreTheRecordersPendingSummaries) {
   EXPECT_EQ(std::get<Summary::CLI>(pending[1].sent).count, 2);
 
   recorder->setEnabled(false);
-  recordOneCommand(activity, status, done);
+  recordOneCommand(activity, done);
   queue->drain();
   EXPECT_TRUE(recorder->pendingSummaries().empty());
 }
