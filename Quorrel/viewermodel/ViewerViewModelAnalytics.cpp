@@ -65,6 +65,12 @@ void ViewerViewModel::recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome ou
     content = progress->bytesSeen;
     unreadable = progress->unreadableCount;
     excluded = progress->excludedCount;
+    // The last progress report precedes the end of the walk (a short scan may report none past its
+    // start), so a completed scan's files and bytes are those of its finished tree.
+    if (state == ScanState::complete && snapshotRoot->has_value()) {
+      files = *snapshotFileCount;
+      content = *snapshotTotalBytes;
+    }
   } else {
     if (analyticsScanStartedAt) {
       seconds = std::chrono::duration<double>(services_.currentDate() - *analyticsScanStartedAt).count();

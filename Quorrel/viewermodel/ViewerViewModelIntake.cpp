@@ -247,13 +247,11 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
       pendingChanges.clear();
       pendingChangeTotalCount.reset();
       pendingChangeHistoryTruncated = false;
-      recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::completed, ScanState::complete);
       refreshScanCoverage();
       break;
     case Kind::scanAborted:
       scanState = ScanState::aborted;
       scanFailureReason = update.reason;
-      recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::userAborted, ScanState::aborted);
       refreshScanCoverage();
       break;
     case Kind::fsEventDelta:
@@ -271,6 +269,12 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
   const bool terminal = update.kind == Kind::scanComplete || update.kind == Kind::scanAborted;
   if (terminal && !adopted && snapshotRoot->has_value()) {
     snapshotFileCount = (*snapshotRoot)->fileCount();
+  }
+  // Recorded once the ending scan's tree is taken in, so a completion reports the finished figures.
+  if (update.kind == Kind::scanComplete) {
+    recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::completed, ScanState::complete);
+  } else if (update.kind == Kind::scanAborted) {
+    recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::userAborted, ScanState::aborted);
   }
   // A completion that brought no newer tree still proves what the tree shown lacks.
   if (*scanState == ScanState::complete && snapshotRoot->has_value()) {

@@ -99,6 +99,22 @@ TEST(ViewerAnalyticsReporting, EventsReachTheControllerInTheOrderTheViewerMadeTh
       << "two completions of one scan record one event; an abort after it a second";
 }
 
+// A short scan may report progress only as it starts; its finished event still counts its tree.
+TEST(ViewerAnalyticsReporting, ACompletedScanReportsItsFinishedTreeNotItsLastProgress) {
+  ViewerAnalyticsFixture fixture;
+  IndexUpdate started;
+  started.kind = IndexUpdate::Kind::scanBatch;
+  started.progress = ScanProgress{};
+  fixture.model->bufferIndexUpdate(started);
+  fixture.harness.publish(2, 0, 47);
+  fixture.flushUpdate(IndexUpdate::Kind::scanComplete);
+  fixture.deliverAll();
+  ASSERT_EQ(fixture.controller->events.size(), 1u);
+  const auto* finished = std::get_if<Event::ScanFinished>(&fixture.controller->events[0].payload);
+  ASSERT_NE(finished, nullptr);
+  EXPECT_EQ(finished->fileCount, Event::CountBucket::elevenToOneHundred);
+}
+
 TEST(ViewerAnalyticsReporting, ActivityReachesTheRecorderInIssueOrderAndStopFlushesIt) {
   ViewerAnalyticsFixture fixture;
   ViewerViewModel& model = *fixture.model;
