@@ -1,5 +1,6 @@
 #include "Quorrel/analytics/ui/AnalyticsInspectorWindow.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QDateTime>
@@ -15,6 +16,10 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -37,6 +42,69 @@ QString inspectorRowDetail(const AnalyticsInspectorRecord& record) {
          QStringLiteral(" \u00B7 ") + QString::fromStdString(formatFileByteCount(record.size()));
 }
 
+// The secondary line's and the provider line's smaller sizes, as parts of the body size.
+constexpr double captionScale = 10.0 / 13.0;
+constexpr double subheadlineScale = 11.0 / 13.0;
+constexpr int rowLineSpacing = 3;
+constexpr int rowDetailRole = Qt::UserRole + 1;
+constexpr int rowIdentifierRole = Qt::UserRole + 2;
+
+QFont scaledFont(QFont font, double scale) {
+  font.setPointSizeF(font.pointSizeF() * scale);
+  return font;
+}
+
+QColor secondaryTextColor(const QPalette& palette, bool selected) {
+  QColor color = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+  color.setAlphaF(0.6);
+  return color;
+}
+
+// A row of the record list: the event's name in medium weight over the state, date and size in a
+// caption's size and the secondary colour.
+class InspectorRowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget* widget = option.widget;
+    (widget ? widget->style() : QApplication::style())
+        ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QRect area = option.rect.adjusted(6, 3, -6, -3);
+    const QFont name = nameFont(option.font);
+    const QFont detail = scaledFont(option.font, captionScale);
+    painter->save();
+    painter->setFont(name);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QFontMetrics nameMetrics(name);
+    painter->drawText(QRect(area.left(), area.top(), area.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
+    painter->setFont(detail);
+    painter->setPen(secondaryTextColor(option.palette, selected));
+    const QFontMetrics detailMetrics(detail);
+    const int detailTop = area.top() + nameMetrics.height() + rowLineSpacing;
+    painter->drawText(QRect(area.left(), detailTop, area.width(), detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      detailMetrics.elidedText(index.data(rowDetailRole).toString(), Qt::ElideRight, area.width()));
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    const int height = QFontMetrics(nameFont(option.font)).height() + rowLineSpacing +
+                       QFontMetrics(scaledFont(option.font, captionScale)).height();
+    return {option.rect.width(), height + 6};
+  }
+
+ private:
+  static QFont nameFont(QFont font) {
+    font.setWeight(QFont::Medium);
+    return font;
+  }
+};
+
 }  // namespace
 
 AnalyticsInspectorWindow::AnalyticsInspectorWindow(std::shared_ptr<AnalyticsController> analytics, QWidget* parent)
@@ -52,7 +120,10 @@ AnalyticsInspectorWindow::AnalyticsInspectorWindow(std::shared_ptr<AnalyticsCont
   auto* provider = new QLabel(QStringLiteral("Provider: TelemetryDeck"), this);
   provider->setObjectName(QStringLiteral("analytics-inspector.provider"));
   provider->setContentsMargins(12, 12, 12, 0);
-  provider->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+  provider->setFont(scaledFont(provider->font(), subheadlineScale));
+  QPalette providerPalette = provider->palette();
+  providerPalette.setColor(QPalette::WindowText, secondaryTextColor(providerPalette, false));
+  provider->setPalette(providerPalette);
   column->addWidget(provider);
 
   auto* toolbar = new QHBoxLayout;
@@ -95,6 +166,7 @@ AnalyticsInspectorWindow::AnalyticsInspectorWindow(std::shared_ptr<AnalyticsCont
   records_->setObjectName(QStringLiteral("analytics-inspector.records"));
   records_->setMinimumWidth(330);
   records_->setSelectionMode(QAbstractItemView::SingleSelection);
+  records_->setItemDelegate(new InspectorRowDelegate(records_));
   QObject::connect(records_, &QListWidget::currentRowChanged, this, [this](int row) {
     const auto visible = model_.visibleRecords();
     if (row >= 0 && row < static_cast<int>(visible.size())) {
@@ -123,6 +195,9 @@ AnalyticsInspectorWindow::AnalyticsInspectorWindow(std::shared_ptr<AnalyticsCont
   json_->setObjectName(QStringLiteral("analytics-inspector.raw-json"));
   json_->setReadOnly(true);
   json_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  json_->setFrameShape(QFrame::NoFrame);
+  json_->document()->setDocumentMargin(10);
+  json_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: palette(base); border-radius: 6px; }"));
   detailColumn->addWidget(json_, 1);
   split->addWidget(records_);
   split->addWidget(detail);
@@ -153,10 +228,11 @@ void AnalyticsInspectorWindow::refresh() {
     const QSignalBlocker quiet(records_);
     records_->clear();
     for (const AnalyticsInspectorRecord& record : visible) {
-      auto* item = new QListWidgetItem(QString::fromStdString(record.eventName()) + QLatin1Char('\n') +
-                                           inspectorRowDetail(record),
-                                       records_);
-      item->setData(Qt::AccessibleTextRole, QString::fromStdString(record.accessibilityIdentifier()));
+      auto* item = new QListWidgetItem(QString::fromStdString(record.eventName()), records_);
+      item->setData(rowDetailRole, inspectorRowDetail(record));
+      // Read as one element: the name and its line below; the identifier rides along for scripts.
+      item->setData(Qt::AccessibleTextRole, item->text() + QStringLiteral(", ") + item->data(rowDetailRole).toString());
+      item->setData(rowIdentifierRole, QString::fromStdString(record.accessibilityIdentifier()));
       if (selected && record.id() == selected->id()) {
         records_->setCurrentItem(item);
       }
