@@ -21,7 +21,6 @@ class ScriptedFileEventStreams::Stream final : public FileEventStream {
     onBatch_ = std::move(onBatch);
     onFailure_ = std::move(onFailure);
     owner_->live_ = this;
-    owner_->startedCount_ += 1;
     return {};
   }
 
@@ -104,11 +103,6 @@ void ScriptedFileEventStreams::answerLivenessProbes(bool provoked) {
 std::size_t ScriptedFileEventStreams::livenessProbeCount() const {
   std::lock_guard lock(mutex_);
   return livenessProbeCount_;
-}
-
-std::size_t ScriptedFileEventStreams::startedCount() const {
-  std::lock_guard lock(mutex_);
-  return startedCount_;
 }
 
 std::size_t ScriptedFileEventStreams::stoppedCount() const {

@@ -29,7 +29,6 @@ class ScriptedFileEventStreams : public std::enable_shared_from_this<ScriptedFil
   void answerLivenessProbes(bool provoked);
   std::size_t livenessProbeCount() const;
 
-  std::size_t startedCount() const;
   std::size_t stoppedCount() const;
   bool isLive() const;
   std::optional<FileEventStreamOptions> lastOptions() const;
@@ -43,7 +42,6 @@ class ScriptedFileEventStreams : public std::enable_shared_from_this<ScriptedFil
   mutable std::mutex mutex_;
   std::optional<FileEventStreamError> startFailure_;
   Stream* live_ = nullptr;
-  std::size_t startedCount_ = 0;
   std::size_t stoppedCount_ = 0;
   std::optional<FileEventStreamOptions> lastOptions_;
   std::vector<std::string> watchedFolders_;

@@ -30,9 +30,4 @@ void TaskCompletion::whenFinished(Task action) {
   action();
 }
 
-bool TaskCompletion::isFinished() const {
-  std::lock_guard lock(mutex_);
-  return isFinished_;
-}
-
 }  // namespace quorrel

@@ -16,10 +16,9 @@ class TaskCompletion {
   void finish();
   // Runs `action` when the work finishes: at once, on this thread, when it already has.
   void whenFinished(Task action);
-  bool isFinished() const;
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   bool isFinished_ = false;
   std::vector<Task> actions_;
 };
