@@ -28,7 +28,8 @@ TreemapGrowthStatusCard::TreemapGrowthStatusCard(const DeltaTreemapStatePresenta
     row->addWidget(new ActivitySpinner(14, this), 0, Qt::AlignVCenter);
   } else {
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(SymbolIcons::icon(presentation.symbolName).pixmap(16, 16));
+    symbol->setPixmap(
+        SymbolIcons::tinted(presentation.symbolName, ViewerWindowColors::secondaryForeground(palette())).pixmap(16, 16));
     row->addWidget(symbol, 0, Qt::AlignVCenter);
   }
   auto* texts = new QVBoxLayout;

@@ -174,6 +174,14 @@ TEST_F(TreemapGrowthCardTest, TheCardFollowsTheComparisonAndGoesWithTheGrowthMod
   publish({DeltaTreemapState::Failed{"The disk went away."}});
   ASSERT_NE(cardButton(), nullptr);
   EXPECT_EQ(cardButton()->text(), QStringLiteral("Retry"));
+  // The map is one element to a screen reader, yet the card over it is an element of its own.
+  QAccessibleInterface* map = QAccessible::queryAccessibleInterface(treemap);
+  ASSERT_NE(map, nullptr);
+  bool cardHeard = false;
+  for (int index = 0; index < map->childCount(); ++index) {
+    cardHeard = cardHeard || map->child(index)->text(QAccessible::Name).startsWith(QStringLiteral("Growth Delta status: "));
+  }
+  EXPECT_TRUE(cardHeard);
 
   settings->set("quorrel.viz.semanticColorMode", std::string("fileKind"));
   notifications.post(std::string(settings_notifications::semanticColorModeChanged));
