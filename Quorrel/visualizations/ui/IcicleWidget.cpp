@@ -159,6 +159,15 @@ void IcicleWidget::showEvent(QShowEvent* event) {
   requestPicture();
 }
 
+// Moved to a screen of another scale, the picture asks for a layout of its new pixel size.
+bool IcicleWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal) {
+    requestPicture();
+  }
+  return handled;
+}
+
 void IcicleWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

@@ -366,6 +366,15 @@ void SunburstWidget::showEvent(QShowEvent* event) {
   requestPicture();
 }
 
+// Moved to a screen of another scale, the picture asks for a layout of its new pixel size.
+bool SunburstWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal) {
+    requestPicture();
+  }
+  return handled;
+}
+
 void SunburstWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

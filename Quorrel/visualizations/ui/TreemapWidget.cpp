@@ -503,6 +503,15 @@ void TreemapWidget::showEvent(QShowEvent* event) {
   requestPicture();
 }
 
+// Moved to a screen of another scale, the picture asks for a layout of its new pixel size.
+bool TreemapWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::ScreenChangeInternal) {
+    requestPicture();
+  }
+  return handled;
+}
+
 void TreemapWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
