@@ -36,6 +36,7 @@ class LaunchedCoordinator {
                               std::function<void(std::optional<std::string> failureReason)> done) = 0;
   // A viewer is open or a volume is tracked.
   virtual bool tracksAnyVolume() const = 0;
+  // A saved-scan window is open, or a saved scan is being read for one.
   virtual bool hasSavedScanViewer() const = 0;
   virtual std::optional<std::string> authorizationErrorMessage() const = 0;
   // Opens a saved scan read-only; `opened` on the main queue says whether it opened.

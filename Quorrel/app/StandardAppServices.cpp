@@ -54,7 +54,9 @@ class CoordinatorForDelegate final : public LaunchedCoordinator,
     return !coordinator_->handles().empty() || !coordinator_->viewerControllers().empty();
   }
 
-  bool hasSavedScanViewer() const override { return !coordinator_->savedScanViewerControllers().empty(); }
+  bool hasSavedScanViewer() const override {
+    return !coordinator_->savedScanViewerControllers().empty() || coordinator_->isOpeningSavedScan();
+  }
   void openSavedScan(const std::string& path, std::function<void(bool)> opened) override {
     coordinator_->openSavedScan(path, SavedScanImportPolicy::defaultPolicy(), std::move(opened));
   }
