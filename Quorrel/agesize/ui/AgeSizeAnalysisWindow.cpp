@@ -400,7 +400,7 @@ void AgeSizeAnalysisWindow::refresh() {
   if (isVisible() && trigger_.changed(inputs)) {
     viewer_->requestAnalysis(inputs.zoomedPath);
   }
-  const QString zoomed = QString::fromStdString(inputs.zoomedPath);
+  const QString zoomed = QString::fromStdString(displayedName(inputs.zoomedPath));
   pathLabel_->setText(pathLabel_->fontMetrics().elidedText(zoomed, Qt::ElideMiddle, pathLabel_->maximumWidth()));
   pathLabel_->setToolTip(zoomed);
   chip_->setStatus(viewer_->completenessStatus());
