@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <sstream>
 
 #include "Quorrel/analysiswindows/ui/DuplicateAnalysisView.h"
@@ -41,6 +42,14 @@ void DuplicateAnalysisWindowController::placeWindow() {
   int height = 0;
   if (saved && (std::istringstream(*saved) >> x >> y >> width >> height)) {
     window_->resize(std::max(width, minimumSize.width()), std::max(height, minimumSize.height()));
+    // A frame kept on a screen that has gone or shrunk comes back inside the screen at hand.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y) + QPoint(width / 2, height / 2));
+    screen = screen != nullptr ? screen : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+      const QRect area = screen->availableGeometry();
+      x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - window_->width()));
+      y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - window_->height()));
+    }
     window_->move(x, y);
     return;
   }

@@ -1,6 +1,8 @@
 #include "Quorrel/analysiswindows/ui/DuplicateAnalysisWindowController.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -120,6 +122,15 @@ TEST_F(DuplicateAnalysisWindowTest, ClosingRemembersOneFrameForEveryRoot) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_TRUE(saved->ends_with(" 900 650")) << *saved;
   EXPECT_EQ(makeWindow()->window()->size(), QSize(900, 650));
+}
+
+TEST_F(DuplicateAnalysisWindowTest, AFrameKeptOnAScreenThatWentOpensOnTheScreenAtHand) {
+  defaults->set(std::string(DuplicateAnalysisWindowController::frameKey), std::string("5000 4000 900 650"));
+  const auto controller = makeWindow();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(area.contains(controller->window()->pos())) << controller->window()->pos().x() << ","
+                                                          << controller->window()->pos().y();
+  EXPECT_EQ(controller->window()->size(), QSize(900, 650));
 }
 
 }  // namespace
