@@ -435,6 +435,36 @@ TEST(ViewerGrowthBaselineTest, TheGrowthTabListsTheLargest25AndASupersededReques
   EXPECT_EQ(model.growthPipeline.completedCount(), 1);
 }
 
+// A request for the same folder and tree leaves a running comparison be; one for another folder
+// drops it before its own starting scan has loaded, so the old folder's tab never shows.
+TEST(ViewerGrowthBaselineTest, ARequestForAnotherFolderDropsTheRunningComparison) {
+  const std::string root(ViewerModelHarness::root);
+  for (const bool sameFolder : {true, false}) {
+    GrowthViewer viewer;
+    ViewerViewModel& model = *viewer.model;
+    viewer.fileStartingScan();
+    viewer.complete(3);
+    model.requestGrowthAggregation(root);
+    ASSERT_TRUE(viewer.wait([&] { return model.growthPipeline.active().has_value(); }));
+    {
+      std::lock_guard lock(viewer.heldMutex);
+      viewer.holdLoads = true;  // the next request's starting scan stays unloaded
+    }
+    model.requestGrowthAggregation(sameFolder ? root : root + "/elsewhere");
+    EXPECT_EQ(model.growthPipeline.active().has_value(), sameFolder) << sameFolder;
+    viewer.h.queue.drain();
+    EXPECT_EQ(model.growthTab->has_value(), sameFolder) << sameFolder;
+    {
+      std::lock_guard lock(viewer.heldMutex);
+      viewer.holdLoads = false;
+    }
+    for (GrowthBaselineLoader::Resume& resume : std::exchange(viewer.held, {})) {
+      resume();
+    }
+    viewer.wait([&] { return !model.growthBaselineRequestID; });
+  }
+}
+
 TEST(ViewerGrowthBaselineTest, WithoutAStartingScanThereIsNoTabAndAnUnreadableOneIsAComparisonFailure) {
   GrowthViewer viewer;
   ViewerViewModel& model = *viewer.model;
