@@ -7,6 +7,7 @@
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowFonts.h"
 
 namespace quorrel {
 
@@ -41,6 +42,7 @@ AccessWaitEvidencePopover::AccessWaitEvidencePopover(std::function<void()> onDis
   auto* explanation =
       new QLabel(QStringLiteral("Quorrel couldn\u2019t save access to that folder. Please try again."), this);
   explanation->setWordWrap(true);
+  explanation->setFont(ViewerWindowFonts::callout(explanation->font()));
   stack->addWidget(explanation);
 
   auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), this);

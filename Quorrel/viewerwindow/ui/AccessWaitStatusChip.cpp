@@ -8,6 +8,7 @@
 #include "Quorrel/viewerwindow/ui/AccessWaitEvidencePopover.h"
 #include "Quorrel/viewerwindow/ui/ActivitySpinner.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowFonts.h"
 #include "Quorrel/widgets/ui/PopoverPlacement.h"
 
 namespace quorrel {
@@ -16,7 +17,7 @@ namespace {
 QString chipText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QFont chipCaptionFont(QFont font) {
-  font.setPointSizeF(font.pointSizeF() * 0.85);
+  font = ViewerWindowFonts::caption(font);
   font.setWeight(QFont::DemiBold);
   return font;
 }

@@ -12,6 +12,7 @@
 #include "Quorrel/viewerwindow/ActionToastControls.h"
 #include "Quorrel/viewerwindow/ui/ActivitySpinner.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowFonts.h"
 
 namespace quorrel {
 namespace {
@@ -98,6 +99,7 @@ ActionToast::ActionToast(const ToastContent& content, Actions actions, QWidget* 
   text->setObjectName(QStringLiteral("viewer.toast.message"));
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
+  text->setFont(ViewerWindowFonts::callout(text->font()));
   const int width = toastMessageWidth(message, text->font());
   text->setFixedWidth(width);
   text->setText(controls.messageLineLimit ? toastElidedToLines(message, text->font(), width, *controls.messageLineLimit)
