@@ -82,6 +82,18 @@ std::string_view StorageBoundaryDetailsPresentation::identityEmptyMessage() cons
                            : kBoundaryCountOnly;
 }
 
+std::string StorageBoundaryDetailsPresentation::mountRowAccessibilityLabel(std::string_view path) {
+  return "Mount boundary " + std::string(path) + ". Mounted filesystem; its contents were not scanned.";
+}
+
+std::string StorageBoundaryDetailsPresentation::identityRowAccessibilityLabel(std::string_view path) {
+  return std::string(path) + ". " + std::string(identityDetail);
+}
+
+std::string_view StorageBoundaryDetailsPresentation::mountToggleHint(bool expanded) {
+  return expanded ? "Hides the boundary paths" : "Shows the exact boundary paths where scanning stopped";
+}
+
 std::optional<std::string> StorageBoundaryDetailsPresentation::mountOmittedLine() const {
   if (omittedCount < 1 || !reportIsAvailable) {
     return std::nullopt;
@@ -146,8 +158,8 @@ std::string StorageExclusionDetailsPresentation::label() const {
 }
 
 std::string StorageExclusionDetailsPresentation::matchedLine() const {
-  return localizedInteger(observedMatchCount) + " " + evidencePlural(observedMatchCount, "path", "paths") +
-         " matched during enumeration. A matched directory\u2019s unvisited descendants are not counted.";
+  return localizedInteger(observedMatchCount) +
+         " paths matched during enumeration. A matched directory\u2019s unvisited descendants are not counted.";
 }
 
 std::string_view StorageExclusionDetailsPresentation::originText(ScanExclusionOrigin origin) {
@@ -178,6 +190,10 @@ std::string_view StorageExclusionDetailsPresentation::manageHelp(bool canOpenSet
 std::string_view StorageExclusionDetailsPresentation::rescanHelp() const {
   return canRescan ? "Starts a new scan of this volume so rule edits take effect"
                    : "Disabled \u2014 a scan is already running";
+}
+
+std::string_view StorageExclusionDetailsPresentation::rescanHint() const {
+  return canRescan ? "Starts a new whole-volume scan" : "Unavailable while a scan is already in progress";
 }
 
 }  // namespace quorrel

@@ -43,6 +43,13 @@ struct StorageBoundaryDetailsPresentation {
   static constexpr std::string_view identityDetail =
       "Filesystem identity unavailable \u2014 Quorrel did not traverse this directory because its filesystem could "
       "not be verified safely.";
+  // What a screen reader says for one retained row; `path` as displayed.
+  static std::string mountRowAccessibilityLabel(std::string_view path);
+  static std::string identityRowAccessibilityLabel(std::string_view path);
+  static constexpr std::string_view mountHint = "Expands the exact mounted-filesystem paths where scanning stopped";
+  static constexpr std::string_view identityHint = "Expands exact paths whose filesystem identity could not be verified";
+  // The mount label's hint follows whether its paths are shown.
+  static std::string_view mountToggleHint(bool expanded);
 
   friend bool operator==(const StorageBoundaryDetailsPresentation&, const StorageBoundaryDetailsPresentation&) = default;
 };
@@ -61,6 +68,7 @@ struct StorageUnreadableDetailsPresentation {
   std::string buttonTitle() const;
   static std::string_view buttonHelp(bool canShow);
   static constexpr std::string_view caption = "Opens the retained path list with File Manager and Rescan actions.";
+  static constexpr std::string_view hint = "Opens the dedicated unreadable-items window";
 
   friend bool operator==(const StorageUnreadableDetailsPresentation&, const StorageUnreadableDetailsPresentation&) = default;
 };
@@ -86,6 +94,9 @@ struct StorageExclusionDetailsPresentation {
       "These are the rules this scan ran with. Edits in Settings apply to the next scan, not this list.";
   static std::string_view manageHelp(bool canOpenSettings);
   std::string_view rescanHelp() const;
+  std::string_view rescanHint() const;
+  static constexpr std::string_view hint = "Expands active exclusion rule patterns and count limitations";
+  static constexpr std::string_view manageHint = "Opens Settings to manage rules for the next scan";
 
   friend bool operator==(const StorageExclusionDetailsPresentation&, const StorageExclusionDetailsPresentation&) = default;
 };

@@ -27,13 +27,16 @@ QLabel* levelSymbol(StorageAccountingEvidenceLevel level, QWidget* parent) {
 }
 
 // A disclosure: a flat button that shows and hides the content under it, collapsed at first.
-QWidget* disclosureSection(const char* identifier, const QString& title, QWidget* content, QWidget* parent) {
+QWidget* disclosureSection(const char* identifier, const QString& title, std::string_view hint, QWidget* content,
+                           QWidget* parent) {
   auto* section = new QWidget(parent);
   section->setObjectName(QString::fromLatin1(identifier));
+  section->setWhatsThis(storageText(hint));
   auto* layout = new QVBoxLayout(section);
   layout->setContentsMargins(0, 2, 0, 0);
   layout->setSpacing(4);
-  QToolButton* toggle = storageDisclosureToggle(title, QFont::Normal, section);
+  QToolButton* toggle = storageDisclosureToggle(title, QFont::Medium, section);
+  toggle->setWhatsThis(storageText(hint));
   layout->addWidget(toggle);
   layout->addWidget(content);
   content->hide();
@@ -41,16 +44,25 @@ QWidget* disclosureSection(const char* identifier, const QString& title, QWidget
   return section;
 }
 
+// One row per retained boundary: its path over `detail`, read out as one `rowLabel`.
 QWidget* boundaryRows(const std::vector<ScanFilesystemBoundaryObservation>& locations, std::string_view emptyMessage,
-                      std::string_view detail, const std::optional<std::string>& omittedLine, QWidget* parent) {
+                      std::string_view detail, std::string (*rowLabel)(std::string_view),
+                      const std::optional<std::string>& omittedLine, QWidget* parent) {
   auto* rows = new QWidget(parent);
   auto* layout = new QVBoxLayout(rows);
   layout->setContentsMargins(18, 0, 0, 0);
   for (const ScanFilesystemBoundaryObservation& location : locations) {
-    auto* path = storageSelectableLabel(QString::fromStdString(displayedName(location.path)), 0.88, QFont::Normal, false, rows);
+    const std::string shown = displayedName(location.path);
+    auto* row = new QWidget(rows);
+    row->setAccessibleName(QString::fromStdString(rowLabel(shown)));
+    auto* rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(1);
+    auto* path = storageSelectableLabel(QString::fromStdString(shown), 0.88, QFont::Normal, false, row);
     path->setFont(QFont(QStringLiteral("monospace"), path->font().pointSize()));
-    layout->addWidget(path);
-    layout->addWidget(storageSelectableLabel(storageText(detail), 0.8, QFont::Normal, true, rows));
+    rowLayout->addWidget(path);
+    rowLayout->addWidget(storageSelectableLabel(storageText(detail), 0.8, QFont::Normal, true, row));
+    layout->addWidget(row);
   }
   if (locations.empty()) {
     layout->addWidget(storageSelectableLabel(storageText(emptyMessage), 0.9, QFont::Normal, true, rows));
@@ -62,11 +74,12 @@ QWidget* boundaryRows(const std::vector<ScanFilesystemBoundaryObservation>& loca
 }
 
 QPushButton* evidenceButton(const QString& title, std::string_view symbol, const std::function<void()>& action,
-                            std::string_view help, const char* identifier, QWidget* parent) {
+                            std::string_view help, std::string_view hint, const char* identifier, QWidget* parent) {
   auto* button = new QPushButton(SymbolIcons::icon(symbol), title, parent);
   button->setObjectName(QString::fromLatin1(identifier));
   button->setEnabled(static_cast<bool>(action));
   button->setToolTip(storageText(help));
+  button->setWhatsThis(storageText(hint));
   if (action) {
     QObject::connect(button, &QPushButton::clicked, button, action);
   }
@@ -114,27 +127,38 @@ void StorageEvidenceList::rebuild() {
     }
     switch (storageEvidenceSection(evidence.code)) {
       case StorageEvidenceSection::mountBoundary: {
-        const auto details = StorageBoundaryDetailsPresentation::mountBoundaries(coverage_);
-        texts->addWidget(disclosureSection(
-            "storage.mount-boundary-details", QString::fromStdString(details.mountLabel()),
-            boundaryRows(details.locations, details.mountEmptyMessage(), StorageBoundaryDetailsPresentation::mountDetail,
-                         details.mountOmittedLine(), list),
-            list));
+        using Boundaries = StorageBoundaryDetailsPresentation;
+        const auto details = Boundaries::mountBoundaries(coverage_);
+        QWidget* section = disclosureSection(
+            "storage.mount-boundary-details", QString::fromStdString(details.mountLabel()), Boundaries::mountHint,
+            boundaryRows(details.locations, details.mountEmptyMessage(), Boundaries::mountDetail,
+                         &Boundaries::mountRowAccessibilityLabel, details.mountOmittedLine(), list),
+            list);
+        auto* toggle = section->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        const auto describe = [toggle](bool expanded) {
+          toggle->setAccessibleDescription(storageText(Boundaries::mountToggleHint(expanded)));
+        };
+        describe(false);
+        QObject::connect(toggle, &QToolButton::toggled, toggle, describe);
+        texts->addWidget(section);
         break;
       }
       case StorageEvidenceSection::identityBoundary: {
-        const auto details = StorageBoundaryDetailsPresentation::identityBoundaries(coverage_);
-        texts->addWidget(disclosureSection(
-            "storage.identity-boundary-details", QString::fromStdString(details.identityLabel()),
-            boundaryRows(details.locations, details.identityEmptyMessage(),
-                         StorageBoundaryDetailsPresentation::identityDetail, details.omittedLine(), list),
-            list));
+        using Boundaries = StorageBoundaryDetailsPresentation;
+        const auto details = Boundaries::identityBoundaries(coverage_);
+        texts->addWidget(
+            disclosureSection("storage.identity-boundary-details", QString::fromStdString(details.identityLabel()),
+                              Boundaries::identityHint,
+                              boundaryRows(details.locations, details.identityEmptyMessage(), Boundaries::identityDetail,
+                                           &Boundaries::identityRowAccessibilityLabel, details.omittedLine(), list),
+                              list));
         break;
       }
       case StorageEvidenceSection::unreadable: {
         const auto details = StorageUnreadableDetailsPresentation::of(coverage_);
         auto* section = new QWidget(list);
         section->setObjectName(QStringLiteral("storage.unreadable-details"));
+        section->setWhatsThis(storageText(StorageUnreadableDetailsPresentation::hint));
         auto* sectionLayout = new QVBoxLayout(section);
         sectionLayout->setContentsMargins(0, 2, 0, 0);
         std::function<void()> show;
@@ -144,7 +168,8 @@ void StorageEvidenceList::rebuild() {
         auto* button = evidenceButton(QString::fromStdString(details.buttonTitle()), "macwindow", show,
                                       StorageUnreadableDetailsPresentation::buttonHelp(
                                           static_cast<bool>(actions_.showUnreadableItems)),
-                                      "storage.unreadable-details.show", section);
+                                      StorageUnreadableDetailsPresentation::hint, "storage.unreadable-details.show",
+                                      section);
         sectionLayout->addWidget(button, 0, Qt::AlignLeft);
         sectionLayout->addWidget(
             storageSelectableLabel(storageText(StorageUnreadableDetailsPresentation::caption), 0.88, QFont::Normal, true, section));
@@ -179,15 +204,16 @@ void StorageEvidenceList::rebuild() {
         buttons->addWidget(evidenceButton(
             QStringLiteral("Manage Active Rules\u2026"), "gearshape", actions_.openExclusionSettings,
             StorageExclusionDetailsPresentation::manageHelp(static_cast<bool>(actions_.openExclusionSettings)),
-            "storage.exclusion-details.edit-in-settings", content));
-        auto* rescan = evidenceButton(QStringLiteral("Refresh Snapshot"), "arrow.clockwise", actions_.rescan,
-                                      details.rescanHelp(), "storage.exclusion-details.rescan", content);
+            StorageExclusionDetailsPresentation::manageHint, "storage.exclusion-details.edit-in-settings", content));
+        auto* rescan =
+            evidenceButton(QStringLiteral("Refresh Snapshot"), "arrow.clockwise", actions_.rescan, details.rescanHelp(),
+                           details.rescanHint(), "storage.exclusion-details.rescan", content);
         rescan->setEnabled(details.canRescan && static_cast<bool>(actions_.rescan));
         buttons->addWidget(rescan);
         buttons->addStretch();
         contentLayout->addLayout(buttons);
-        texts->addWidget(disclosureSection("storage.exclusion-details", QString::fromStdString(details.label()), content,
-                                           list));
+        texts->addWidget(disclosureSection("storage.exclusion-details", QString::fromStdString(details.label()),
+                                           StorageExclusionDetailsPresentation::hint, content, list));
         break;
       }
       case StorageEvidenceSection::none: break;

@@ -99,6 +99,11 @@ TEST(StorageEvidenceDetailsTest, UnreadableAndExclusionWording) {
   EXPECT_EQ(exclusions.undescribedLine(), "1234 active rules have no display pattern.");
   EXPECT_EQ(exclusions.noDescriptionsLine(), std::nullopt);
   EXPECT_EQ(exclusions.rescanHelp(), "Disabled \u2014 a scan is already running");
+  EXPECT_EQ(exclusions.rescanHint(), "Unavailable while a scan is already in progress");
+  StorageExclusionDetailsPresentation one;
+  one.observedMatchCount = 1;
+  EXPECT_TRUE(one.matchedLine().starts_with("1 paths matched during enumeration. "))
+      << "the same wording for every count";
   EXPECT_EQ(StorageExclusionDetailsPresentation::manageHelp(false),
             "Settings routing isn\u2019t available in this context");
 

@@ -117,6 +117,24 @@ TEST_F(StorageAccountingPanelsTest, WhyShowsTheFactsAndTheEvidenceRowsCarryTheir
   const auto* rescan = view.findChild<QPushButton*>("storage.exclusion-details.rescan");
   ASSERT_NE(rescan, nullptr);
   EXPECT_FALSE(rescan->isEnabled());
+  EXPECT_EQ(rescan->whatsThis(), "Unavailable while a scan is already in progress");
+
+  // A retained boundary reads out as one element; the disclosure's hint follows its state.
+  const auto* mounts = view.findChild<QWidget*>("storage.mount-boundary-details");
+  ASSERT_NE(mounts, nullptr);
+  EXPECT_EQ(mounts->whatsThis(), "Expands the exact mounted-filesystem paths where scanning stopped");
+  QStringList rowNames;
+  for (const QWidget* child : mounts->findChildren<QWidget*>()) {
+    if (!child->accessibleName().isEmpty()) {
+      rowNames << child->accessibleName();
+    }
+  }
+  EXPECT_TRUE(rowNames.contains("Mount boundary /home/alex/mnt/nas. Mounted filesystem; its contents were not scanned."))
+      << rowNames.join('|').toStdString();
+  auto* toggle = mounts->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+  const QString collapsedHint = toggle->accessibleDescription();
+  toggle->click();
+  EXPECT_NE(toggle->accessibleDescription(), collapsedHint);
 }
 
 TEST_F(StorageAccountingPanelsTest, TheOtherUsedSwatchTakesTheDarkTileOnADarkPalette) {
