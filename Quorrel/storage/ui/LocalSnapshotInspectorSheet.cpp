@@ -9,12 +9,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {
@@ -37,15 +37,15 @@ QLabel* secondaryInspectorLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-QLabel* inspectorIcon(QStyle::StandardPixmap pixmap, QWidget* parent) {
+QLabel* inspectorIcon(std::string_view symbol, const QColor& color, QWidget* parent) {
   auto* icon = new QLabel(parent);
-  icon->setPixmap(parent->style()->standardIcon(pixmap).pixmap(16, 16));
+  icon->setPixmap(SymbolIcons::tinted(symbol, color).pixmap(16, 16));
   icon->setAlignment(Qt::AlignTop);
   return icon;
 }
 
 // A rounded strip with a symbol and a wrapped text: the scope note, the banner, the problem line.
-QFrame* inspectorNote(const QString& text, QStyle::StandardPixmap pixmap, const QColor& foreground,
+QFrame* inspectorNote(const QString& text, std::string_view symbol, const QColor& foreground,
                       const QColor& background, QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName("inspectorNote");
@@ -53,7 +53,7 @@ QFrame* inspectorNote(const QString& text, QStyle::StandardPixmap pixmap, const 
       QString("QFrame#inspectorNote { background: %1; border-radius: 6px; }").arg(background.name(QColor::HexArgb)));
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(10, 8, 10, 8);
-  row->addWidget(inspectorIcon(pixmap, frame));
+  row->addWidget(inspectorIcon(symbol, foreground, frame));
   auto* label = new QLabel(text, frame);
   label->setWordWrap(true);
   QPalette palette = label->palette();
@@ -137,7 +137,7 @@ void LocalSnapshotInspectorSheet::rebuild() {
   const QColor secondary = palette().color(QPalette::PlaceholderText);
   const QColor quaternary(128, 128, 128, 36);
   if (presentation_.scopeNote) {
-    column->addWidget(inspectorNote(inspectorText(*presentation_.scopeNote), QStyle::SP_FileDialogInfoView, secondary,
+    column->addWidget(inspectorNote(inspectorText(*presentation_.scopeNote), "scope", secondary,
                                     quaternary, content_));
   }
   if (const auto& banner = presentation_.banner) {
@@ -149,10 +149,10 @@ void LocalSnapshotInspectorSheet::rebuild() {
                                                                 : orange;
     QColor background = banner->tone == Tone::running ? quaternary : foreground;
     background.setAlpha(banner->tone == Tone::running ? 36 : 30);
-    const auto pixmap = banner->tone == Tone::running     ? QStyle::SP_BrowserReload
-                        : banner->tone == Tone::succeeded ? QStyle::SP_DialogApplyButton
-                                                          : QStyle::SP_MessageBoxWarning;
-    column->addWidget(inspectorNote(inspectorText(banner->text), pixmap, foreground, background, content_));
+    const std::string_view symbol = banner->tone == Tone::running     ? "hourglass"
+                                    : banner->tone == Tone::succeeded ? "checkmark.circle.fill"
+                                                                      : "exclamationmark.triangle.fill";
+    column->addWidget(inspectorNote(inspectorText(banner->text), symbol, foreground, background, content_));
   }
 
   auto* scroll = new QScrollArea(content_);
@@ -167,7 +167,7 @@ void LocalSnapshotInspectorSheet::rebuild() {
   list->addSpacing(8);
   addSection(list, "Other Local Snapshots — non-actionable", presentation_.otherRows, presentation_.otherEmptyText);
   if (presentation_.problem) {
-    list->addWidget(inspectorNote(inspectorText(*presentation_.problem), QStyle::SP_MessageBoxWarning, secondary,
+    list->addWidget(inspectorNote(inspectorText(*presentation_.problem), "exclamationmark.triangle", secondary,
                                   Qt::transparent, listWidget));
   }
   list->addStretch(1);
@@ -288,7 +288,9 @@ QWidget* LocalSnapshotInspectorSheet::makeRow(const Presentation::Row& row) {
   if (row.showsDeleteButton) {
     auto* remove = new QToolButton(card);
     remove->setObjectName("storage.restorePoints.row.delete");
-    remove->setIcon(QIcon::fromTheme("user-trash", style()->standardIcon(QStyle::SP_TrashIcon)));
+    remove->setIcon(SymbolIcons::icon("trash"));
+    remove->setText("Delete");
+    remove->setToolButtonStyle(Qt::ToolButtonIconOnly);
     remove->setAutoRaise(true);
     remove->setEnabled(row.deleteEnabled);
     remove->setToolTip("Permanently delete this local restore point");

@@ -92,7 +92,7 @@ LocalSnapshotSummaryView::LocalSnapshotSummaryView(const LocalSnapshotSummaryCon
     }
   }
   if (content.problem) {
-    column->addWidget(localSnapshotNote(QString::fromStdString(*content.problem), "exclamationmark.triangle.fill",
+    column->addWidget(localSnapshotNote(QString::fromStdString(*content.problem), "exclamationmark.triangle",
                                         QColor(255, 149, 0), this));
   }
 }

@@ -171,7 +171,14 @@ StorageAccountingBarUnavailableView::StorageAccountingBarUnavailableView(QWidget
   setWhatsThis(QStringLiteral("Expands the exact reason a proportional chart is withheld"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
-  layout->addWidget(toggle_);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(4);
+  auto* symbol = new QLabel(this);
+  symbol->setPixmap(SymbolIcons::tinted("chart.bar.xaxis", palette().color(QPalette::WindowText)).pixmap(16, 16));
+  header->addWidget(symbol);
+  header->addWidget(toggle_);
+  header->addStretch(1);
+  layout->addLayout(header);
   details_->setWordWrap(true);
   QPalette colors = details_->palette();
   QColor secondary = colors.color(QPalette::WindowText);

@@ -3,6 +3,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <utility>
 
 #include "Quorrel/symbols/render/SymbolGeometry.h"
 #include "Quorrel/symbols/render/SymbolLayer.h"
@@ -27,6 +28,12 @@ bool paintStatusSymbol(QPainter& painter, std::string_view name, const QRectF& b
   } else if (name == "chart.xyaxis.line") {
     painter.drawPolyline(symbolPolygon(box, {{0.12, 0.1}, {0.12, 0.88}, {0.9, 0.88}}));
     painter.drawPolyline(symbolPolygon(box, {{0.22, 0.7}, {0.42, 0.46}, {0.58, 0.6}, {0.86, 0.24}}));
+  } else if (name == "chart.bar.xaxis") {
+    painter.drawLine(symbolPoint(box, 0.1, 0.88), symbolPoint(box, 0.9, 0.88));
+    painter.setBrush(color);
+    for (const auto& [left, top] : {std::pair{0.18, 0.5}, std::pair{0.42, 0.2}, std::pair{0.66, 0.38}}) {
+      painter.drawRect(QRectF(symbolPoint(box, left, top), symbolPoint(box, left + 0.16, 0.8)));
+    }
   } else if (name == "arrow.up") {
     painter.drawLine(symbolPoint(box, 0.5, 0.88), symbolPoint(box, 0.5, 0.14));
     painter.drawPolyline(symbolPolygon(box, {{0.2, 0.42}, {0.5, 0.12}, {0.8, 0.42}}));

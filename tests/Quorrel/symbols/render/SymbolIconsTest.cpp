@@ -112,5 +112,17 @@ TEST(SymbolIconsTest, TheVisualisationSymbolsDrawWithoutAnIconTheme) {
   }
 }
 
+// The storage window's symbols: evidence levels, the withheld chart, the restore-point card, the
+// inspector's notes and its delete button.
+TEST(SymbolIconsTest, TheStorageWindowsSymbolsDrawWithoutAnIconTheme) {
+  ensureOffscreenApplication();
+  for (const std::string_view symbol :
+       {"chart.bar.xaxis", "info.circle", "info.circle.fill", "xmark.octagon.fill", "questionmark.circle.fill",
+        "lock.shield", "scope", "hourglass", "checkmark.circle.fill", "exclamationmark.triangle", "trash",
+        "gearshape", "arrow.clockwise", "chevron.right", "macwindow"}) {
+    EXPECT_GT(inkedPixels(symbol), 20) << symbol;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
