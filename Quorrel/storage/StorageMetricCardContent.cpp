@@ -19,7 +19,7 @@ std::optional<std::int64_t> metricCardReading(StorageMetricKind kind, const Stor
 
 std::string_view metricCardDescription(StorageMetricKind kind, StorageAccountingScanScope scope) {
   switch (kind) {
-    case StorageMetricKind::volumeCapacity: return "Total capacity Linux reports for this disk";
+    case StorageMetricKind::volumeCapacity: return "Used plus available space Linux reports for this disk";
     case StorageMetricKind::scannedAllocated: return "Reported allocations of files in this scan";
     case StorageMetricKind::basicFree: return "Capacity currently reported as free";
     case StorageMetricKind::estimatedPurgeable: return "Space Linux estimates it could reclaim if needed";

@@ -20,7 +20,8 @@ StorageMetricExplanation StorageMetricExplanation::of(StorageMetricKind kind, St
   switch (kind) {
     case StorageMetricKind::volumeCapacity:
       return {"What is volume capacity?",
-              "The total capacity Linux reports for the disk containing your scanned folder or volume.",
+              "The used plus available space Linux reports for the disk containing your scanned folder or volume; "
+              "blocks reserved for the administrator are left out.",
               "Read from Linux when Storage Accounting is refreshed.",
               "When the numbers add up, every proportional category fits inside this total.",
               "It is not a sum of visible files. File systems can share physical storage among volumes, so disk "
