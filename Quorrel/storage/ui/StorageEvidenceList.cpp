@@ -17,13 +17,20 @@ namespace quorrel {
 namespace {
 
 QLabel* levelSymbol(StorageAccountingEvidenceLevel level, QWidget* parent) {
+  QLabel* symbol = nullptr;
   switch (level) {
-    case StorageAccountingEvidenceLevel::information: return storageSymbolLabel("info.circle.fill", QColor(0, 122, 255), parent);
+    case StorageAccountingEvidenceLevel::information:
+      symbol = storageSymbolLabel("info.circle.fill", QColor(0, 122, 255), parent);
+      break;
     case StorageAccountingEvidenceLevel::caution:
-      return storageSymbolLabel("exclamationmark.triangle.fill", QColor(255, 149, 0), parent);
-    case StorageAccountingEvidenceLevel::problem: break;
+      symbol = storageSymbolLabel("exclamationmark.triangle.fill", QColor(255, 149, 0), parent);
+      break;
+    case StorageAccountingEvidenceLevel::problem:
+      symbol = storageSymbolLabel("xmark.octagon.fill", QColor(255, 59, 48), parent);
+      break;
   }
-  return storageSymbolLabel("xmark.octagon.fill", QColor(255, 59, 48), parent);
+  symbol->setFixedWidth(16);  // the symbol centred in a 16-point column, so every row's text lines up
+  return symbol;
 }
 
 // A disclosure: a flat button that shows and hides the content under it, collapsed at first.
@@ -114,7 +121,14 @@ void StorageEvidenceList::rebuild() {
   column->setSpacing(10);
   column->addWidget(storageSelectableLabel(QStringLiteral("Evidence and limitations"), 1.1, QFont::DemiBold, false, list));
   for (const StorageAccountingEvidence& evidence : result_.evidence) {
-    auto* row = new QHBoxLayout;
+    // One element for a screen reader; a row with a detail section keeps its controls reachable.
+    auto* rowWidget = new QWidget(list);
+    rowWidget->setObjectName(QStringLiteral("storage.evidence.row"));
+    rowWidget->setAccessibleName(QString::fromStdString(evidence.title));
+    rowWidget->setAccessibleDescription(QString::fromStdString(
+        evidence.detail + (evidence.amountBytes ? " " + formatFileByteCount(*evidence.amountBytes) : "")));
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
     row->addWidget(levelSymbol(evidence.level, list), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -219,7 +233,7 @@ void StorageEvidenceList::rebuild() {
       case StorageEvidenceSection::none: break;
     }
     row->addLayout(texts, 1);
-    column->addLayout(row);
+    column->addWidget(rowWidget);
   }
 }
 
