@@ -48,7 +48,9 @@ class ViewerAgeSizeAnalysisViewer final : public AgeSizeAnalysisViewer {
   }
   SecondaryCompletenessStatus completenessStatus() override {
     const auto live = model_.lock();
-    return live ? live->secondaryCompletenessStatus(SecondaryCompletenessSurface::ageSize) : SecondaryCompletenessStatus{};
+    // A closed viewer has no evidence: the chip says so for this surface, not for a default one.
+    constexpr auto surface = SecondaryCompletenessSurface::ageSize;
+    return live ? live->secondaryCompletenessStatus(surface) : SecondaryCompletenessStatus::make(surface, {});
   }
 
   void requestAnalysis(const std::string& scopePath) override {

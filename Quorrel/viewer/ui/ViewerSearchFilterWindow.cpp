@@ -68,7 +68,9 @@ class ViewerSearchFilterViewer final : public SearchFilterViewer {
   }
   SecondaryCompletenessStatus completenessStatus() override {
     const auto live = model_.lock();
-    return live ? live->secondaryCompletenessStatus(SecondaryCompletenessSurface::search) : SecondaryCompletenessStatus{};
+    // A closed viewer has no evidence: the chip says so for this surface, not for a default one.
+    constexpr auto surface = SecondaryCompletenessSurface::search;
+    return live ? live->secondaryCompletenessStatus(surface) : SecondaryCompletenessStatus::make(surface, {});
   }
 
   void setDraft(InvestigationFilterDraft draft) override {

@@ -72,6 +72,9 @@ TEST_F(ViewerSearchFilterWindowTest, AWindowWhoseViewerIsGoneReadsEmptyAndAsksNo
   window->panel().viewer().applyDraft(InvestigationFilterMode::includeMatches);
   EXPECT_FALSE(window->panel().showsClear());
   EXPECT_TRUE(window->panel().viewer().draft().isEmpty());
+  EXPECT_EQ(window->panel().viewer().completenessStatus().summary(),
+            "Search & Filter is unavailable because Quorrel does not have paired published evidence for Tree "
+            "enumeration, Analysis eligibility.");
 }
 
 }  // namespace
