@@ -203,8 +203,10 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // attempt; answers whether they run. A failure leaves the snapshot with the reason.
   void resumeAdmittedWatch(const VolumeInfo& volume, ScanSource source,
                            const std::shared_ptr<CoordinatedVolumeActor>& actor, Reply<bool> resumed);
-  // Brings the handle, and the root's viewer, up to the actor's current status.
-  void refreshRootFromActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor);
+  // Brings the handle, and the root's viewer, up to the actor's current status; `done` follows,
+  // so that an answer sent from it describes the root as it now stands.
+  void refreshRootFromActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                            Done done);
 
   // Handle status.
   void updateHandleStatus(const VolumeActorScanStatus& status, const std::string& rootURL,

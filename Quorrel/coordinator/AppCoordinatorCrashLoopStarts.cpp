@@ -111,8 +111,7 @@ void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::
         return;
       }
       if (status.tier == VolumeTier::liveLocal) {
-        self->refreshRootFromActor(volume.rootURL, actor);
-        reply(std::nullopt);
+        self->refreshRootFromActor(volume.rootURL, actor, [reply = std::move(reply)]() mutable { reply(std::nullopt); });
         return;
       }
       self->resumeCommandLineWatch(volume, actor, rootPath, false, std::move(reply));
@@ -252,8 +251,8 @@ void AppCoordinator::adoptViewerActor(const VolumeInfo& volume, const std::share
             adopted(false);
             return;
           }
-          latest->refreshRootFromActor(volume.rootURL, actor);
-          adopted(true);
+          latest->refreshRootFromActor(volume.rootURL, actor,
+                                       [adopted = std::move(adopted)]() mutable { adopted(true); });
         });
       });
     });

@@ -271,25 +271,27 @@ void AppCoordinator::resumeAdmittedWatch(const VolumeInfo& volume, ScanSource so
         resumed(false);
         return;
       }
-      current->refreshRootFromActor(rootURL, actor);
-      resumed(true);
+      current->refreshRootFromActor(rootURL, actor, [resumed = std::move(resumed)]() mutable { resumed(true); });
     });
   });
 }
 
 void AppCoordinator::refreshRootFromActor(const std::string& rootURL,
-                                          const std::shared_ptr<CoordinatedVolumeActor>& actor) {
-  actor->statusPresentationSnapshot(mainQueue(), [weak = weak_from_this(), rootURL,
-                                                  actor](VolumeStatusPresentationSnapshot snapshot) {
+                                          const std::shared_ptr<CoordinatedVolumeActor>& actor, Done done) {
+  actor->statusPresentationSnapshot(mainQueue(), [weak = weak_from_this(), rootURL, actor, done = std::move(done)](
+                                                     VolumeStatusPresentationSnapshot snapshot) mutable {
     const auto self = weak.lock();
-    if (!self || self->isShuttingDown_ || !self->isActor(rootURL, actor)) {
+    if (!self) {
       return;
     }
-    self->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
-    if (const auto viewer = self->viewerControllers_.find(rootURL); viewer != self->viewerControllers_.end()) {
-      viewer->second->applyActorStatus(snapshot.scanStatus);
-      viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+    if (!self->isShuttingDown_ && self->isActor(rootURL, actor)) {
+      self->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
+      if (const auto viewer = self->viewerControllers_.find(rootURL); viewer != self->viewerControllers_.end()) {
+        viewer->second->applyActorStatus(snapshot.scanStatus);
+        viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+      }
     }
+    done();
   });
 }
 

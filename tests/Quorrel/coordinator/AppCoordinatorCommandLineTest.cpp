@@ -151,6 +151,26 @@ TEST_F(AppCoordinatorCommandLineTest, StoppingWatchTurnsTheRuntimeIntoADisabledS
   EXPECT_EQ(coordinator->handles().at("/live").watchState, QuorrelCLIWatchState::watching);
 }
 
+// A script that asks for the status as soon as Watch was accepted finds the root watched.
+TEST_F(AppCoordinatorCommandLineTest, StartingWatchOnAScannedRootAnswersOnceItsHandleIsLive) {
+  directory("/snap", "/snap");
+  make().start();
+  EXPECT_EQ(startScan("/snap"), std::nullopt);
+  FakeVolumeActor& actor = *actors.back();
+  report(actor, VolumeTier::snapshot, VolumeScanState::complete);
+
+  std::optional<AppCoordinator::Rejection> answer;
+  coordinator->cliStartWatch("/snap", [&](AppCoordinator::Rejection given) { answer = std::move(given); });
+  ASSERT_TRUE(queue.drainUntil([&] { return actor.count("enableWatch") == 1; }, std::chrono::seconds(20)));
+  actor.snapshot.scanStatus.tier = VolumeTier::liveLocal;  // what the actor reports once Watch runs
+  ASSERT_TRUE(queue.drainUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(*answer, std::nullopt);
+  const VolumeActorHandle& handle = coordinator->handles().at("/snap");
+  EXPECT_EQ(handle.tier, VolumeTier::liveLocal);
+  EXPECT_EQ(handle.watchState, QuorrelCLIWatchState::watching);
+  EXPECT_EQ(handle.status, VolumeActorHandleStatus::watching);
+}
+
 TEST_F(AppCoordinatorCommandLineTest, RescanGoesToTheInnermostRootAndAHandleBeatsAViewerOfTheSameRoot) {
   directory("/a/b/c", "/a/b/c");
   directory("/x/y", "/x/y");
