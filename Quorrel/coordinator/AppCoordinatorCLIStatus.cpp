@@ -230,10 +230,16 @@ void AppCoordinator::cliVolumeStatus(const VolumeInfo& volume, bool includeWatch
     finish();
     return;
   }
-  build->actor->completenessReport(
+  build->actor->statusWithCompleteness(
       volume, mainQueue(),
-      [build, finish, &queue = mainQueue()](std::optional<QuorrelCLICompletenessReport> completeness) mutable {
-        build->status.completeness = std::move(completeness);
+      [build, finish, &queue = mainQueue()](
+          std::optional<CoordinatedVolumeActor::StatusWithCompleteness> current) mutable {
+        // A handle's status is the last one the actor delivered, and a publication alone delivers
+        // none: the version and its coverage are those the completeness report is bound to.
+        if (current) {
+          build->status.copyPublication(current->scanStatus);
+          build->status.completeness = std::move(current->completeness);
+        }
         if (!build->watchPerformance) {
           finish();
           return;

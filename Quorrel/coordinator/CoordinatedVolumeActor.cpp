@@ -23,8 +23,8 @@ void CoordinatedVolumeActor::watchPerformanceSnapshot(Executor& replyQueue,
   replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });
 }
 
-void CoordinatedVolumeActor::completenessReport(VolumeInfo, Executor& replyQueue,
-                                                Reply<std::optional<QuorrelCLICompletenessReport>> reply) {
+void CoordinatedVolumeActor::statusWithCompleteness(VolumeInfo, Executor& replyQueue,
+                                                    Reply<std::optional<StatusWithCompleteness>> reply) {
   replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });
 }
 

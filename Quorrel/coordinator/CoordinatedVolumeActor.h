@@ -67,9 +67,14 @@ class CoordinatedVolumeActor {
   // a rescan it cannot take is rejectedUnavailable, the rest nothing.
   virtual void rescanSubtree(std::string path, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply);
   virtual void watchPerformanceSnapshot(Executor& replyQueue, Reply<std::optional<WatchPerformanceSnapshot>> reply);
-  // The status and the completeness evidence of one moment, made into the volume's report.
-  virtual void completenessReport(VolumeInfo volume, Executor& replyQueue,
-                                  Reply<std::optional<QuorrelCLICompletenessReport>> reply);
+  // The actor's status of one moment and the volume's completeness report made from it, bound
+  // to the version that status names.
+  struct StatusWithCompleteness {
+    VolumeActorScanStatus scanStatus;
+    std::optional<QuorrelCLICompletenessReport> completeness;
+  };
+  virtual void statusWithCompleteness(VolumeInfo volume, Executor& replyQueue,
+                                      Reply<std::optional<StatusWithCompleteness>> reply);
   // Readable from any thread without entering the actor.
   virtual std::optional<ScanEventBufferDiagnostics> currentScanBufferDiagnostics() const;
   virtual std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const;

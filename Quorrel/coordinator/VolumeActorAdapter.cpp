@@ -123,11 +123,13 @@ void VolumeActorAdapter::watchPerformanceSnapshot(Executor& replyQueue,
   actor_->watchPerformanceSnapshot(replyQueue, std::move(reply));
 }
 
-void VolumeActorAdapter::completenessReport(VolumeInfo volume, Executor& replyQueue,
-                                            Reply<std::optional<QuorrelCLICompletenessReport>> reply) {
+void VolumeActorAdapter::statusWithCompleteness(VolumeInfo volume, Executor& replyQueue,
+                                                Reply<std::optional<StatusWithCompleteness>> reply) {
   actor_->completenessSample(replyQueue, [volume = std::move(volume), reply = std::move(reply)](
                                              VolumeActor::CompletenessSample sample) mutable {
-    reply(cliCompletenessReport(volume, sample.status.scanStatus, sample.evidence));
+    std::optional<QuorrelCLICompletenessReport> completeness =
+        cliCompletenessReport(volume, sample.status.scanStatus, sample.evidence);
+    reply(StatusWithCompleteness{std::move(sample.status.scanStatus), std::move(completeness)});
   });
 }
 

@@ -34,8 +34,8 @@ class VolumeActorAdapter final : public CoordinatedVolumeActor {
   // A subtree rescan the command line asks for is queued or started, never awaited.
   void rescanSubtree(std::string path, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply) override;
   void watchPerformanceSnapshot(Executor& replyQueue, Reply<std::optional<WatchPerformanceSnapshot>> reply) override;
-  void completenessReport(VolumeInfo volume, Executor& replyQueue,
-                          Reply<std::optional<QuorrelCLICompletenessReport>> reply) override;
+  void statusWithCompleteness(VolumeInfo volume, Executor& replyQueue,
+                              Reply<std::optional<StatusWithCompleteness>> reply) override;
   std::optional<ScanEventBufferDiagnostics> currentScanBufferDiagnostics() const override;
   std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override;
   void publishedNode(std::string path, std::uint64_t version, Executor& replyQueue,

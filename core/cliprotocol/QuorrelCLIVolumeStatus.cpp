@@ -25,8 +25,12 @@ void QuorrelCLIVolumeStatus::copyScanStatus(const VolumeActorScanStatus& status)
   recoveryTriggers = triggerNames(status.recoveryTriggers);
   lastRecoveryTriggers = triggerNames(status.lastRecoveryTriggers);
   tier = std::string(rawValue(status.tier));
-  publishedVersion = status.publishedVersion;
   progress = status.progress;
+  copyPublication(status);
+}
+
+void QuorrelCLIVolumeStatus::copyPublication(const VolumeActorScanStatus& status) {
+  publishedVersion = status.publishedVersion;
   coverage = status.coverage ? std::optional(QuorrelCLIScanCoverage::from(*status.coverage)) : std::nullopt;
 }
 

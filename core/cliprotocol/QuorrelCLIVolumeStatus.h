@@ -52,6 +52,8 @@ struct QuorrelCLIVolumeStatus {
   // Copies what a volume actor reports: the scan states, activity, triggers as their raw names,
   // tier, published version, progress and the coverage bounded to 100 entries per list.
   void copyScanStatus(const VolumeActorScanStatus& status);
+  // Copies only the published version and the coverage of that version.
+  void copyPublication(const VolumeActorScanStatus& status);
 
   nlohmann::json toJson() const;
   // The completeness report inside decodes strictly: a report the app could not have produced

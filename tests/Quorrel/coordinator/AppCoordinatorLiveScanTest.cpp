@@ -256,6 +256,56 @@ TEST(AppCoordinatorLiveScanTest, ARescanUsesTheExclusionRulesInForceWhenItStarts
   EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
 }
 
+// A change under a watched root is published without a status delivery; the root's status still
+// names the version its tree now stands at, in every field that carries one.
+TEST(AppCoordinatorLiveScanTest, AWatchedRootsStatusNamesTheVersionTheWatchLastPublished) {
+  TemporaryDirectory root;
+  root.writeFile("a.txt", std::string(3000, 'a'));
+  MainQueue queue;
+  NotificationCenter notifications;
+  std::weak_ptr<VolumeActor> realActor;
+  AppCoordinatorServices services = commandLineServices(queue, notifications, "coordinator-live-version-test");
+  services.makeVolumeActor = realActorsKeptIn(realActor);
+  auto coordinator = AppCoordinator::make(services);
+  coordinator->start();
+  const auto status = [&] {
+    std::optional<std::vector<QuorrelCLIVolumeStatus>> statuses;
+    coordinator->cliVolumeStatuses(root.path(), false, false, [&](auto given) { statuses = std::move(given); });
+    EXPECT_TRUE(queue.drainUntil([&] { return statuses.has_value(); }, 20s));
+    EXPECT_EQ(statuses.value_or(std::vector<QuorrelCLIVolumeStatus>{}).size(), 1u);
+    return statuses && !statuses->empty() ? statuses->front() : QuorrelCLIVolumeStatus{};
+  };
+
+  std::optional<AppCoordinator::Rejection> started;
+  coordinator->cliStartScan(root.path(), true, false, [&](AppCoordinator::Rejection given) { started = given; });
+  ASSERT_TRUE(queue.drainUntil([&] { return started.has_value(); }, 20s));
+  ASSERT_EQ(*started, std::nullopt);
+  const auto watchingIdle = [&] {
+    const auto handle = coordinator->handles().find(root.path());
+    return handle != coordinator->handles().end() && handle->second.status == VolumeActorHandleStatus::watching &&
+           !handle->second.scanActivity;
+  };
+  ASSERT_TRUE(queue.drainUntil(watchingIdle, 20s)) << "the scan completes and the root is watched";
+  const std::uint64_t before = status().publishedVersion.value_or(0);
+
+  root.writeFile("b.txt", "new");
+  ASSERT_TRUE(queue.drainUntil([&] { return realActor.lock()->publishedVersion() > before; }, 20s))
+      << "the watch publishes the change";
+  const QuorrelCLIVolumeStatus after = status();
+  ASSERT_TRUE(after.publishedVersion.has_value());
+  EXPECT_GT(*after.publishedVersion, before);
+  ASSERT_TRUE(after.coverage.has_value());
+  EXPECT_EQ(after.coverage->publishedVersion, *after.publishedVersion);
+  ASSERT_TRUE(after.completeness.has_value());
+  for (const QuorrelCLICompletenessAssessment& assessment : after.completeness->assessments) {
+    EXPECT_EQ(assessment.publishedVersion, *after.publishedVersion) << rawValue(assessment.subject);
+  }
+
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
+}
+
 // Everything in the scanned folder, hidden items too, with the kind of each.
 std::vector<std::string> treeListing(const std::string& root) {
   std::vector<std::string> listing;

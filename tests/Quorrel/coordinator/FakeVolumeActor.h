@@ -127,10 +127,11 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
     calls.push_back("watchPerformanceSnapshot");
     answer(replyQueue, [reply = std::move(reply), value = watchPerformance]() mutable { reply(value); });
   }
-  void completenessReport(VolumeInfo, Executor& replyQueue,
-                          Reply<std::optional<QuorrelCLICompletenessReport>> reply) override {
-    calls.push_back("completenessReport");
-    answer(replyQueue, [reply = std::move(reply), value = completeness]() mutable { reply(value); });
+  void statusWithCompleteness(VolumeInfo, Executor& replyQueue,
+                              Reply<std::optional<StatusWithCompleteness>> reply) override {
+    calls.push_back("statusWithCompleteness");
+    answer(replyQueue, [reply = std::move(reply), value = StatusWithCompleteness{snapshot.scanStatus, completeness}]()
+                           mutable { reply(value); });
   }
   std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override { return published; }
   void indexRootWithMetadata(Executor& replyQueue,

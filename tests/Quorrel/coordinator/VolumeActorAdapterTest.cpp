@@ -120,17 +120,20 @@ TEST(VolumeActorAdapterTest, TheCompletenessReportIsBoundToThePublishedVersion) 
       std::chrono::seconds(10)))
       << "the scan never completed";
 
-  std::optional<std::optional<QuorrelCLICompletenessReport>> answer;
+  using Answer = std::optional<CoordinatedVolumeActor::StatusWithCompleteness>;
+  std::optional<Answer> answer;
   const VolumeInfo volume =
       VolumeInfo::make(root.path(), ScanRootKind::directory, std::nullopt, "root", true, false, false, true, "ext4",
                        std::nullopt);
-  adapter.completenessReport(volume, mainQueue,
-                             [&](std::optional<QuorrelCLICompletenessReport> report) { answer = std::move(report); });
+  adapter.statusWithCompleteness(volume, mainQueue, [&](Answer given) { answer = std::move(given); });
   ASSERT_TRUE(mainQueue.drainUntil([&] { return answer.has_value(); }, std::chrono::seconds(10)));
-  ASSERT_TRUE(answer->has_value()) << "a completed scan has a report";
-  ASSERT_FALSE((*answer)->assessments.empty());
-  for (const QuorrelCLICompletenessAssessment& assessment : (*answer)->assessments) {
-    EXPECT_EQ(assessment.publishedVersion, adapter.publishedVersion());
+  ASSERT_TRUE(answer->has_value());
+  const auto& [status, completeness] = **answer;
+  EXPECT_EQ(status.publishedVersion, adapter.publishedVersion());
+  ASSERT_TRUE(completeness.has_value()) << "a completed scan has a report";
+  ASSERT_FALSE(completeness->assessments.empty());
+  for (const QuorrelCLICompletenessAssessment& assessment : completeness->assessments) {
+    EXPECT_EQ(assessment.publishedVersion, status.publishedVersion);
     EXPECT_EQ(assessment.scope, CompletenessScope::subtree);
   }
 
