@@ -588,6 +588,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   bool isVisibleUnderInvestigation(std::string_view path, bool includingContext) const;
   bool isInvestigationMatch(std::string_view path, bool includingContext) const;
   void revealInvestigationMatch(const InvestigationMatch& match);
+  // Calls `idle` on the main queue once no search runs (at once when none does), for a caller
+  // that must see a settled result.
+  void waitForInvestigationPipelineIdle(std::function<void()> idle);
   // Runs `step` on the main queue after `wait` of the clock, unless cancelled or the model is gone.
   ViewerTask afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step);
 

@@ -321,6 +321,24 @@ bool ViewerViewModel::isVisibleUnderInvestigation(std::string_view path, bool in
   return true;
 }
 
+void ViewerViewModel::waitForInvestigationPipelineIdle(std::function<void()> idle) {
+  if (!investigationPipeline.active()) {
+    idle();
+    return;
+  }
+  // Looked at again once the running search ends: the one waiting behind it may start then.
+  investigationPipeline.whenActiveEnds(
+      [&mainQueue = services_.mainQueue, model = weakRef(), idle = std::move(idle)]() mutable {
+        mainQueue.post([model, idle = std::move(idle)]() mutable {
+          if (const auto live = model.lock()) {
+            live->waitForInvestigationPipelineIdle(std::move(idle));
+          } else {
+            idle();
+          }
+        });
+      });
+}
+
 void ViewerViewModel::revealInvestigationMatch(const InvestigationMatch& match) {
   revealInFileBrowser(match.path, SelectionHistoryPolicy::committed);
 }

@@ -51,10 +51,18 @@ class ViewerInvestigationTest : public ::testing::Test {
 
 TEST_F(ViewerInvestigationTest, PublishesMatchesWithTheirFoldersAndDropsTheSameRequestTwice) {
   model->adoptSnapshot(investigationTree(1), 1);
+  int idleCalls = 0;
+  model->waitForInvestigationPipelineIdle([&idleCalls] { ++idleCalls; });
+  EXPECT_EQ(idleCalls, 1) << "no search runs";
   apply(textFilter("deep"));
   EXPECT_TRUE(*model->investigationIsLoading);
   EXPECT_EQ(*model->investigationPresentationRevision, 1u);
+  bool settledWithAResult = false;
+  model->waitForInvestigationPipelineIdle(
+      [&] { settledWithAResult = model->investigationResult->has_value() && !*model->investigationIsLoading; });
+  EXPECT_FALSE(settledWithAResult);
   harness.queue.drain();
+  EXPECT_TRUE(settledWithAResult);
   ASSERT_TRUE(model->investigationResult->has_value());
   EXPECT_FALSE(*model->investigationIsLoading);
   EXPECT_EQ(**model->investigationMatchedPaths, (InvestigationPathSet{underRoot("a/b/c/deep.log")}));
