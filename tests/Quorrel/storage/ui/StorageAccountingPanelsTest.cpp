@@ -132,9 +132,10 @@ TEST_F(StorageAccountingPanelsTest, WhyShowsTheFactsAndTheEvidenceRowsCarryTheir
   EXPECT_TRUE(rowNames.contains("Mount boundary /home/alex/mnt/nas. Mounted filesystem; its contents were not scanned."))
       << rowNames.join('|').toStdString();
   const auto rows = view.findChildren<QWidget*>("storage.evidence.row");
-  const auto& evidence = storageAccountingPreviewResult("inconsistent")->evidence;
-  ASSERT_EQ(rows.size(), static_cast<qsizetype>(evidence.size()));
-  EXPECT_EQ(rows.front()->accessibleName().toStdString(), evidence.front().title);
+  const auto inconsistent = storageAccountingPreviewResult("inconsistent");
+  ASSERT_TRUE(inconsistent.has_value());
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(inconsistent->evidence.size()));
+  EXPECT_EQ(rows.front()->accessibleName().toStdString(), inconsistent->evidence.front().title);
   auto* toggle = mounts->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
   const QString collapsedHint = toggle->accessibleDescription();
   toggle->click();
