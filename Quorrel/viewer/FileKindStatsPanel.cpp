@@ -9,19 +9,12 @@
 #include "Quorrel/search/FileKindConstituentQuery.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/fs/FilePath.h"
 #include "platform/text/AccessibilityIdentifierToken.h"
 #include "platform/text/LocalizedInteger.h"
 
 namespace quorrel {
 namespace {
-
-std::string_view kindsLastComponent(std::string_view path) {
-  while (path.size() > 1 && path.ends_with('/')) {
-    path.remove_suffix(1);
-  }
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
-}
 
 std::string filesWord(std::int64_t count) { return count == 1 ? "file" : "files"; }
 
@@ -49,7 +42,7 @@ std::string_view FileKindStatsPanel::categoryIdentifier(FileKindCategory categor
 }
 
 std::string FileKindStatsPanel::fileIdentifier(std::string_view path) {
-  return accessibilityIdentifierToken(kindsLastComponent(path));
+  return accessibilityIdentifierToken(lastPathComponent(path));
 }
 
 std::string FileKindStatsPanel::byteText(std::int64_t bytes) { return formatFileByteCount(bytes); }
