@@ -131,8 +131,9 @@ void AppCoordinator::shutDown(Done done) {
   for (const auto& [rootPath, entry] : std::exchange(duplicateAnalysisWindowControllers_, {})) {
     entry.window->closeWindow();
   }
-  stopScanMemoryGovernor();
+  memoryTimelineController_.setCollectionEnabled(false, {});
   closeMemoryTimelineWindow();
+  stopScanMemoryGovernor();
   if (mountStream_) {
     mountStream_->cancel();
     mountStream_.reset();

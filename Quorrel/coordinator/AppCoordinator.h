@@ -259,7 +259,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void showMemoryTimelineWindow();
   bool hasMemoryTimelineWindow() const { return memoryTimelineWindow_.has_value(); }
   std::string memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor);
-  static MemoryTimelineScanState memoryTimelineScanState(const VolumeActorScanStatus& status, bool isAvailable);
+  static std::optional<CompletenessScanLifecycle> memoryTimelineLifecycle(const VolumeActorScanStatus& status,
+                                                                         bool isAvailable);
   // The timeline's reader over the coordinator's memory reader.
   static MemoryTimelineController::Reader memoryTimelineReader(
       std::function<std::optional<ProcessMemorySnapshot>()> memoryReader);

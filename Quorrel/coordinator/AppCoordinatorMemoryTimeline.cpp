@@ -52,7 +52,7 @@ void AppCoordinator::endMemoryTimelineScan(const VolumeActorHandle& handle) {
     return;
   }
   if (memoryTimelineController_.isCollectionEnabled()) {
-    memoryTimelineController_.recordScanActivity(found->second, MemoryTimelineScanState::unavailable);
+    memoryTimelineController_.recordScanActivity(found->second, CompletenessScanLifecycle::failed);
   }
   memoryTimelineActorIDs_.erase(found);
   memoryTimelineGenerations_.erase(handle.actor);
@@ -70,24 +70,22 @@ MemoryTimelineController::Reader AppCoordinator::memoryTimelineReader(
   };
 }
 
-MemoryTimelineScanState AppCoordinator::memoryTimelineScanState(const VolumeActorScanStatus& status, bool isAvailable) {
+std::optional<CompletenessScanLifecycle> AppCoordinator::memoryTimelineLifecycle(const VolumeActorScanStatus& status,
+                                                                                bool isAvailable) {
   if (!isAvailable) {
-    return MemoryTimelineScanState::unavailable;
+    return CompletenessScanLifecycle::failed;
   }
   if (status.isActive()) {
-    return MemoryTimelineScanState::scanning;
+    return CompletenessScanLifecycle::inProgress;
   }
-  if (status.initialScanState == VolumeScanState::complete) {
-    return MemoryTimelineScanState::complete;
+  switch (status.initialScanState) {
+    case VolumeScanState::complete: return CompletenessScanLifecycle::complete;
+    case VolumeScanState::aborted: return CompletenessScanLifecycle::aborted;
+    case VolumeScanState::idle: return std::nullopt;
+    default: break;
   }
-  if (status.initialScanState == VolumeScanState::aborted) {
-    return MemoryTimelineScanState::aborted;
-  }
-  if (status.initialScanState == VolumeScanState::idle) {
-    return MemoryTimelineScanState::idle;
-  }
-  return status.scanState == VolumeScanState::complete ? MemoryTimelineScanState::complete
-                                                       : MemoryTimelineScanState::unavailable;
+  return status.scanState == VolumeScanState::complete ? CompletenessScanLifecycle::complete
+                                                       : CompletenessScanLifecycle::failed;
 }
 
 }  // namespace quorrel

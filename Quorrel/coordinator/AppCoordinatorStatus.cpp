@@ -88,7 +88,7 @@ void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentat
   memoryTimelineGenerations_.insert_or_assign(actor, snapshot.scanGeneration);
   if (memoryTimelineController_.isCollectionEnabled()) {
     memoryTimelineController_.recordScanActivity(memoryTimelineScanID(actor),
-                                                 memoryTimelineScanState(snapshot.scanStatus, snapshot.isAvailable));
+                                                 memoryTimelineLifecycle(snapshot.scanStatus, snapshot.isAvailable));
   }
   observeScanCrashLoopStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
   updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);

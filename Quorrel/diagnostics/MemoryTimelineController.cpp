@@ -19,10 +19,6 @@ MemoryTimelineController::~MemoryTimelineController() {
   }
 }
 
-double MemoryTimelineController::seconds(Clock::Duration interval) {
-  return std::chrono::duration<double>(interval).count();
-}
-
 void MemoryTimelineController::setCollectionEnabled(bool enabled, std::unordered_set<std::string> activeScans) {
   if (enabled == *collectionEnabled) {
     return;
@@ -49,17 +45,18 @@ void MemoryTimelineController::setCollectionEnabled(bool enabled, std::unordered
       }
     });
   });
-  sampler_->configure(seconds(samplingInterval()));
+  sampler_->configure(samplingInterval().count());
   recordBoundarySample(std::nullopt, {});
 }
 
-void MemoryTimelineController::recordScanActivity(const std::string& id, MemoryTimelineScanState state) {
+void MemoryTimelineController::recordScanActivity(const std::string& id,
+                                                  std::optional<CompletenessScanLifecycle> lifecycle) {
   if (!*collectionEnabled || !sampler_) {
     return;
   }
   const bool wasEmpty = openScans_.empty();
   MemoryTimelineScanTickEdge edge = MemoryTimelineScanTickEdge::start;
-  if (state == MemoryTimelineScanState::scanning) {
+  if (lifecycle == CompletenessScanLifecycle::inProgress) {
     if (!openScans_.insert(id).second) {
       return;
     }
@@ -73,7 +70,7 @@ void MemoryTimelineController::recordScanActivity(const std::string& id, MemoryT
   }
   recordBoundarySample(edge, id);
   if (wasEmpty != openScans_.empty()) {
-    sampler_->configure(seconds(samplingInterval()));
+    sampler_->configure(samplingInterval().count());
   }
 }
 

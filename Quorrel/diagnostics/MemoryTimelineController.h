@@ -8,7 +8,7 @@
 
 #include "Quorrel/diagnostics/MemoryTimelineRecords.h"
 #include "Quorrel/diagnostics/MemoryTimelineSampler.h"
-#include "Quorrel/diagnostics/MemoryTimelineScanState.h"
+#include "core/coverage/CompletenessScanLifecycle.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/observation/Published.h"
@@ -25,9 +25,6 @@ class MemoryTimelineController {
  public:
   using Reader = MemoryTimelineSampler::Reader;
   using WallClock = MemoryTimelineSampler::WallClock;
-
-  static constexpr Clock::Duration activeSamplingInterval = std::chrono::seconds(2);
-  static constexpr Clock::Duration tailSamplingInterval = std::chrono::seconds(6);
 
   // `clock` times the sampler, `now` dates the samples.
   MemoryTimelineController(Executor& mainQueue, Clock& clock, WallClock now, Reader memoryReader,
@@ -48,16 +45,18 @@ class MemoryTimelineController {
   // snapshot once its boundary reading came back.
   std::int64_t scanStartTicks() const { return scanStartTicks_; }
   std::int64_t scanEndTicks() const { return scanEndTicks_; }
-  Clock::Duration samplingInterval() const {
-    return openScans_.empty() ? tailSamplingInterval : activeSamplingInterval;
+  // The configured period for the open scans: active while any is open, else the tail's.
+  MemoryTimelineRecorderConfiguration::Seconds samplingInterval() const {
+    return openScans_.empty() ? configuration_.tailSamplingInterval : configuration_.activeSamplingInterval;
   }
 
   // Nothing when collection already is in that state. On: the given scans are the open ones, and
   // a first sample is read at once. Off: forgets the open scans, every mark and the timeline.
   void setCollectionEnabled(bool enabled, std::unordered_set<std::string> activeScans);
-  // While collecting: scanning opens the scan (a start mark when it was not open), any other
-  // state closes it (an end mark when it was open). A mark takes a boundary sample, then its tick.
-  void recordScanActivity(const std::string& id, MemoryTimelineScanState state);
+  // While collecting: in progress opens the scan (a start mark when it was not open), any other
+  // lifecycle or none closes it (an end mark when it was open). A mark takes a boundary sample,
+  // then its tick.
+  void recordScanActivity(const std::string& id, std::optional<CompletenessScanLifecycle> lifecycle);
   // One reading now on the calling thread, for the command line's developer diagnostics, numbered
   // on a counter of its own; nothing when the reading fails. It never enters the timeline.
   std::optional<MemoryTimelineSamplePresentation> developerDiagnosticsSample();
@@ -70,7 +69,6 @@ class MemoryTimelineController {
   void recordBoundarySample(std::optional<MemoryTimelineScanTickEdge> edge, std::string id);
   void appendSample(const MemoryTimelineSamplerObservation& observation, MemoryTimelineSnapshot& timeline);
   MemoryTimelineSample numberedSample(const MemoryTimelineSamplerObservation& observation);
-  static double seconds(Clock::Duration interval);
 
   Executor& mainQueue_;
   Clock& clock_;

@@ -63,9 +63,9 @@ bool memoryTimelinePreviewStep(MemoryTimelineController& controller, MainQueue& 
 
 // Turns a scan of the preview on or off and waits until its tick is in the timeline.
 bool memoryTimelinePreviewMark(MemoryTimelineController& controller, MainQueue& mainQueue, const std::string& id,
-                               MemoryTimelineScanState state) {
+                               std::optional<CompletenessScanLifecycle> lifecycle) {
   const std::size_t before = controller.snapshot->scanTicks.size();
-  controller.recordScanActivity(id, state);
+  controller.recordScanActivity(id, lifecycle);
   return mainQueue.drainUntil([&] { return controller.snapshot->scanTicks.size() > before; }, std::chrono::seconds(5));
 }
 
@@ -80,9 +80,11 @@ bool recordLiveMemoryTimeline(MemoryTimelineController& controller, MainQueue& m
   if (!mainQueue.drainUntil([&] { return !controller.snapshot->samples.empty(); }, std::chrono::seconds(5))) {
     return false;
   }
+  const auto tail = std::chrono::duration_cast<Clock::Duration>(controller.configuration().tailSamplingInterval);
+  const auto active = std::chrono::duration_cast<Clock::Duration>(controller.configuration().activeSamplingInterval);
   const auto idle = [&](minutes length) {
-    for (auto passed = Clock::Duration::zero(); passed < length; passed += MemoryTimelineController::tailSamplingInterval) {
-      if (!memoryTimelinePreviewStep(controller, mainQueue, clock, MemoryTimelineController::tailSamplingInterval)) {
+    for (auto passed = Clock::Duration::zero(); passed < length; passed += tail) {
+      if (!memoryTimelinePreviewStep(controller, mainQueue, clock, tail)) {
         return false;
       }
     }
@@ -90,7 +92,7 @@ bool recordLiveMemoryTimeline(MemoryTimelineController& controller, MainQueue& m
   };
   for (int scan = 0; scan < 3; ++scan) {
     const std::string id = "5C0A7E1" + std::to_string(scan) + "-0000-4000-8000-000000000000";
-    if (!idle(minutes(14)) || !memoryTimelinePreviewMark(controller, mainQueue, id, MemoryTimelineScanState::scanning)) {
+    if (!idle(minutes(14)) || !memoryTimelinePreviewMark(controller, mainQueue, id, CompletenessScanLifecycle::inProgress)) {
       return false;
     }
     for (int step = 0; step < 450; ++step) {  // 15 minutes
@@ -98,12 +100,12 @@ bool recordLiveMemoryTimeline(MemoryTimelineController& controller, MainQueue& m
         held.push_back(std::make_unique_for_overwrite<char[]>(chunkBytes));
         std::memset(held.back().get(), 1, chunkBytes);
       }
-      if (!memoryTimelinePreviewStep(controller, mainQueue, clock, MemoryTimelineController::activeSamplingInterval)) {
+      if (!memoryTimelinePreviewStep(controller, mainQueue, clock, active)) {
         return false;
       }
     }
     held.resize(held.size() / 2);
-    if (!memoryTimelinePreviewMark(controller, mainQueue, id, MemoryTimelineScanState::complete)) {
+    if (!memoryTimelinePreviewMark(controller, mainQueue, id, CompletenessScanLifecycle::complete)) {
       return false;
     }
   }

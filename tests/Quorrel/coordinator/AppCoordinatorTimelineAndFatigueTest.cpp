@@ -58,22 +58,24 @@ TEST_F(AppCoordinatorTimelineTest, StatusesMapToTimelineStates) {
     VolumeScanState scanState;
     VolumeScanState initialScanState;
     bool isAvailable;
-    MemoryTimelineScanState expected;
+    std::optional<CompletenessScanLifecycle> expected;
   };
   const std::vector<Case> cases{
-      {VolumeScanActivity::fullRecovery, VolumeScanState::scanning, VolumeScanState::complete, false, MemoryTimelineScanState::unavailable},
-      {VolumeScanActivity::targetedRecovery, VolumeScanState::complete, VolumeScanState::complete, true, MemoryTimelineScanState::scanning},
-      {std::nullopt, VolumeScanState::scanning, VolumeScanState::scanning, true, MemoryTimelineScanState::scanning},
-      {std::nullopt, VolumeScanState::aborted, VolumeScanState::complete, true, MemoryTimelineScanState::complete},
-      {std::nullopt, VolumeScanState::aborted, VolumeScanState::aborted, true, MemoryTimelineScanState::aborted},
-      {std::nullopt, VolumeScanState::idle, VolumeScanState::idle, true, MemoryTimelineScanState::idle},
+      {VolumeScanActivity::fullRecovery, VolumeScanState::scanning, VolumeScanState::complete, false, CompletenessScanLifecycle::failed},
+      {VolumeScanActivity::targetedRecovery, VolumeScanState::complete, VolumeScanState::complete, true, CompletenessScanLifecycle::inProgress},
+      {std::nullopt, VolumeScanState::scanning, VolumeScanState::scanning, true, CompletenessScanLifecycle::inProgress},
+      {std::nullopt, VolumeScanState::aborted, VolumeScanState::complete, true, CompletenessScanLifecycle::complete},
+      {std::nullopt, VolumeScanState::aborted, VolumeScanState::aborted, true, CompletenessScanLifecycle::aborted},
+      {std::nullopt, VolumeScanState::idle, VolumeScanState::idle, true, std::nullopt},
+      {std::nullopt, VolumeScanState::complete, VolumeScanState::scanning, true, CompletenessScanLifecycle::complete},
+      {std::nullopt, VolumeScanState::aborted, VolumeScanState::scanning, true, CompletenessScanLifecycle::failed},
   };
   for (const Case& tested : cases) {
     VolumeActorScanStatus status;
     status.scanActivity = tested.activity;
     status.scanState = tested.scanState;
     status.initialScanState = tested.initialScanState;
-    EXPECT_EQ(AppCoordinator::memoryTimelineScanState(status, tested.isAvailable), tested.expected)
+    EXPECT_EQ(AppCoordinator::memoryTimelineLifecycle(status, tested.isAvailable), tested.expected)
         << rawValue(tested.scanState) << "/" << rawValue(tested.initialScanState);
   }
 }

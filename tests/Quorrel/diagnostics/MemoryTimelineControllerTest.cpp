@@ -23,16 +23,20 @@ struct TimelineControllerFixture : ::testing::Test {
   Timestamp wallClock = Timestamp{} + 1000s;
   std::atomic<std::uint64_t> readings = 0;
   std::atomic<bool> readerFails = false;
-  MemoryTimelineController controller{
-      mainQueue, clock,
-      [this] {
-        const std::lock_guard lock(mutex);
-        return wallClock;
-      },
-      [this]() -> std::optional<MemoryTimelineMemoryReading> {
-        const std::uint64_t count = ++readings;
-        return readerFails ? std::nullopt : std::optional(MemoryTimelineMemoryReading{count * 100, 1000});
-      }};
+  MemoryTimelineController controller = makeController({});
+
+  MemoryTimelineController makeController(MemoryTimelineRecorderConfiguration configuration) {
+    return {mainQueue, clock,
+            [this] {
+              const std::lock_guard lock(mutex);
+              return wallClock;
+            },
+            [this]() -> std::optional<MemoryTimelineMemoryReading> {
+              const std::uint64_t count = ++readings;
+              return readerFails ? std::nullopt : std::optional(MemoryTimelineMemoryReading{count * 100, 1000});
+            },
+            configuration};
+  }
 
   void moveWallClock(Clock::Duration by) {
     const std::lock_guard lock(mutex);
@@ -74,7 +78,7 @@ TEST_F(TimelineControllerFixture, SamplesAtOnceThenEverySixSecondsOrTwoWhileASca
   EXPECT_TRUE(controller.openScans().empty()) << "enabling twice changes nothing";
 
   moveWallClock(1s);
-  controller.recordScanActivity("scan", MemoryTimelineScanState::scanning);
+  controller.recordScanActivity("scan", CompletenessScanLifecycle::inProgress);
   awaitTimeline(3, 1);
   EXPECT_EQ(controller.snapshot->scanTicks[0].edge, MemoryTimelineScanTickEdge::start);
   EXPECT_LE(controller.snapshot->samples.back().recordedAt, controller.snapshot->scanTicks[0].recordedAt)
@@ -83,10 +87,10 @@ TEST_F(TimelineControllerFixture, SamplesAtOnceThenEverySixSecondsOrTwoWhileASca
   advance(2s, 4);
   advance(2s, 5);
 
-  controller.recordScanActivity("scan", MemoryTimelineScanState::scanning);
-  controller.recordScanActivity("never-opened", MemoryTimelineScanState::complete);
+  controller.recordScanActivity("scan", CompletenessScanLifecycle::inProgress);
+  controller.recordScanActivity("never-opened", CompletenessScanLifecycle::complete);
   moveWallClock(1s);
-  controller.recordScanActivity("scan", MemoryTimelineScanState::complete);
+  controller.recordScanActivity("scan", CompletenessScanLifecycle::complete);
   awaitTimeline(6, 2);
   EXPECT_EQ(sequences(), (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(controller.samplingInterval(), 6s);
@@ -100,9 +104,9 @@ TEST_F(TimelineControllerFixture, TwoScansStartingTogetherShareOneBoundarySample
   EXPECT_EQ(controller.samplingInterval(), 2s) << "a scan running when collection starts";
   awaitTimeline(1, 0);
   moveWallClock(1s);
-  controller.recordScanActivity("a", MemoryTimelineScanState::scanning);
+  controller.recordScanActivity("a", CompletenessScanLifecycle::inProgress);
   moveWallClock(100ms);
-  controller.recordScanActivity("b", MemoryTimelineScanState::scanning);
+  controller.recordScanActivity("b", CompletenessScanLifecycle::inProgress);
   awaitTimeline(2, 2);
   EXPECT_EQ(controller.snapshot->scanTicks[1].id, "b");
 }
@@ -119,7 +123,7 @@ TEST_F(TimelineControllerFixture, TurningOffForgetsTheTimelineAndNumberingStarts
 
   controller.setCollectionEnabled(false, {});
   EXPECT_EQ(*controller.snapshot, MemoryTimelineSnapshot{});
-  controller.recordScanActivity("scan", MemoryTimelineScanState::scanning);
+  controller.recordScanActivity("scan", CompletenessScanLifecycle::inProgress);
   EXPECT_TRUE(controller.openScans().empty()) << "nothing is marked while off";
   EXPECT_EQ(controller.developerDiagnosticsSample()->sequence, 1U) << "its own counter, restarted";
 
@@ -130,6 +134,33 @@ TEST_F(TimelineControllerFixture, TurningOffForgetsTheTimelineAndNumberingStarts
   readerFails = true;
   EXPECT_FALSE(controller.developerDiagnosticsSample());
   EXPECT_EQ(controller.snapshot->samples.size(), 1U) << "the developer reading never enters the timeline";
+}
+
+TEST_F(TimelineControllerFixture, ItsConfigurationSetsTheCadenceAndTheRetention) {
+  using Seconds = MemoryTimelineRecorderConfiguration::Seconds;
+  MemoryTimelineController configured = makeController({Seconds(1), Seconds(3), Seconds(10)});
+  const auto awaitSamples = [&](std::size_t count) {
+    return mainQueue.drainUntil([&] { return configured.snapshot->samples.size() == count; }, 10s);
+  };
+  configured.setCollectionEnabled(true, {});
+  ASSERT_TRUE(awaitSamples(1));
+  moveWallClock(3s);
+  clock.advance(3s);
+  ASSERT_TRUE(awaitSamples(2)) << "the tail cadence is the configured 3 s";
+
+  moveWallClock(1s);
+  configured.recordScanActivity("scan", CompletenessScanLifecycle::inProgress);
+  ASSERT_TRUE(awaitSamples(3));
+  for (int second = 0; second < 12; ++second) {
+    moveWallClock(1s);
+    clock.advance(1s);
+    ASSERT_TRUE(mainQueue.drainUntil([&] { return configured.snapshot->samples.back().recordedAt == wallClock; }, 10s))
+        << "the active cadence is the configured 1 s";
+  }
+  const Timestamp newest = configured.snapshot->samples.back().recordedAt;
+  EXPECT_GE(configured.snapshot->samples.front().recordedAt, newest - 10s) << "nothing older than the retention";
+  EXPECT_TRUE(configured.snapshot->scanTicks.empty()) << "the start tick fell out of the 10 s window";
+  configured.setCollectionEnabled(false, {});
 }
 
 }  // namespace
