@@ -1,11 +1,11 @@
 #include "Quorrel/diagnostics/MemoryTimelineStatusButtonContent.h"
 
 #include <algorithm>
-#include <iomanip>
 #include <limits>
-#include <sstream>
 
+#include "Quorrel/diagnostics/ScanMemoryGovernor.h"
 #include "platform/format/ByteCountFormatter.h"
+#include "platform/text/LocalizedDecimal.h"
 
 namespace quorrel {
 namespace {
@@ -15,23 +15,15 @@ std::string clampedMemoryText(std::uint64_t bytes) {
   return formatMemoryByteCount(static_cast<std::int64_t>(std::min(bytes, largest)));
 }
 
-std::string memorySharePercent(std::uint64_t footprint, std::uint64_t total, const std::locale& locale) {
+std::string memorySharePercent(std::uint64_t footprint, std::uint64_t total) {
   const double share = total == 0 ? 0.0 : static_cast<double>(footprint) / static_cast<double>(total) * 100;
-  std::ostringstream text;
-  text.imbue(locale);
-  text << std::fixed << std::setprecision(1) << share;
-  return text.str();
+  return localizedFixedDecimal(share, 1);
 }
 
 constexpr std::string_view timelineSentence =
     " Open the Memory Timeline to see the trailing two hours with neutral scan marks.";
 
 }  // namespace
-
-std::string memoryUsageSummary(std::uint64_t footprint, std::uint64_t totalSystem, const std::locale& locale) {
-  return "Quorrel is using " + clampedMemoryText(footprint) + ", " + memorySharePercent(footprint, totalSystem, locale) +
-         "% of " + clampedMemoryText(totalSystem) + " system RAM.";
-}
 
 std::optional<MemoryTimelineMemoryReading> MemoryTimelineStatusButtonContent::latestReading(
     const MemoryTimelineSnapshot& snapshot, std::uint64_t installedMemoryBytes) {
@@ -43,14 +35,14 @@ std::optional<MemoryTimelineMemoryReading> MemoryTimelineStatusButtonContent::la
 }
 
 MemoryTimelineStatusButtonContent MemoryTimelineStatusButtonContent::of(
-    const std::optional<MemoryTimelineMemoryReading>& reading, const std::locale& locale) {
+    const std::optional<MemoryTimelineMemoryReading>& reading) {
   if (!reading) {
     return {"RAM measuring\u2026", "Quorrel is measuring its whole-app memory use." + std::string(timelineSentence),
             "Quorrel memory is being measured"};
   }
-  const std::string summary = memoryUsageSummary(reading->footprintBytes, reading->totalSystemBytes, locale);
+  const std::string summary = ScanMemoryGovernor::memoryUsageSummary(reading->footprintBytes, reading->totalSystemBytes);
   return {"RAM " + clampedMemoryText(reading->footprintBytes) + " (" +
-              memorySharePercent(reading->footprintBytes, reading->totalSystemBytes, locale) + "%)",
+              memorySharePercent(reading->footprintBytes, reading->totalSystemBytes) + "%)",
           summary + std::string(timelineSentence), summary};
 }
 

@@ -1,19 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <locale>
 #include <optional>
 #include <string>
 
 #include "Quorrel/diagnostics/MemoryTimelineRecords.h"
 
 namespace quorrel {
-
-// "Quorrel is using 1.5 GB, 9.4% of 16 GB system RAM.": both counts in memory units (each
-// clamped to the largest signed 64-bit count), the share with one fractional digit in `locale`
-// (0.0 when the total is 0).
-std::string memoryUsageSummary(std::uint64_t footprint, std::uint64_t totalSystem,
-                               const std::locale& locale = std::locale());
 
 // What the status line's RAM indicator shows of the memory timeline: the app's latest footprint
 // and its share of the system's memory, or that it is still being measured. Qt-free.
@@ -31,8 +24,8 @@ struct MemoryTimelineStatusButtonContent {
   // is the installed memory.
   static std::optional<MemoryTimelineMemoryReading> latestReading(const MemoryTimelineSnapshot& snapshot,
                                                                   std::uint64_t installedMemoryBytes);
-  static MemoryTimelineStatusButtonContent of(const std::optional<MemoryTimelineMemoryReading>& reading,
-                                              const std::locale& locale = std::locale());
+  // The help and the accessibility label carry the governor's memory summary.
+  static MemoryTimelineStatusButtonContent of(const std::optional<MemoryTimelineMemoryReading>& reading);
 };
 
 }  // namespace quorrel

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-#include <locale>
 
 #include "Quorrel/diagnostics/MemoryTimelineStatusButtonContent.h"
 
@@ -9,11 +7,6 @@ namespace quorrel {
 namespace {
 
 constexpr std::uint64_t kMemoryGibibyte = 1ULL << 30;
-
-// A decimal comma, whatever locales the machine has installed.
-struct MemoryButtonDecimalComma : std::numpunct<char> {
-  char do_decimal_point() const override { return ','; }
-};
 
 MemoryTimelineSnapshot memorySamples(std::vector<std::pair<std::optional<std::uint64_t>, std::optional<std::uint64_t>>> values) {
   MemoryTimelineSnapshot snapshot;
@@ -48,16 +41,6 @@ TEST(MemoryTimelineStatusButtonContent, TextsWithAndWithoutAReading) {
   EXPECT_EQ(measured.accessibilityLabel, "Quorrel is using 1.5 GB, 9.4% of 16 GB system RAM.");
   EXPECT_EQ(measured.help, measured.accessibilityLabel +
                                " Open the Memory Timeline to see the trailing two hours with neutral scan marks.");
-}
-
-TEST(MemoryTimelineStatusButtonContent, SummaryEdges) {
-  EXPECT_EQ(memoryUsageSummary(kMemoryGibibyte, 0), "Quorrel is using 1 GB, 0.0% of Zero KB system RAM.");
-  const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
-  EXPECT_EQ(memoryUsageSummary(huge, huge), memoryUsageSummary(largest, largest));
-  const std::locale comma(std::locale::classic(), new MemoryButtonDecimalComma);
-  EXPECT_EQ(memoryUsageSummary(3 * kMemoryGibibyte / 2, 16 * kMemoryGibibyte, comma),
-            "Quorrel is using 1.5 GB, 9,4% of 16 GB system RAM.");
 }
 
 }  // namespace

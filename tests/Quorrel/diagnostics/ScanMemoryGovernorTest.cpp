@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ TEST(ScanMemoryGovernorSelectionTest, SummaryGivesTheFootprintAsAShareOfInstalle
   EXPECT_EQ(ScanMemoryGovernor::memoryUsageSummary(3 * kGovernorTestGiB / 2, 16 * kGovernorTestGiB),
             "Quorrel is using 1.5 GB, 9.4% of 16 GB system RAM.");
   EXPECT_EQ(ScanMemoryGovernor::memoryUsageSummary(200 << 20, 0), "Quorrel is using 200 MB, 0.0% of Zero KB system RAM.");
+  const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(ScanMemoryGovernor::memoryUsageSummary(huge, huge), ScanMemoryGovernor::memoryUsageSummary(largest, largest))
+      << "counts past the signed range show as its largest";
 }
 
 // A governor on a manual clock whose switch, reading and relief the test controls.
