@@ -238,7 +238,9 @@ void AppCoordinator::finishShutDown(Done done) {
   if (isScanCrashLoopProtectionEnabled()) {
     services_.crashLoop.controller->endSession();
   }
-  done();
+  // The store writes on its own thread, which dies with the process: the orderly end must be on
+  // disk before the app may exit, or the next launch could count this one's scans as a crash.
+  afterScanCrashLoopEvidence(std::move(done));
 }
 
 std::string AppCoordinator::canonicalRootPath(const std::string& rootURL) const {

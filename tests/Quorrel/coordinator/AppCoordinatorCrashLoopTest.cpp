@@ -507,5 +507,22 @@ TEST_F(AppCoordinatorCrashLoopTest, AKeptPausedRetainedScanStaysASnapshotAndALiv
   EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors.back())) << "an already live scan starts nothing";
 }
 
+// The store writes on a thread that dies with the process: an app that quit right after its
+// shutdown answered must have left an orderly end, not a session the next launch counts as a crash.
+TEST_F(AppCoordinatorCrashLoopTest, ShutdownAnswersOnlyOnceItsOrderlyEndIsOnDisk) {
+  make().start();
+  watchFromMenu(known("/data"));
+  ASSERT_EQ(storedAttempts().size(), 1u);
+  bool done = false;
+  std::optional<ScanCrashLoopPersistedState> onDisk;
+  coordinator->shutDown([&] {
+    done = true;
+    onDisk = ScanCrashLoopStateFile(stateDirectory(), {}).read().value();
+  });
+  ASSERT_TRUE(queue.drainUntil([&] { return done; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(onDisk);
+  EXPECT_FALSE(onDisk->currentSession) << "the session was ended before the shutdown answered";
+}
+
 }  // namespace
 }  // namespace quorrel::testing
