@@ -54,7 +54,10 @@ void RepeatedExitWarningAlertPresenter::presentRepeatedExitWarning(const ScanCra
       std::exchange(*shared, nullptr)(ScanCrashLoopWarningModel::decision(index));
     }
   });
-  box->open();
+  // Modal to the whole app, as a scan start waits on it, but shown without a nested event loop
+  // (open() would make it modal to a parent it does not have).
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
 }
 
 }  // namespace quorrel

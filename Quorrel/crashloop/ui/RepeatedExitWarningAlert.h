@@ -13,7 +13,7 @@ namespace quorrel {
 // reorders). Not shown yet; the caller opens it. Deleted when closed.
 QMessageBox* makeRepeatedExitWarning(const ScanCrashLoopWarningModel& model, QWidget* parent = nullptr);
 
-// Shows the warning with open(), never a nested event loop, and answers when the user has
+// Shows the warning modal to the whole app, never in a nested event loop, and answers when the user has
 // chosen; Escape or closing the window keeps the scan paused. Under the test harness it answers
 // keepPaused at once and shows nothing.
 class RepeatedExitWarningAlertPresenter final : public ScanCrashLoopWarningPresenting {

@@ -79,6 +79,7 @@ TEST(RepeatedExitWarningAlertTest, AnswersTheButtonChosenAndKeepsPausedOnEscape)
     EXPECT_FALSE(decision.has_value()) << "opened, not run in a nested loop";
     QPointer<QMessageBox> box = openRepeatedExitWarning();
     ASSERT_NE(box, nullptr) << c.answer;
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal) << "it has no parent window to be modal to";
     if (c.answer == "Escape") {
       QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(box, &escape);
