@@ -1,0 +1,2 @@
+#pragma once
+#include "Quorrel/viewer/window/ui/Frame.h"

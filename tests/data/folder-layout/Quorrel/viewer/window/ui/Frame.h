@@ -1,0 +1,2 @@
+#pragma once
+#include "Quorrel/viewer/model/Model.h"
