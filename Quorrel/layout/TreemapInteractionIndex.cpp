@@ -6,6 +6,7 @@
 
 #include "Quorrel/diagnostics/SaturatingCount.h"
 #include "Quorrel/layout/TreemapLayoutEngine.h"
+#include "platform/fs/FilePath.h"
 
 namespace quorrel {
 
@@ -32,26 +33,6 @@ std::size_t cellOf(double x, double cellLength, std::size_t count) {
   }
   const double cell = std::floor(x / cellLength);
   return static_cast<std::size_t>(std::clamp(cell, 0.0, static_cast<double>(count - 1)));
-}
-
-// The path with its last component removed: a trailing slash is ignored, "/a" gives "/", a bare
-// name gives the empty string, and "/" stays "/".
-std::string_view deletingLastPathComponent(std::string_view path) {
-  while (path.size() > 1 && path.ends_with('/')) {
-    path.remove_suffix(1);
-  }
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    return {};
-  }
-  if (slash == 0) {
-    return path.substr(0, 1);
-  }
-  std::string_view parent = path.substr(0, slash);
-  while (parent.size() > 1 && parent.ends_with('/')) {
-    parent.remove_suffix(1);
-  }
-  return parent;
 }
 
 // The look-up hash of a path: never stored beyond the index, so the library's fast one will do.
