@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/menubar/DockIconRecolor.h"
-#include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/appicon/DockIconRecolor.h"
+#include "Quorrel/appicon/render/DockIconRenderer.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/appicon/render/DockIconRenderer.h"
 #include "Quorrel/settings/ui/SettingsWindow.h"
 #include "Quorrel/settings/ui/SettingsWindowController.h"
 #include "platform/defaults/UserDefaults.h"

@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorrel/app/StatusMenuController.h"
-#include "Quorrel/menubar/ui/StatusItemController.h"
+#include "Quorrel/tray/StatusMenuController.h"
+#include "Quorrel/tray/ui/StatusItemController.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/MainQueue.h"
 

@@ -39,7 +39,7 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/app/LaunchConfigurationTest.cpp
   Quorrel/app/LaunchOriginTest.cpp
   Quorrel/app/MainMenuModelTest.cpp
-  Quorrel/app/StatusMenuContentTest.cpp
+  Quorrel/appicon/DockIconRecolorTest.cpp
   Quorrel/browsers/ColumnBrowserModelTest.cpp
   Quorrel/browsers/FileTreeRowsTest.cpp
   Quorrel/browsers/FileTreeSidePaneModelTest.cpp
@@ -58,6 +58,7 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/coordinator/CoordinatorVolumeRulesTest.cpp
   Quorrel/coordinator/DistributionModeTest.cpp
   Quorrel/coordinator/MenuBarTargetScanStateTest.cpp
+  Quorrel/coordinator/UpdateInstallSafetyGateTest.cpp
   Quorrel/coverageviews/CompletenessWordingTest.cpp
   Quorrel/coverageviews/PrimaryVisualizationCompletenessTest.cpp
   Quorrel/coverageviews/ScanCoveragePresentationTest.cpp
@@ -75,6 +76,9 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/diagnostics/MemoryTimelineWindowViewModelTest.cpp
   Quorrel/diagnostics/OperatingSystemCompatibilityReportTest.cpp
   Quorrel/diagnostics/ScanMemoryGovernorTest.cpp
+  Quorrel/feedback/FeedbackComposerTest.cpp
+  Quorrel/guide/FeatureGuideProgressStoreTest.cpp
+  Quorrel/guide/OnboardingViewModelTest.cpp
   Quorrel/layout/CustomColorThemeTest.cpp
   Quorrel/layout/DeltaTreemapLeavesTest.cpp
   Quorrel/layout/FileKindPaletteCategoriesTest.cpp
@@ -89,13 +93,6 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/layout/SunburstLayoutEngineTest.cpp
   Quorrel/layout/SunburstLayoutTest.cpp
   Quorrel/layout/ThemePaletteTest.cpp
-  Quorrel/menubar/DockIconRecolorTest.cpp
-  Quorrel/menubar/FeatureGuideProgressStoreTest.cpp
-  Quorrel/menubar/FeedbackComposerTest.cpp
-  Quorrel/menubar/OnboardingViewModelTest.cpp
-  Quorrel/menubar/PathDisplayNameTest.cpp
-  Quorrel/menubar/PerformanceReportTest.cpp
-  Quorrel/menubar/UpdateInstallSafetyGateTest.cpp
   Quorrel/preferences/VisualizationKindTest.cpp
   Quorrel/savedscans/BaselineStoreNamingTest.cpp
   Quorrel/savedscans/SavedScanFileWorkflowTest.cpp
@@ -113,7 +110,10 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/storage/StorageCapacityReadTest.cpp
   Quorrel/storage/StorageDashboardContentTest.cpp
   Quorrel/storage/StorageMetricCardsAndEvidenceTest.cpp
+  Quorrel/tray/PerformanceReportTest.cpp
+  Quorrel/tray/StatusMenuContentTest.cpp
   Quorrel/viewer/NavigationPathBarTest.cpp
+  Quorrel/viewer/PathDisplayNameTest.cpp
   Quorrel/viewer/ScanStatusLineTest.cpp
   Quorrel/viewer/SelectionSummaryBarModelTest.cpp
   Quorrel/viewer/ViewerNoticesTest.cpp

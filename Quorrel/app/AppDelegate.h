@@ -17,8 +17,9 @@
 #include "Quorrel/app/LaunchSurfaceDecision.h"
 #include "Quorrel/app/MainMenuModel.h"
 #include "Quorrel/coordinator/DistributionMode.h"
-#include "Quorrel/menubar/FeatureGuideProgressStore.h"
+#include "Quorrel/guide/FeatureGuideProgressStore.h"
 #include "Quorrel/savedscans/SavedScanOpenRequestQueue.h"
+#include "Quorrel/tray/StatusMenuCommands.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Executor.h"
@@ -113,11 +114,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The quit of the status menu: asks, and goes on quitting at once when told so.
   void requestQuit();
 
-  // The requests other windows post, each named after the app ("ca.norrick.Quorrel.<suffix>").
-  static constexpr std::string_view reopenOnboardingNotification = "ca.norrick.Quorrel.reopenOnboarding";
-  static constexpr std::string_view chooseScanLocationNotification = "ca.norrick.Quorrel.chooseScanLocation";
-  static constexpr std::string_view openSavedScanNotification = "ca.norrick.Quorrel.openSavedScan";
-  // And settings_notifications::openSettingsSectionRequested, with the section in "section".
+  // The requests other windows post: the status menu's (StatusMenuCommands.h) and
+  // settings_notifications::openSettingsSectionRequested, with the section in "section".
 
   const std::shared_ptr<AnalyticsController>& analyticsController() const { return analyticsController_; }
   const std::shared_ptr<AnalyticsActivityTasks>& analyticsTasks() const { return analyticsTasks_; }

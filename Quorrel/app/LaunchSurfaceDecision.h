@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
-#include "Quorrel/menubar/FeatureGuideTopic.h"
+#include "Quorrel/guide/FeatureGuideTopic.h"
 #include "platform/format/RawValueEnum.h"
 
 namespace quorrel {

@@ -8,7 +8,7 @@
 #include "Quorrel/access/ProtectedLocationAccessPreflight.h"
 #include "Quorrel/access/SecurityScopeAccessController.h"
 #include "Quorrel/app/TestHarness.h"
-#include "Quorrel/menubar/PresentationModeController.h"
+#include "Quorrel/tray/PresentationModeController.h"
 #include "Quorrel/cliservice/QuorrelCLIService.h"
 #include "Quorrel/cliservice/RecorderCLIActivity.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"

@@ -22,7 +22,7 @@
 #include "Quorrel/crashloop/ScanCrashLoopWarningPresenting.h"
 #include "Quorrel/diagnostics/MemoryTimelineWindowHosting.h"
 #include "Quorrel/diagnostics/MemoryTimelineWindowViewModel.h"
-#include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "Quorrel/coordinator/WatchFatigueMonitor.h"
 #include "Quorrel/savedscans/SavedScanFileOperation.h"
 #include "Quorrel/savedscans/SavedScanFileWorkflow.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"

@@ -1,6 +1,6 @@
 #include "Quorrel/coordinator/CoordinatorVolumeRailHost.h"
 
-#include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "Quorrel/coordinator/WatchFatigueMonitor.h"
 
 namespace quorrel {
 

@@ -6,7 +6,7 @@
 
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/coordinator/SoftwareUpdater.h"
-#include "Quorrel/menubar/UpdateInstallSafetyGate.h"
+#include "Quorrel/coordinator/UpdateInstallSafetyGate.h"
 
 namespace quorrel {
 

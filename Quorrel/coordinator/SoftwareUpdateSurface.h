@@ -10,7 +10,7 @@
 
 #include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/coordinator/SoftwareUpdateBundleConfiguration.h"
-#include "Quorrel/menubar/UpdateInstallSafetyGate.h"
+#include "Quorrel/coordinator/UpdateInstallSafetyGate.h"
 #include "Quorrel/preferences/SoftwareUpdateChannel.h"
 #include "core/cliprotocol/QuorrelCLIUpdateStatus.h"
 #include "platform/defaults/UserDefaults.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "Quorrel/menubar/FeatureGuideProgressStore.h"
+#include "Quorrel/guide/FeatureGuideProgressStore.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/savedscans/BaselineStore.h"
 #include "core/scanner/ScanIOBroker.h"

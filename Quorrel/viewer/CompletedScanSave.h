@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorrel/menubar/UpdateInstallSafetyGate.h"
+#include "Quorrel/coordinator/UpdateInstallSafetyGate.h"
 #include "Quorrel/savedscans/SavedScanFileOperation.h"
 #include "core/documents/savedscan/SavedScanExportSnapshot.h"
 #include "platform/time/Timestamp.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Quorrel/menubar/ui/FeatureGuideWindow.h"
+#include "Quorrel/guide/ui/FeatureGuideWindow.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 
 namespace quorrel {

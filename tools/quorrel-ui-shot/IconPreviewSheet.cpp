@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/appicon/render/DockIconRenderer.h"
 
 namespace quorrel {
 

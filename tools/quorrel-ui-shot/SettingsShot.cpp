@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
-#include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/appicon/render/DockIconRenderer.h"
 #include "Quorrel/settings/ui/AdvancedTabView.h"
 #include "Quorrel/settings/ui/SettingsWindow.h"
 #include "tools/quorrel-ui-shot/SafetyShotProtection.h"

@@ -7,7 +7,7 @@
 #include "Quorrel/coverageviews/ui/CoverageViewsPreview.h"
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 #include "Quorrel/diagnostics/ui/MemoryTimelinePreview.h"
-#include "Quorrel/menubar/ui/FeedbackComposerPreview.h"
+#include "Quorrel/feedback/ui/FeedbackComposerPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "Quorrel/storage/ui/StorageAccountingPreview.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"

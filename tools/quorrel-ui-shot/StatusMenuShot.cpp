@@ -2,9 +2,9 @@
 
 #include <QPixmap>
 
-#include "Quorrel/app/StatusMenuContent.h"
-#include "Quorrel/menubar/PathDisplayName.h"
-#include "Quorrel/menubar/ui/StatusItemController.h"
+#include "Quorrel/tray/StatusMenuContent.h"
+#include "Quorrel/tray/ui/StatusItemController.h"
+#include "Quorrel/viewer/PathDisplayName.h"
 
 namespace quorrel {
 namespace {

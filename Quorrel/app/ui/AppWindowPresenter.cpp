@@ -20,9 +20,9 @@
 #include "Quorrel/access/ScanLocationPickerViewModel.h"
 #include "Quorrel/app/ui/ScanLocationPickerWindowController.h"
 #include "Quorrel/app/HelpRouter.h"
-#include "Quorrel/menubar/ui/FeatureGuideWindow.h"
+#include "Quorrel/guide/ui/FeatureGuideWindow.h"
 #include "Quorrel/savedscans/ui/SavedScanFileDialogs.h"
-#include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
+#include "Quorrel/feedback/ui/FeedbackComposerWindow.h"
 
 namespace quorrel {
 namespace {

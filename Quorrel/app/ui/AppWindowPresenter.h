@@ -13,7 +13,7 @@
 
 #include "Quorrel/access/ScanLocationVolumeSource.h"
 #include "Quorrel/app/AppDelegateServices.h"
-#include "Quorrel/menubar/ui/FeatureGuideWindow.h"
+#include "Quorrel/guide/ui/FeatureGuideWindow.h"
 #include "platform/dispatch/Executor.h"
 
 namespace quorrel {

@@ -9,8 +9,8 @@
 
 #include <utility>
 
-#include "Quorrel/menubar/ui/NotchDesktopNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/tray/ui/NotchDesktopNotifier.h"
 #include "platform/bundle/BundleInfo.h"
 
 namespace quorrel {

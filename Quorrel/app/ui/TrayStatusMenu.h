@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Quorrel/app/AppDelegateServices.h"
-#include "Quorrel/app/CoordinatorStatusMenu.h"
-#include "Quorrel/app/StatusMenuController.h"
-#include "Quorrel/menubar/ui/StatusItemController.h"
+#include "Quorrel/tray/CoordinatorStatusMenu.h"
+#include "Quorrel/tray/StatusMenuController.h"
+#include "Quorrel/tray/ui/StatusItemController.h"
 #include "platform/observation/ObservationSignal.h"
 
 namespace quorrel {

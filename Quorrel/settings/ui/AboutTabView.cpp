@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "Quorrel/app/HelpRouter.h"
-#include "Quorrel/menubar/FeedbackComposer.h"
-#include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/appicon/render/DockIconRenderer.h"
+#include "Quorrel/feedback/FeedbackComposer.h"
 #include "Quorrel/settings/AboutTabModel.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"

@@ -9,7 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
-#include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/appicon/render/DockIconRenderer.h"
 #include "Quorrel/settings/ui/DockIconSwatch.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
 

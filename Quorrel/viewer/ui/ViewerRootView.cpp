@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/actions/ui/ActionConfirmationDialog.h"
-#include "Quorrel/menubar/PathDisplayName.h"
+#include "Quorrel/viewer/PathDisplayName.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"

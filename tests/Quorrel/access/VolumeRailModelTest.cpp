@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "Quorrel/coordinator/WatchFatigueMonitor.h"
 
 namespace quorrel {
 namespace {

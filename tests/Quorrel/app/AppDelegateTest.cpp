@@ -349,14 +349,14 @@ TEST(AppDelegateRequests, PostedRequestsOpenTheirWindowsAndMalformedOnesNothing)
   DelegateFixture fixture(DelegateFixture::commandLineEnvironment());
   fixture.delegate->applicationDidFinishLaunching();
   fixture.factory->coordinator->tracksVolume = true;
-  fixture.notifications.post(std::string(AppDelegate::chooseScanLocationNotification));
+  fixture.notifications.post(std::string(chooseScanLocationNotification));
   fixture.notifications.post(std::string(settings_notifications::openSettingsSectionRequested), {{"section", std::string("safety")}});
   fixture.notifications.post(std::string(settings_notifications::openSettingsSectionRequested), {{"section", std::string("Safety")}});
   fixture.notifications.post(std::string(settings_notifications::openSettingsSectionRequested), {{"section", std::int64_t{3}}});
   fixture.notifications.post(std::string(settings_notifications::openSettingsSectionRequested));
-  fixture.notifications.post(std::string(AppDelegate::reopenOnboardingNotification));
+  fixture.notifications.post(std::string(reopenOnboardingNotification));
   fixture.presenter->chosenSavedScan = "/scans/chosen.json";
-  fixture.notifications.post(std::string(AppDelegate::openSavedScanNotification));
+  fixture.notifications.post(std::string(openSavedScanNotification));
   fixture.mainQueue.drain();
   // The asked-for picker opens even while a volume is tracked; the guide shows every topic.
   EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "settings safety", "featureGuide 11"}));
@@ -371,7 +371,7 @@ TEST(AppDelegateMenuCommands, BeforeTheServiceGraphOnlyTheGuideHelpAndQuitAct) {
   std::vector<std::string> anchors;
   HelpRouter::setOpener([&](std::string_view anchor, std::string_view) { anchors.emplace_back(anchor); });
   int guides = 0;
-  const auto guideRequests = fixture.notifications.addObserver(std::string(AppDelegate::reopenOnboardingNotification),
+  const auto guideRequests = fixture.notifications.addObserver(std::string(reopenOnboardingNotification),
                                                                [&](const Notification&) { ++guides; });
   EXPECT_FALSE(fixture.delegate->mainMenuInputs().hasMenuBarController);
   EXPECT_EQ(fixture.delegate->mainMenuInputs().updates.visibility, SoftwareUpdateVisibility::omitted);
@@ -537,7 +537,7 @@ TEST(AppDelegateFeatureGuide, GuideOnRequestOffersEveryTopicAndCannotBePutOff) {
   auto& fixture = *firstRun.fixture;
   fixture.delegate->applicationDidFinishLaunching();
   firstRun.pendingListing({});
-  fixture.notifications.post(std::string(AppDelegate::reopenOnboardingNotification));
+  fixture.notifications.post(std::string(reopenOnboardingNotification));
   fixture.mainQueue.drain();
   firstRun.pendingListing({});
   const auto guide = fixture.delegate->featureGuide();
@@ -591,7 +591,7 @@ TEST(AppDelegateFeatureGuide, VolumeChoicesOfTheGuideOnRequestBecomeScansAndWatc
     firstRun.pendingListing({});  // the new-topics guide, left open
     fixture.presenter->shown.clear();
     // The guide on request: its choices are applied.
-    fixture.notifications.post(std::string(AppDelegate::reopenOnboardingNotification));
+    fixture.notifications.post(std::string(reopenOnboardingNotification));
     fixture.mainQueue.drain();
     firstRun.pendingListing({entry.volume});
     const auto guide = fixture.delegate->featureGuide();

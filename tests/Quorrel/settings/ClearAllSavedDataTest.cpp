@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorrel/menubar/FeatureGuideProgressStore.h"
+#include "Quorrel/guide/FeatureGuideProgressStore.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/preferences/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineStore.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Quorrel/actions/ActionService.h"
-#include "Quorrel/menubar/UpdateInstallSafetyGate.h"
+#include "Quorrel/coordinator/UpdateInstallSafetyGate.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ViewerRootLayout.h"

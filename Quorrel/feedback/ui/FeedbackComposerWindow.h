@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+#include "Quorrel/feedback/FeedbackComposer.h"
+
+namespace quorrel {
+
+// The mailto link of a feedback message: the address as path, "subject" and "body" with every
+// character outside the unreserved set percent-encoded, so "&", "=", "#", "+" and line breaks
+// reach the email app as written.
+QUrl feedbackMailURL(const std::string& address, const std::string& message);
+
+// The "Send Feedback to Quorrel" window: the user writes a message and hands it to their own
+// email app, or copies it. Closing hides it, so the text is kept until the app quits.
+class FeedbackComposerWindow final : public QWidget {
+ public:
+  // Opens a URL with the desktop and answers whether it was taken.
+  using URLOpener = std::function<bool(const QUrl&)>;
+
+  FeedbackComposerWindow(FeedbackDestinations destinations, URLOpener openURL, QWidget* parent = nullptr);
+
+  // The app's one composer, made on first use (hidden) with the running build's destinations.
+  static FeedbackComposerWindow& shared();
+  // Shows, raises and activates the window.
+  void present();
+
+  void copyMessage();
+  void openEmailApp();
+  void openSupportPage();
+
+  QPlainTextEdit* editor() const { return editor_; }
+  const FeedbackComposer& composer() const { return composer_; }
+
+ private:
+  void showHandoffMessage();
+
+  FeedbackComposer composer_;
+  URLOpener openURL_;
+  QPlainTextEdit* editor_ = nullptr;
+  QLabel* handoff_ = nullptr;
+};
+
+}  // namespace quorrel

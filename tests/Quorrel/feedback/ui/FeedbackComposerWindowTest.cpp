@@ -1,0 +1,66 @@
+#include "Quorrel/feedback/ui/FeedbackComposerWindow.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/Quorrel/OffscreenApplication.h"
+
+namespace quorrel {
+namespace {
+
+class FeedbackComposerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensureOffscreenApplication();
+    composer = std::make_unique<FeedbackComposerWindow>(
+        FeedbackDestinations{"team@example.org", "https://example.org/support", "https://example.org/privacy"},
+        [this](const QUrl& url) {
+          opened.push_back(url);
+          return true;
+        });
+  }
+
+  std::vector<QUrl> opened;
+  std::unique_ptr<FeedbackComposerWindow> composer;
+};
+
+TEST_F(FeedbackComposerWindowTest, TheEmailLinkCarriesTheMessageExactlyAsWritten) {
+  const QString body = QStringLiteral("a & b = c # d + e\nsecond line ü");
+  composer->editor()->setPlainText(body);
+  composer->openEmailApp();
+  ASSERT_EQ(opened.size(), 1u);
+  const QUrl& link = opened.front();
+  EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+  EXPECT_EQ(link.path(), QStringLiteral("team@example.org"));
+  const QUrlQuery query(link);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Quorrel feedback"));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body);
+  EXPECT_FALSE(link.toEncoded().contains('+')) << link.toEncoded().toStdString();
+  EXPECT_EQ(composer->composer().handoffMessage(), std::string(FeedbackComposer::openedText));
+}
+
+TEST_F(FeedbackComposerWindowTest, CopyingPutsOnePlainTextOnTheClipboardAndClosingKeepsTheText) {
+  composer->editor()->setPlainText(QStringLiteral("keep me"));
+  composer->copyMessage();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+  EXPECT_EQ(data->text(), QStringLiteral("To: team@example.org\nSubject: Quorrel feedback\n\nkeep me"));
+  composer->present();
+  composer->close();
+  composer->present();
+  EXPECT_EQ(composer->editor()->toPlainText(), QStringLiteral("keep me"));
+  EXPECT_EQ(composer->composer().handoffMessage(), std::string(FeedbackComposer::copiedText));
+  composer->openSupportPage();
+  EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/support"))});
+}
+
+}  // namespace
+}  // namespace quorrel
