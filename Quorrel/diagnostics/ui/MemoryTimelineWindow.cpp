@@ -28,6 +28,8 @@ MemoryTimelineWindow::MemoryTimelineWindow(std::shared_ptr<MemoryTimelineWindowV
 }
 
 void MemoryTimelineWindow::bringToFront() {
+  // Asked for again, a minimised window comes back rather than staying in the taskbar.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();

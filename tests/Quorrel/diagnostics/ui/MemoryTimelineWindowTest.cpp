@@ -70,6 +70,16 @@ TEST_F(MemoryTimelineWindowTest, ShowsTheBodyTheStateAsksForAndStopsObservingOnC
   EXPECT_EQ(window->view().shownBody(), "off") << "collection is still off";
 }
 
+TEST_F(MemoryTimelineWindowTest, ShowingAMinimisedWindowBringsItBack) {
+  window->showMinimized();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window->isMinimized());
+  window->bringToFront();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_TRUE(window->isVisible());
+}
+
 // The 3,600-sample timeline drawn offscreen: the line lies inside the plot, a click pins the time
 // under it, and the pinned rule stands at that sample's x.
 TEST_F(MemoryTimelineWindowTest, DrawsTheLineInsideThePlotAndThePinnedRuleAtItsSample) {
