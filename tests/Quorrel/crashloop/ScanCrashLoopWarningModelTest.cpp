@@ -63,6 +63,22 @@ TEST(ScanCrashLoopWarningModelTest, NamesAtMostFourConcurrentScansAndSaysWhatIsM
             std::string::npos);
 }
 
+// A file name may hold a line feed and a label a right-to-left override; neither may reshape the
+// warning's paragraphs or reorder its sentence.
+TEST(ScanCrashLoopWarningModelTest, ShowsNamesPathsAndErrorsFromTheDiskThroughTheDisplayHelper) {
+  ScanCrashLoopBlock block = crashLoopBlockOf(2, "/Volumes/photos/a\n\nb.raw", "bad\u202Ename", 1);
+  block.target.displayLabel = "Fotos\u202E";
+  block.concurrentTargets[0].displayLabel = "\u05D3\u05D9\u05E1\u05E7";
+  const auto paragraphs = crashLoopParagraphs(ScanCrashLoopWarningModel::forBlock(block).informativeText);
+  ASSERT_EQ(paragraphs.size(), 5u);
+  EXPECT_NE(paragraphs[0].find("while Fotos\\u{202E} was being scanned"), std::string::npos)
+      << paragraphs[0];
+  EXPECT_EQ(paragraphs[1], "Last item observed:\n/Volumes/photos/a\\n\\nb.raw");
+  EXPECT_EQ(paragraphs[2], "Last recorded scan error:\nbad\\u{202E}name");
+  EXPECT_NE(paragraphs[3].find("session: \u2068\u05D3\u05D9\u05E1\u05E7\u2069. Quorrel"), std::string::npos)
+      << paragraphs[3];
+}
+
 TEST(ScanCrashLoopWarningModelTest, MapsEachButtonToItsDecisionAndAnyOtherAnswerToKeepPaused) {
   EXPECT_EQ(ScanCrashLoopWarningModel::decision(0), ScanCrashLoopWarningDecision::keepPaused);
   EXPECT_EQ(ScanCrashLoopWarningModel::decision(1), ScanCrashLoopWarningDecision::tryOnce);
