@@ -131,10 +131,21 @@ ScanCrashLoopStateFile::ReadOutcome ScanCrashLoopStateFile::read() const {
   }
   // Non-blocking, so that a pipe put in its place cannot hold the open.
   FileDescriptor file(::openat(folder.get(), kFileName.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!file.isOpen()) {
-    return errno == ENOENT ? ReadOutcome(std::nullopt) : std::unexpected(CrashLoopIssue::unsafeStorage);
-  }
   struct stat status {};
+  if (!file.isOpen()) {
+    if (errno == ENOENT) {
+      return ReadOutcome(std::nullopt);
+    }
+    // A link (or anything but a file) is unsafe; a file of a fitting size that cannot be opened,
+    // say for its permissions, is one that could not be read.
+    if (::fstatat(folder.get(), kFileName.data(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+      return std::unexpected(CrashLoopIssue::unsafeStorage);
+    }
+    if (status.st_size <= 0 || status.st_size > configuration_.maximumStateBytes) {
+      return std::unexpected(CrashLoopIssue::oversizedState);
+    }
+    return std::unexpected(CrashLoopIssue::storageUnavailable);
+  }
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return std::unexpected(CrashLoopIssue::unsafeStorage);
   }

@@ -130,6 +130,16 @@ TEST(ScanCrashLoopStateFileTest, NoFileIsMissingAndALinkInThePathIsUnsafe) {
   EXPECT_EQ(ScanCrashLoopStateFile(folder / "linked", configuration).read(), std::unexpected(CrashLoopIssue::unsafeStorage));
 }
 
+TEST(ScanCrashLoopStateFileTest, AFileThatCannotBeOpenedIsUnreadableNotUnsafe) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser opens a file of any mode";
+  }
+  const testing::TemporaryDirectory folder;
+  const std::string path = folder.writeFile("state.json", jsonText(validCrashLoopDocument()));
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  EXPECT_EQ(ScanCrashLoopStateFile(folder.path(), {}).read(), std::unexpected(CrashLoopIssue::storageUnavailable));
+}
+
 TEST(ScanCrashLoopStateFileTest, WritesSortedCompactJsonWithoutNullsOrEscapedSlashes) {
   ScanCrashLoopPersistedState state;
   state.currentSession = ScanCrashLoopPersistedSession{
