@@ -1,11 +1,13 @@
 #include "Quorrel/diagnostics/ui/MemoryTimelineChart.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "Quorrel/diagnostics/ui/MemoryTimelineHoverCard.h"
+#include "Quorrel/widgets/ui/AccessibleFactory.h"
 
 namespace quorrel {
 namespace {
@@ -27,10 +29,37 @@ QColor timelineChartColor(const QPalette& palette, QPalette::ColorRole role, dou
   return color;
 }
 
+// The chart as one element: its label, the displayed sample as its value and the pin hint as its
+// help, over the plot's rectangle; the hover card inside it is left out of the tree.
+class MemoryTimelineChartAccessible final : public QAccessibleWidget {
+ public:
+  explicit MemoryTimelineChartAccessible(MemoryTimelineChart* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) {
+      return QString::fromStdString(chart().model().accessibilityValueText());
+    }
+    return QAccessibleWidget::text(kind);
+  }
+  QRect rect() const override {
+    const QRect plot = chart().plotRect().toAlignedRect();
+    return {chart().mapToGlobal(plot.topLeft()), plot.size()};
+  }
+
+ private:
+  const MemoryTimelineChart& chart() const { return *static_cast<const MemoryTimelineChart*>(widget()); }
+};
+
 }  // namespace
 
 MemoryTimelineChart::MemoryTimelineChart(std::function<void(std::optional<Timestamp>)> pin, QWidget* parent)
     : QWidget(parent), model_(std::move(pin)), card_(new MemoryTimelineHoverCard(this)) {
+  installAccessibleFactory<MemoryTimelineChart, MemoryTimelineChartAccessible>();
   setObjectName(QStringLiteral("memoryTimelineChart"));
   setMouseTracking(true);
   setFixedHeight(plotHeight);

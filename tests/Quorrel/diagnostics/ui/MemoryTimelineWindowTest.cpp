@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -150,6 +151,15 @@ TEST_F(MemoryTimelineWindowTest, HoverShowsTheCardAwayFromThePointerAndLeavingHi
   EXPECT_GT(card.x(), plot.center().x()) << "upper left pointer, card at the trailing edge";
   EXPECT_GT(card.y(), plot.center().y());
   EXPECT_TRUE(card.content().title.starts_with("Recorded "));
+
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&chart);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::Chart);
+  EXPECT_EQ(accessible->text(QAccessible::Name), "Quorrel whole-process physical memory");
+  EXPECT_EQ(accessible->text(QAccessible::Value).toStdString(), chart.model().accessibilityValueText());
+  EXPECT_EQ(accessible->text(QAccessible::Help), "Click to pin a recorded time");
+  EXPECT_EQ(accessible->childCount(), 0) << "the shown card is not an element of its own";
+
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(&chart, &leave);
   EXPECT_FALSE(card.isVisible());
