@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Quorrel/app/HelpRouter.h"
+#include "Quorrel/diagnostics/MemoryTimelineWindowViewModel.h"
 #include "Quorrel/settings/ScanDiagnosticsActions.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
@@ -168,7 +169,7 @@ ScanDiagnosticsPage::ScanDiagnosticsPage(QWidget* parent) : QWidget(parent) {
   QObject::connect(open, &QPushButton::clicked, this, [] { requestMemoryTimelineWindow(); });
   auto* help = new QPushButton(QStringLiteral("Learn More\u2026"), this);
   help->setObjectName(QStringLiteral("settings.scan-diagnostics.memory-timeline-help"));
-  QObject::connect(help, &QPushButton::clicked, this, [] { HelpRouter::openAnchor(memoryTimelineHelpAnchor); });
+  QObject::connect(help, &QPushButton::clicked, this, [] { HelpRouter::openAnchor(MemoryTimelineWindowViewModel::helpAnchor); });
   buttons->addWidget(open);
   buttons->addWidget(help);
   buttons->addStretch(1);
