@@ -153,7 +153,7 @@ void ViewerCommands::perform(ViewerCommand command) {
   }
   if (const auto window = viewerCommandWindow(command)) {
     if (*window == ViewerAuxiliaryWindowKind::changeLog) {
-      model->recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
+      model->analytics().recordActivity([](AnalyticsActivityRecorder& recorder) {
         recorder.recordPanelOpened(AnalyticsEvent::Panel::changeLog, 1);
       });
     }

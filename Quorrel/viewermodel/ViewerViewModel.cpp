@@ -91,6 +91,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       growthBaselineNotificationOriginID(Uuid::random()),
       quickFilter_(arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter),
       services_(std::move(services)),
+      analytics_(services_.mainQueue, services_.currentDate),
       revealInFileManager_(std::move(arguments.revealInFileManager)),
       copyToClipboard_(std::move(arguments.copyToClipboard)),
       locale_(arguments.locale) {}
@@ -111,6 +112,18 @@ ViewerViewModel::~ViewerViewModel() {
   for (auto& [id, waiter] : cliPublicationWaiters_) {
     waiter.deadline.cancel();
     services_.mainQueue.post([finish = std::move(waiter.finish)] { finish(false); });
+  }
+}
+
+void ViewerViewModel::attachAnalytics(AnalyticsAttachment attachment) {
+  analytics_.attach(std::move(attachment));
+  analytics_.recordActivity([opened = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
+    recorder.recordVisualizationOpened(opened, 1);
+  });
+  if (*showFileKindStats) {
+    analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) {
+      recorder.recordPanelOpened(AnalyticsEvent::Panel::fileKinds, 1);
+    });
   }
 }
 
@@ -193,7 +206,7 @@ ViewerTask ViewerViewModel::afterDelay(Duration wait, std::function<void(ViewerV
 }
 
 void ViewerViewModel::stop() {
-  recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.flush(); });
+  analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) { recorder.flush(); });
   auto cancelAndClear = [](std::optional<ViewerTask>& task) {
     if (task) {
       task->cancel();

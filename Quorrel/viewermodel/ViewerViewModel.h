@@ -51,7 +51,7 @@
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
 #include "Quorrel/viewermodel/SetterPublished.h"
 #include "Quorrel/viewermodel/TreemapRenderCache.h"
-#include "Quorrel/viewermodel/ViewerAnalyticsChains.h"
+#include "Quorrel/viewermodel/ViewerAnalytics.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
 #include "Quorrel/viewermodel/ViewerReadyMadeSearches.h"
@@ -752,29 +752,11 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void abortScan();
   void applyActorScanState(ScanState state);
 
-  // Usage reporting (ViewerViewModelAnalytics.cpp); nothing until the app attaches analytics.
-  struct AnalyticsAttachment {
-    std::weak_ptr<AnalyticsEventRecorder> controller;
-    std::shared_ptr<AnalyticsActivityRecorder> activity;
-    AnalyticsEvent::ScanTier tier = AnalyticsEvent::ScanTier::liveLocal;
-    AnalyticsEvent::FileSystemFamily fileSystem = AnalyticsEvent::FileSystemFamily::other;
-    AnalyticsEvent::ScanTarget target = AnalyticsEvent::ScanTarget::selectedFolder;
-  };
+  // Usage reporting; nothing until the app attaches analytics, which counts the visualisation and
+  // panel open now.
+  using AnalyticsAttachment = ViewerAnalytics::Attachment;
   void attachAnalytics(AnalyticsAttachment attachment);
-  void recordAnalyticsActivity(std::function<void(AnalyticsActivityRecorder&)> update);
-  void recordAnalyticsEvent(AnalyticsEvent event);
-  void recordActionAnalytics(AnalyticsEvent::ActionCategory action, AnalyticsEvent::Outcome outcome,
-                             AnalyticsEvent::StableErrorCategory error);
-  void recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome outcome, ScanState state);
-  void recordRescanStartedAnalytics(AnalyticsEvent::ScanSource source);
-  // One pick in the change log window of an item the tree still holds.
-  void recordVisualizationAnalyticsActivity();
-  std::optional<ViewerAnalyticsChains> analyticsChains;
-  std::optional<AnalyticsEvent::ScanTier> analyticsScanTier;
-  std::optional<AnalyticsEvent::FileSystemFamily> analyticsFileSystem;
-  std::optional<AnalyticsEvent::ScanTarget> analyticsTarget;
-  std::optional<Timestamp> analyticsScanStartedAt;
-  std::optional<ScanState> analyticsTerminalStateRecorded;
+  ViewerAnalytics& analytics() { return analytics_; }
 
   // The app's access wait, mirrored from its one tracker.
   Published<std::optional<AccessWaitTracker::Interval>> accessWaitActive{objectWillChange, std::nullopt};
@@ -987,6 +969,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void clearInvestigationResults();
 
   // Intake (ViewerViewModelIntake.cpp).
+  void recordScanFinishedAnalytics(AnalyticsEvent::ScanOutcome outcome, ScanState state);
   void applyFlushedUpdate(const IndexUpdate& update);
   void adoptInitialSnapshot();
   void discardSnapshotDerivedState();
@@ -1038,6 +1021,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   const std::function<std::optional<ViewerReadyMadeSearch>(std::string_view)> quickFilter_;
 
   Services services_;
+  ViewerAnalytics analytics_;
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;
   TreemapRenderCache<ViewerTreemapRender> treemapRenderCache_;

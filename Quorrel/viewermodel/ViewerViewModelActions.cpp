@@ -63,7 +63,7 @@ void ViewerViewModel::showErrorToast(std::string message, std::optional<std::str
 void ViewerViewModel::refuseInReadOnlyMode(const ActionRequest& request) {
   showErrorToast(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
   pendingConfirmation = std::nullopt;
-  recordActionAnalytics(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::failed,
+  analytics_.recordAction(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::failed,
                         AnalyticsEvent::StableErrorCategory::permissionDenied);
 }
 
@@ -150,7 +150,7 @@ void ViewerViewModel::cancelPendingAction(const PendingConfirmation& confirmatio
     return;
   }
   pendingConfirmation = std::nullopt;
-  recordActionAnalytics(actionAnalyticsCategory(confirmation.request.kind), AnalyticsEvent::Outcome::cancelled,
+  analytics_.recordAction(actionAnalyticsCategory(confirmation.request.kind), AnalyticsEvent::Outcome::cancelled,
                         AnalyticsEvent::StableErrorCategory::none);
 }
 
@@ -233,7 +233,7 @@ void ViewerViewModel::handleActionOutcome(const ActionOutcome& outcome, const Ac
   }
   setActiveToast(std::move(toast));
   currentTrashHandle = std::move(handle);
-  recordActionAnalytics(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::succeeded,
+  analytics_.recordAction(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::succeeded,
                         AnalyticsEvent::StableErrorCategory::none);
 }
 
@@ -289,7 +289,7 @@ void ViewerViewModel::handleActionFailure(const ActionError& error, const Action
     std::string description = error.errorDescription();
     showErrorToast(description.empty() ? "Action failed." : std::move(description), error.recoveryLocation());
   }
-  recordActionAnalytics(actionAnalyticsCategory(request.kind),
+  analytics_.recordAction(actionAnalyticsCategory(request.kind),
                         cancelled ? AnalyticsEvent::Outcome::cancelled : AnalyticsEvent::Outcome::failed,
                         analyticsErrorCategory(error));
 }
@@ -300,7 +300,7 @@ void ViewerViewModel::undoLastTrash() {
   }
   if (isReadOnlyModeOn()) {
     showErrorToast(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
-    recordActionAnalytics(AnalyticsEvent::ActionCategory::restoreFromTrash, AnalyticsEvent::Outcome::failed,
+    analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash, AnalyticsEvent::Outcome::failed,
                           AnalyticsEvent::StableErrorCategory::permissionDenied);
     return;
   }
@@ -317,7 +317,7 @@ void ViewerViewModel::undoLastTrash() {
       std::string description = error.errorDescription();
       // Unlike an action's, a cancelled undo says so: the item is still in the Trash.
       model->showErrorToast(description.empty() ? "Restore failed." : std::move(description));
-      model->recordActionAnalytics(AnalyticsEvent::ActionCategory::restoreFromTrash,
+      model->analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash,
                                    error.code == ActionErrorCode::cancelled ? AnalyticsEvent::Outcome::cancelled
                                                                             : AnalyticsEvent::Outcome::failed,
                                    analyticsErrorCategory(error));
@@ -331,7 +331,7 @@ void ViewerViewModel::undoLastTrash() {
       // The restored item reaches the tree with the next flush.
       restored->currentTrashHandle = std::nullopt;
       restored->setActiveToast(ToastContent::plain("Restored " + actionDisplayName(handle.originalPath) + "."));
-      restored->recordActionAnalytics(AnalyticsEvent::ActionCategory::restoreFromTrash,
+      restored->analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash,
                                       AnalyticsEvent::Outcome::succeeded, AnalyticsEvent::StableErrorCategory::none);
     };
     if (model->volumeActor) {

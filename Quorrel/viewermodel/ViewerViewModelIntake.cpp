@@ -272,9 +272,9 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
   }
   // Recorded once the ending scan's tree is taken in, so a completion reports the finished figures.
   if (update.kind == Kind::scanComplete) {
-    recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::completed, ScanState::complete);
+    recordScanFinishedAnalytics(AnalyticsEvent::ScanOutcome::completed, ScanState::complete);
   } else if (update.kind == Kind::scanAborted) {
-    recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::userAborted, ScanState::aborted);
+    recordScanFinishedAnalytics(AnalyticsEvent::ScanOutcome::userAborted, ScanState::aborted);
   }
   // A completion that brought no newer tree still proves what the tree shown lacks.
   if (*scanState == ScanState::complete && snapshotRoot->has_value()) {
@@ -406,8 +406,7 @@ void ViewerViewModel::scanStateDidChange() {
   recoveryActivity = std::nullopt;
   recoveryTriggers = std::vector<WatchRecoveryTrigger>{};
   recoveryProgress = std::nullopt;
-  analyticsTerminalStateRecorded.reset();
-  analyticsScanStartedAt = services_.currentDate();
+  analytics_.scanDidRestart();
   postScanVisualizationRedrawDurations.clear();
   lastVisualizationRedrawDuration = std::nullopt;
   lastVisualizationRedrawKind = std::nullopt;
@@ -443,6 +442,11 @@ std::optional<std::string> ViewerViewModel::recoveryTriggerSummary() const {
     summary += text != recoveryTriggerTexts().end() ? text->second : rawValue(trigger);
   }
   return summary;
+}
+
+void ViewerViewModel::recordScanFinishedAnalytics(AnalyticsEvent::ScanOutcome outcome, ScanState state) {
+  analytics_.recordScanFinished(outcome, state, *scanProgress,
+                                {snapshotRoot->has_value(), *snapshotFileCount, *snapshotTotalBytes, *unreadableCount});
 }
 
 }  // namespace quorrel

@@ -56,7 +56,7 @@ void ViewerViewModel::activeVisualizationDidChange(VisualizationKind previous) {
   // Stored on every assignment: the next window opens on the last choice of any window.
   SettingsStore::setActiveVisualization(*activeVisualization, *services_.settings);
   if (*activeVisualization != previous) {
-    recordAnalyticsActivity([now = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
+    analytics_.recordActivity([now = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
       recorder.recordVisualizationChange(now);
     });
   }
@@ -76,7 +76,7 @@ void ViewerViewModel::selectNode(std::optional<std::string> path, SelectionHisto
   recordInvestigationLocation();
   if (const std::optional<IndexNodeView> selected = path ? node(*path) : std::nullopt;
       selected && selected->kind() != NodeKind::directory) {
-    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
+    analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
   }
 }
 
@@ -121,13 +121,13 @@ void ViewerViewModel::revealInFileBrowser(const std::string& path, SelectionHist
   if (folder != *sidePaneZoomedPath) {
     sidePaneZoomedPath = folder;
     if (committed) {
-      recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
+      analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
     }
   }
   setSelectedNodePath(path);
   if (committed) {
     recordInvestigationLocation();
-    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
+    analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
   }
 }
 
@@ -141,7 +141,7 @@ void ViewerViewModel::zoom(const std::string& path) {
   setSelectedNodePath(std::nullopt);
   recordInvestigationLocation();
   if (changed) {
-    recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](
+    analytics_.recordActivity([kind = analyticsVisualizationOf(*activeVisualization)](
                                 AnalyticsActivityRecorder& recorder) { recorder.recordVisualizationZoom(kind, 1); });
   }
 }
@@ -169,7 +169,7 @@ void ViewerViewModel::navigateFileBrowser(const std::string& path) {
 }
 
 void ViewerViewModel::recordVisualizationBack() {
-  recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
+  analytics_.recordActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
     recorder.recordVisualizationBack(kind, 1);
   });
 }
@@ -210,7 +210,7 @@ void ViewerViewModel::browseDirectory(const std::string& path) {
   const bool moves = isWithinRoot(path) && path != *sidePaneZoomedPath;
   navigateFileBrowser(path);
   if (moves) {
-    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
+    analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
   }
 }
 
@@ -220,7 +220,7 @@ void ViewerViewModel::zoomSidePane(const std::string& path) {
   }
   sidePaneZoomedPath = path;
   recordInvestigationLocation();
-  recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
+  analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
 }
 
 InvestigationLocation ViewerViewModel::currentInvestigationLocation() const {

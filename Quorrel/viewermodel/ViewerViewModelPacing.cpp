@@ -147,7 +147,7 @@ void ViewerViewModel::rescheduleFlushForWatchCadence() {
 void ViewerViewModel::recordVisualizationRedraw(VisualizationKind kind, double durationSeconds) {
   lastVisualizationRedrawDuration = durationSeconds;
   lastVisualizationRedrawKind = kind;
-  recordAnalyticsActivity(
+  analytics_.recordActivity(
       [kind, durationSeconds](AnalyticsActivityRecorder& recorder) { recorder.recordRender(kind, durationSeconds); });
   if (*scanState == ScanState::complete) {
     postScanVisualizationRedrawDurations.push_back(durationSeconds);

@@ -64,7 +64,7 @@ void ViewerViewModel::rescan(AnalyticsEvent::ScanSource source, std::move_only_f
       model->showErrorToast(std::string(rescanPausedText));
     }
     if (go) {
-      model->recordRescanStartedAnalytics(source);
+      model->analytics_.recordRescanStarted(source);
       model->scanStateDidChange();
       actor->rescan(model->services_.mainQueue, [] {});
     }

@@ -5,7 +5,7 @@ namespace quorrel {
 
 void ViewerViewModel::setShowFileKindStats(bool open) {
   if (open && !*showFileKindStats) {
-    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
+    analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) {
       recorder.recordPanelOpened(AnalyticsEvent::Panel::fileKinds, 1);
     });
   }

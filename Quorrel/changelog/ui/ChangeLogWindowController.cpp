@@ -102,7 +102,7 @@ ViewerAuxiliaryWindows::Factory changeLogWindowFactory(std::function<void(const 
       if (entry.kind == FSDelta::Kind::removed || !model.node(entry.fullPath)) {
         return;
       }
-      model.recordVisualizationAnalyticsActivity();
+      model.analytics().recordChangeLogSelection();
       model.revealInFileBrowser(entry.fullPath, ViewerViewModel::SelectionHistoryPolicy::committed);
       bringViewerToFront();
     };

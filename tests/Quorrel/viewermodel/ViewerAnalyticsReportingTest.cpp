@@ -121,10 +121,10 @@ TEST(ViewerAnalyticsReporting, ActivityReachesTheRecorderInIssueOrderAndStopFlus
   const std::string root(ViewerModelHarness::root);
   std::vector<std::int64_t> navigationSeen;
   model.zoom(root + "/f0");
-  model.recordAnalyticsActivity([&](AnalyticsActivityRecorder& r) { navigationSeen.push_back(r.session.navigation); });
+  model.analytics().recordActivity([&](AnalyticsActivityRecorder& r) { navigationSeen.push_back(r.session.navigation); });
   model.navigateToRoot();
   model.zoomSidePane(root + "/f1");
-  model.recordAnalyticsActivity([&](AnalyticsActivityRecorder& r) { navigationSeen.push_back(r.session.navigation); });
+  model.analytics().recordActivity([&](AnalyticsActivityRecorder& r) { navigationSeen.push_back(r.session.navigation); });
   model.selectNode(root + "/f2", ViewerViewModel::SelectionHistoryPolicy::committed);
   model.showVisualization(VisualizationKind::sunburst);
   model.setShowFileKindStats(true);
@@ -207,9 +207,9 @@ TEST(ViewerAnalyticsReporting, EveryFinishedRedrawIsCountedOnTheViewersRecorder)
 
 TEST(ViewerAnalyticsReporting, ACancelledActionIsRecordedButNotCountedAsCompleted) {
   ViewerAnalyticsFixture fixture;
-  fixture.model->recordActionAnalytics(Event::ActionCategory::compress, Event::Outcome::cancelled,
+  fixture.model->analytics().recordAction(Event::ActionCategory::compress, Event::Outcome::cancelled,
                                        Event::StableErrorCategory::none);
-  fixture.model->recordActionAnalytics(Event::ActionCategory::compress, Event::Outcome::failed,
+  fixture.model->analytics().recordAction(Event::ActionCategory::compress, Event::Outcome::failed,
                                        Event::StableErrorCategory::unavailable);
   fixture.recorderQueue->drain();
   fixture.deliverAll();
