@@ -287,7 +287,7 @@ void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const Benchma
     return;
   }
   std::optional<SteadyTime> answered;
-  ObservationToken toasts = model.activeToast.subscribe([&](const std::optional<ToastContent>& toast) {
+  ObservationToken toasts = model.toasts().activeToast.subscribe([&](const std::optional<ToastContent>& toast) {
     if (toast && !toast->isPending && !answered) {
       answered = std::chrono::steady_clock::now();
     }

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
-#include "Quorrel/analytics/AnalyticsActivityRecorder.h"
+#include "Quorrel/analytics/AnalyticsAttachment.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
-#include "Quorrel/analytics/AnalyticsEventRecorder.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
@@ -43,15 +42,7 @@ struct CoordinatedViewerScanState {
   std::optional<ScanCoverageSnapshot> scanCoverage;
 };
 
-// The app's analytics as a new viewer's model records them: the scan it shows and where its
-// events and activity go.
-struct CoordinatedViewerAnalytics {
-  std::weak_ptr<AnalyticsEventRecorder> controller;
-  std::shared_ptr<AnalyticsActivityRecorder> activity;
-  AnalyticsEvent::ScanTier tier = AnalyticsEvent::ScanTier::liveLocal;
-  AnalyticsEvent::FileSystemFamily fileSystem = AnalyticsEvent::FileSystemFamily::other;
-  AnalyticsEvent::ScanTarget target = AnalyticsEvent::ScanTarget::selectedFolder;
-};
+using CoordinatedViewerAnalytics = AnalyticsAttachment;
 
 // What the app asks of a viewer's rescans: whether a full or targeted rescan may start (the
 // answer may come later: the user may be asked), and how a targeted request ended.

@@ -104,8 +104,7 @@ std::shared_ptr<DuplicateAnalysisViewer> ViewerCoordinatedViewer::duplicateAnaly
 
 void ViewerCoordinatedViewer::attachAnalytics(CoordinatedViewerAnalytics analytics) {
   if (const auto model = model_.lock()) {
-    model->attachAnalytics({std::move(analytics.controller), std::move(analytics.activity), analytics.tier,
-                            analytics.fileSystem, analytics.target});
+    model->attachAnalytics(std::move(analytics));
   }
 }
 

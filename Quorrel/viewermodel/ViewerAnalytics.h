@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "Quorrel/analytics/AnalyticsActivityRecorder.h"
+#include "Quorrel/analytics/AnalyticsAttachment.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
-#include "Quorrel/analytics/AnalyticsEventRecorder.h"
 #include "Quorrel/viewermodel/ViewerAnalyticsChains.h"
 #include "Quorrel/viewermodel/ViewerScanState.h"
 #include "core/coverage/records/ScanProgress.h"
@@ -20,13 +20,7 @@ namespace quorrel {
 // starts and ends, its file actions and the activity the views count. Main queue only.
 class ViewerAnalytics {
  public:
-  struct Attachment {
-    std::weak_ptr<AnalyticsEventRecorder> controller;
-    std::shared_ptr<AnalyticsActivityRecorder> activity;
-    AnalyticsEvent::ScanTier tier = AnalyticsEvent::ScanTier::liveLocal;
-    AnalyticsEvent::FileSystemFamily fileSystem = AnalyticsEvent::FileSystemFamily::other;
-    AnalyticsEvent::ScanTarget target = AnalyticsEvent::ScanTarget::selectedFolder;
-  };
+  using Attachment = AnalyticsAttachment;
   // The figures of the tree shown when a scan ends.
   struct TreeFigures {
     bool hasTree = false;

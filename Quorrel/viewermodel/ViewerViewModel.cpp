@@ -92,8 +92,11 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       quickFilter_(arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter),
       services_(std::move(services)),
       analytics_(services_.mainQueue, services_.currentDate),
-      revealInFileManager_(std::move(arguments.revealInFileManager)),
-      copyToClipboard_(std::move(arguments.copyToClipboard)),
+      toasts_(objectWillChange,
+              [this](std::chrono::seconds wait, std::function<void(ViewerToasts&)> step) {
+                return afterDelay(wait, [step = std::move(step)](ViewerViewModel& model) { step(model.toasts_); });
+              },
+              std::move(arguments.revealInFileManager), std::move(arguments.copyToClipboard)),
       locale_(arguments.locale) {}
 
 ViewerViewModel::~ViewerViewModel() {

@@ -63,6 +63,7 @@
 #include "core/analysis/query/records/InvestigationQueryExecutionError.h"
 #include "core/analysis/query/InvestigationNodeResult.h"
 #include "Quorrel/viewermodel/ViewerTask.h"
+#include "Quorrel/viewermodel/ViewerToasts.h"
 #include "Quorrel/viewermodel/ViewerVisualizationRequests.h"
 #include "Quorrel/viewermodel/WatchVisualizationDiagnostics.h"
 #include "Quorrel/viewerwindow/AccessWaitPresentation.h"
@@ -679,14 +680,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // File actions and toasts.
   const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
   const std::shared_ptr<ActionService> actionService;
-  // The one toast of the window. Every assignment, the views' included, goes through
-  // setActiveToast, which replaces the toast shown at once and restarts the dismissal wait:
-  // when it ends, the toast goes only if it is still the one shown, so a replaced toast's wait
-  // never clears its successor. Toasts that wait for the user or for work have no wait.
-  SetterPublished<std::optional<ToastContent>, ViewerViewModel> activeToast{objectWillChange, std::nullopt};
-  void setActiveToast(std::optional<ToastContent> toast);
-  // Clears the toast `id` if it is still the one shown.
-  void dismissToast(const Uuid& id);
+  // The window's one toast.
+  ViewerToasts& toasts() { return toasts_; }
+  const ViewerToasts& toasts() const { return toasts_; }
 
   // Saved scans (ViewerViewModelSavedScans.cpp). A model of an opened document has no actor,
   // never measures this computer's volume and never files a starting scan.
@@ -718,8 +714,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void confirmPendingAction(const PendingConfirmation& confirmation);
   void cancelPendingAction(const PendingConfirmation& confirmation);
   void undoLastTrash();
-  void revealToastLocation();
-  void copyToastLocation();
   // A destructive request completed before it is shown: the size the scan saw, where the caller
   // had none. (requestAction reads the target's identity first, off the main queue.)
   ActionRequest preflightAction(ActionRequest request) const;
@@ -989,10 +983,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   Duration watchCadence() const;
   void sendNextScanPublishCadence();
 
-  // Toasts (ViewerViewModelNotices.cpp).
-  void presentToast();
-  std::optional<ViewerTask> toastDismissalTask;  // the wait of the toast shown, if it has one
-
   // File actions (ViewerViewModelActions.cpp).
   void refuseInReadOnlyMode(const ActionRequest& request);
   // The first stage of a completed destructive request. Its target's identity was read on a
@@ -1003,7 +993,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void handleActionFailure(const ActionError& error, const ActionRequest& request);
   // Re-reads `path` through the actor, then adopts the newer tree and repairs the selection.
   void reconcileAfterAction(const std::string& path, ViewerTask task);
-  void showErrorToast(std::string message, std::optional<std::string> recoveryLocation = std::nullopt);
   std::string formattedCount(std::int64_t count) const;
 
   // Command-line control (ViewerViewModelCLIControl.cpp).
@@ -1022,6 +1011,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
 
   Services services_;
   ViewerAnalytics analytics_;
+  ViewerToasts toasts_;
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;
   TreemapRenderCache<ViewerTreemapRender> treemapRenderCache_;
@@ -1034,8 +1024,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   bool cadenceDeliveryInFlight_ = false;
   std::vector<NotificationObserverToken> observers_;
   std::vector<ObservationToken> libraryObservations_;
-  const std::function<void(const std::string&)> revealInFileManager_;
-  const std::function<void(const std::string&)> copyToClipboard_;
   const std::locale locale_;
   std::shared_ptr<ScanIOBroker> actionPreflightBroker_;  // made at the first destructive request
   std::uint64_t actionRequestGeneration_ = 0;

@@ -53,15 +53,8 @@ bool ViewerViewModel::isReadOnlyModeOn() const {
   return services_.isReadOnlyMode ? services_.isReadOnlyMode() : isReadOnlyModeEnabled();
 }
 
-void ViewerViewModel::showErrorToast(std::string message, std::optional<std::string> recoveryLocation) {
-  ToastContent toast = ToastContent::plain(std::move(message));
-  toast.isError = true;
-  toast.recoveryLocation = std::move(recoveryLocation);
-  setActiveToast(std::move(toast));
-}
-
 void ViewerViewModel::refuseInReadOnlyMode(const ActionRequest& request) {
-  showErrorToast(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
+  toasts_.showError(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
   pendingConfirmation = std::nullopt;
   analytics_.recordAction(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::failed,
                         AnalyticsEvent::StableErrorCategory::permissionDenied);
@@ -70,7 +63,7 @@ void ViewerViewModel::refuseInReadOnlyMode(const ActionRequest& request) {
 void ViewerViewModel::requestAction(ActionRequest request) {
   ++actionRequestGeneration_;
   if (isImportedSavedScan()) {
-    showErrorToast(std::string(savedScanReadOnlyText));
+    toasts_.showError(std::string(savedScanReadOnlyText));
     pendingConfirmation = std::nullopt;
     return;
   }
@@ -167,12 +160,12 @@ std::string ViewerViewModel::actionProgressTitle(const ActionRequest& request) {
 
 void ViewerViewModel::performAction(const ActionRequest& request) {
   if (!actionService) {
-    showErrorToast(std::string(actionUnavailableText));
+    toasts_.showError(std::string(actionUnavailableText));
     return;
   }
   ToastContent progress = ToastContent::plain(actionProgressTitle(request));
   progress.isPending = true;
-  setActiveToast(std::move(progress));
+  toasts_.show(std::move(progress));
   const ViewerTask task;
   inFlightTask = task;
   actionService->perform(request, services_.mainQueue,
@@ -231,7 +224,7 @@ void ViewerViewModel::handleActionOutcome(const ActionOutcome& outcome, const Ac
   } else if (const auto* restored = std::get_if<ActionOutcome::Restored>(&outcome.value)) {
     toast.message = "Restored " + actionDisplayName(restored->to) + ".";
   }
-  setActiveToast(std::move(toast));
+  toasts_.show(std::move(toast));
   currentTrashHandle = std::move(handle);
   analytics_.recordAction(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::succeeded,
                         AnalyticsEvent::StableErrorCategory::none);
@@ -287,7 +280,7 @@ void ViewerViewModel::handleActionFailure(const ActionError& error, const Action
   // A cancelled action leaves its progress toast until something replaces it.
   if (!cancelled) {
     std::string description = error.errorDescription();
-    showErrorToast(description.empty() ? "Action failed." : std::move(description), error.recoveryLocation());
+    toasts_.showError(description.empty() ? "Action failed." : std::move(description), error.recoveryLocation());
   }
   analytics_.recordAction(actionAnalyticsCategory(request.kind),
                         cancelled ? AnalyticsEvent::Outcome::cancelled : AnalyticsEvent::Outcome::failed,
@@ -299,7 +292,7 @@ void ViewerViewModel::undoLastTrash() {
     return;
   }
   if (isReadOnlyModeOn()) {
-    showErrorToast(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
+    toasts_.showError(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
     analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash, AnalyticsEvent::Outcome::failed,
                           AnalyticsEvent::StableErrorCategory::permissionDenied);
     return;
@@ -316,7 +309,7 @@ void ViewerViewModel::undoLastTrash() {
       const ActionError& error = result.error();
       std::string description = error.errorDescription();
       // Unlike an action's, a cancelled undo says so: the item is still in the Trash.
-      model->showErrorToast(description.empty() ? "Restore failed." : std::move(description));
+      model->toasts_.showError(description.empty() ? "Restore failed." : std::move(description));
       model->analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash,
                                    error.code == ActionErrorCode::cancelled ? AnalyticsEvent::Outcome::cancelled
                                                                             : AnalyticsEvent::Outcome::failed,
@@ -330,7 +323,7 @@ void ViewerViewModel::undoLastTrash() {
       }
       // The restored item reaches the tree with the next flush.
       restored->currentTrashHandle = std::nullopt;
-      restored->setActiveToast(ToastContent::plain("Restored " + actionDisplayName(handle.originalPath) + "."));
+      restored->toasts_.show(ToastContent::plain("Restored " + actionDisplayName(handle.originalPath) + "."));
       restored->analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash,
                                       AnalyticsEvent::Outcome::succeeded, AnalyticsEvent::StableErrorCategory::none);
     };
@@ -340,18 +333,6 @@ void ViewerViewModel::undoLastTrash() {
       finish();
     }
   });
-}
-
-void ViewerViewModel::revealToastLocation() {
-  if (activeToast->has_value() && (*activeToast)->recoveryLocation && revealInFileManager_) {
-    revealInFileManager_(*(*activeToast)->recoveryLocation);
-  }
-}
-
-void ViewerViewModel::copyToastLocation() {
-  if (activeToast->has_value() && (*activeToast)->recoveryLocation && copyToClipboard_) {
-    copyToClipboard_(*(*activeToast)->recoveryLocation);
-  }
 }
 
 std::string ViewerViewModel::formattedCount(std::int64_t count) const {

@@ -263,7 +263,7 @@ void ViewerViewModel::completeBaselineWrite(const BaselineWriteOutcome& outcome,
   baselineDate = createdAt;
   ++completedBaselineWriteCount;
   refreshGrowthBaseline();
-  setActiveToast(ToastContent::plain(std::string(startingScanSavedText)));
+  toasts_.show(ToastContent::plain(std::string(startingScanSavedText)));
   // Our own origin: this model's observer ignores the change it made.
   BaselineStore::postHistoryChanged(growthBaselineNotificationOriginID, services_.notifications);
   if (outcome.retentionSucceeded) {

@@ -294,8 +294,8 @@ void ViewerViewModel::revalidateSelection(const IndexNode& root, bool force) {
     applyBrowserSelection(viewerSelectionWithout(*itemSelection, missing));
     retainingMeasuredSelection = retaining;
     // One notice at a time: a toast already showing covers this repair too.
-    if (!activeToast->has_value()) {
-      setActiveToast(ToastContent::plain(std::string(selectionUnavailableText)));
+    if (!toasts_.activeToast->has_value()) {
+      toasts_.show(ToastContent::plain(std::string(selectionUnavailableText)));
     }
   }
   investigationHistory.replaceCurrent(currentInvestigationLocation());

@@ -61,7 +61,7 @@ void ViewerViewModel::rescan(AnalyticsEvent::ScanSource source, std::move_only_f
     // The model may have moved on to another actor while the app decided.
     const bool go = model && allowed && model->volumeActor == actor;
     if (model && !allowed) {
-      model->showErrorToast(std::string(rescanPausedText));
+      model->toasts_.showError(std::string(rescanPausedText));
     }
     if (go) {
       model->analytics_.recordRescanStarted(source);
@@ -109,13 +109,13 @@ std::string ViewerViewModel::rescanActionTitle(std::string_view path) const {
 
 void ViewerViewModel::rescanItem(std::string_view path) {
   if (!volumeActor || !canRescan(path)) {
-    showErrorToast("This item cannot be rescanned right now.");
+    toasts_.showError("This item cannot be rescanned right now.");
     return;
   }
   const std::string standardized = standardizePath(path);
   if (standardized == standardizePath(*rootPath) && *scanState == ScanState::complete &&
       !recoveryActivity->has_value()) {
-    setActiveToast(rescanToast("Started a full rescan."));
+    toasts_.show(rescanToast("Started a full rescan."));
     rescan(AnalyticsEvent::ScanSource::userInterface);
     return;
   }
@@ -123,7 +123,7 @@ void ViewerViewModel::rescanItem(std::string_view path) {
     if (const auto model = self.lock(); model && allowed) {
       model->startItemRescan(path);
     } else if (model) {
-      model->showErrorToast(std::string(rescanPausedText));
+      model->toasts_.showError(std::string(rescanPausedText));
     }
   };
   if (onWillBeginTargetedScan) {
@@ -139,7 +139,7 @@ void ViewerViewModel::startItemRescan(const std::string& path) {
   }
   const std::string standardized = standardizePath(path);
   const std::string name = rescanDisplayName(standardized);
-  setActiveToast(rescanToast("Rescanning " + name + "\u2026", false, true));
+  toasts_.show(rescanToast("Rescanning " + name + "\u2026", false, true));
   const ViewerTask task;
   inFlightTask = task;
   volumeActor->rescanSubtreeNow(
@@ -155,7 +155,7 @@ void ViewerViewModel::startItemRescan(const std::string& path) {
           return;
         }
         if (auto model = self.lock()) {
-          model->setActiveToast(targetedRescanToast(outcome, name));
+          model->toasts_.show(targetedRescanToast(outcome, name));
         }
       });
 }
@@ -180,12 +180,12 @@ void ViewerViewModel::rescanItems(const std::vector<std::string>& paths) {
                          [&](const std::string& path) { return !isViewerPseudoPath(path) && isWithinRoot(path); });
   }
   if (eligible.empty()) {
-    showErrorToast("These items cannot be rescanned while the current scan is busy.");
+    toasts_.showError("These items cannot be rescanned while the current scan is busy.");
     return;
   }
   const std::string root = standardizePath(*rootPath);
   if (std::ranges::find(eligible, root) != eligible.end()) {
-    setActiveToast(rescanToast("Started a full rescan."));
+    toasts_.show(rescanToast("Started a full rescan."));
     rescan(AnalyticsEvent::ScanSource::userInterface);
     return;
   }
@@ -193,7 +193,7 @@ void ViewerViewModel::rescanItems(const std::vector<std::string>& paths) {
     if (const auto model = self.lock(); model && allowed) {
       model->startItemsRescan(eligible);
     } else if (model) {
-      model->showErrorToast(std::string(rescanPausedText));
+      model->toasts_.showError(std::string(rescanPausedText));
     }
   };
   if (onWillBeginTargetedScan) {
@@ -207,7 +207,7 @@ void ViewerViewModel::startItemsRescan(std::vector<std::string> eligible) {
   if (!volumeActor) {
     return;
   }
-  setActiveToast(rescanToast(eligible.size() == 1
+  toasts_.show(rescanToast(eligible.size() == 1
                             ? std::string("Rescanning the selected item\u2026")
                             : "Rescanning " + formattedCount(std::ssize(eligible)) + " selected items\u2026",
                         false, true));
@@ -247,15 +247,15 @@ void ViewerViewModel::startItemsRescan(std::vector<std::string> eligible) {
       return;
     }
     if (batch->escalated) {
-      model->setActiveToast(rescanToast("A full rescan was started."));
+      model->toasts_.show(rescanToast("A full rescan was started."));
     } else if (batch->notRescanned > 0) {
-      model->showErrorToast("Rescanned " + model->formattedCount(batch->rescanned) +
+      model->toasts_.showError("Rescanned " + model->formattedCount(batch->rescanned) +
                             (batch->rescanned == 1 ? " item; " : " items; ") +
                             model->formattedCount(batch->notRescanned) + " could not be rescanned.");
     } else if (batch->rescanned == 1) {
-      model->setActiveToast(rescanToast("Rescanned the selected item. The visualization is up to date."));
+      model->toasts_.show(rescanToast("Rescanned the selected item. The visualization is up to date."));
     } else {
-      model->setActiveToast(rescanToast("Rescanned " + model->formattedCount(batch->rescanned) +
+      model->toasts_.show(rescanToast("Rescanned " + model->formattedCount(batch->rescanned) +
                                    " items. The visualization is up to date."));
     }
   };

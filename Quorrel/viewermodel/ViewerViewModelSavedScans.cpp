@@ -95,15 +95,15 @@ std::expected<SavedScanExportSnapshot, SavedScanWorkflowError> ViewerViewModel::
 }
 
 void ViewerViewModel::presentSaveScanFailure(SavedScanWorkflowError error) {
-  setActiveToast(savedScanToast(std::string(savedScanWorkflowMessage(error)), true));
+  toasts_.show(savedScanToast(std::string(savedScanWorkflowMessage(error)), true));
 }
 
 void ViewerViewModel::presentSaveScanFailure(std::string workflowMessage) {
-  setActiveToast(savedScanToast(std::move(workflowMessage), true));
+  toasts_.show(savedScanToast(std::move(workflowMessage), true));
 }
 
 void ViewerViewModel::presentSaveScanSuccess(const std::string& writtenPath) {
-  setActiveToast(savedScanToast("Saved scan to " + displayedName(lastSavedScanPathComponent(writtenPath)) + ".", false));
+  toasts_.show(savedScanToast("Saved scan to " + displayedName(lastSavedScanPathComponent(writtenPath)) + ".", false));
 }
 
 }  // namespace quorrel

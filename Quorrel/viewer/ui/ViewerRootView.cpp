@@ -351,7 +351,7 @@ void ViewerRootView::dismissLesson() {
 }
 
 void ViewerRootView::showToast() {
-  const std::optional<ToastContent>& content = *model_->activeToast;
+  const std::optional<ToastContent>& content = *model_->toasts().activeToast;
   const bool readOnly = isReadOnlyModeEnabled();
   // Undo goes with Read-Only Mode, so the toast is drawn again when either changes.
   if (content == shownToast_ && (toast_ == nullptr || toast_->property("readOnly").toBool() == readOnly)) {
@@ -367,9 +367,9 @@ void ViewerRootView::showToast() {
   if (content->undoLabel && !readOnly) {
     actions.onUndo = [this] { model_->undoLastTrash(); };
   }
-  actions.onDismiss = [this] { model_->setActiveToast(std::nullopt); };
-  actions.onRevealRecovery = [this] { model_->revealToastLocation(); };
-  actions.onCopyRecovery = [this] { model_->copyToastLocation(); };
+  actions.onDismiss = [this, id = content->id] { model_->toasts().dismiss(id); };
+  actions.onRevealRecovery = [this] { model_->toasts().revealLocation(); };
+  actions.onCopyRecovery = [this] { model_->toasts().copyLocation(); };
   toast_ = new ActionToast(*content, std::move(actions), this);
   toast_->setProperty("readOnly", readOnly);
   toast_->show();

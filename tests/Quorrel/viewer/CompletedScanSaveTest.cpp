@@ -37,7 +37,7 @@ struct CompletedScanSaveFixture {
                                                },
                                            .updateInstallSafetyGate = [this] { return gate; }});
   }
-  std::string toast() const { return *model->activeToast ? (*model->activeToast)->message : ""; }
+  std::string toast() const { return *model->toasts().activeToast ? (*model->toasts().activeToast)->message : ""; }
   bool settle() {
     return harness.queue.drainUntil([&] { return !files->isRunning(); }, 20s);
   }

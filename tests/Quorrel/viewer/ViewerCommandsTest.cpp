@@ -201,12 +201,12 @@ TEST_F(ViewerCommandsTest, TheSelectionsFileActionKeys) {
   model->selectNode(item, ViewerViewModel::SelectionHistoryPolicy::committed);
   for (const ViewerCommand command : {ViewerCommand::moveToTrash, ViewerCommand::deletePermanently}) {
     ASSERT_TRUE(under.state(command).enabled) << viewerCommandLabel(command).title;
-    if (*model->activeToast) {
-      model->dismissToast((*model->activeToast)->id);
+    if (*model->toasts().activeToast) {
+      model->toasts().dismiss((*model->toasts().activeToast)->id);
     }
     under.perform(command);
-    ASSERT_TRUE(model->activeToast->has_value()) << viewerCommandLabel(command).title << " reached the model";
-    EXPECT_EQ((*model->activeToast)->message, ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription())
+    ASSERT_TRUE(model->toasts().activeToast->has_value()) << viewerCommandLabel(command).title << " reached the model";
+    EXPECT_EQ((*model->toasts().activeToast)->message, ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription())
         << "a changing action, refused in Read-Only Mode";
   }
   model->importedSavedScan = ImportedSavedScanPresentation{Uuid::random(), Timestamp{}, "Projects"};

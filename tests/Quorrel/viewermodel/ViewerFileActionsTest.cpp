@@ -94,14 +94,14 @@ class ViewerFileActionsTest : public ::testing::Test {
 
   void settle() {
     ASSERT_TRUE(queue.drainUntil(
-        [&] { return !model || !model->activeToast->has_value() || !(*model->activeToast)->isPending; }, 20s))
+        [&] { return !model || !model->toasts().activeToast->has_value() || !(*model->toasts().activeToast)->isPending; }, 20s))
         << "the action never answered";
     queue.drain();
   }
 
   // An undo shows no progress: its one toast replaces whatever was shown.
   void awaitNewToast(Uuid shown) {
-    ASSERT_TRUE(queue.drainUntil([&] { return model->activeToast->has_value() && (*model->activeToast)->id != shown; }, 20s));
+    ASSERT_TRUE(queue.drainUntil([&] { return model->toasts().activeToast->has_value() && (*model->toasts().activeToast)->id != shown; }, 20s));
   }
 
   PendingConfirmation awaitConfirmation() {
@@ -114,7 +114,7 @@ class ViewerFileActionsTest : public ::testing::Test {
             ReclaimEstimate::unknown(ReclaimEstimateUnknownReason::scanAllocationUnavailable)};
   }
 
-  std::string toastText() const { return model->activeToast->has_value() ? (*model->activeToast)->message : ""; }
+  std::string toastText() const { return model->toasts().activeToast->has_value() ? (*model->toasts().activeToast)->message : ""; }
 
   TemporaryDirectory scratch;
   ScopedEnvironmentVariable dataHome{"XDG_DATA_HOME", scratch / "data"};
@@ -161,12 +161,12 @@ TEST_F(ViewerFileActionsTest, TheGateRefusesConfirmsOrRunsEachKind) {
                                    ? std::optional(ImportedSavedScanPresentation{Uuid::random(), {}, "backup"})
                                    : std::nullopt;
     readOnly = c.window == Window::readOnlyMode;
-    model->setActiveToast(std::nullopt);
+    model->toasts().show(std::nullopt);
     model->requestAction(request(c.kind));
     switch (c.expect) {
       case Expect::savedScanRefusal:
         EXPECT_EQ(toastText(), ViewerViewModel::savedScanReadOnlyText) << what;
-        EXPECT_TRUE((*model->activeToast)->isError) << what;
+        EXPECT_TRUE((*model->toasts().activeToast)->isError) << what;
         break;
       case Expect::readOnlyRefusal: EXPECT_EQ(toastText(), readOnlyText) << what; break;
       case Expect::confirmation: {
@@ -175,12 +175,12 @@ TEST_F(ViewerFileActionsTest, TheGateRefusesConfirmsOrRunsEachKind) {
         EXPECT_EQ(pending.request.reviewedPrecondition, ActionTargetPrecondition::capture(photos))
             << what << ": the identity as it was when asked";
         EXPECT_EQ(pending.request.reclaimEstimate.value.index(), 1u) << what << ": the scan's size as the bound";
-        EXPECT_FALSE(model->activeToast->has_value()) << what;
+        EXPECT_FALSE(model->toasts().activeToast->has_value()) << what;
         model->cancelPendingAction(pending);
         break;
       }
       case Expect::runs:
-        EXPECT_TRUE((*model->activeToast)->isPending) << what;
+        EXPECT_TRUE((*model->toasts().activeToast)->isPending) << what;
         settle();
         EXPECT_EQ(toastText(), c.result) << what;
         if (c.kind == Kind::compress) {
@@ -209,7 +209,7 @@ TEST_F(ViewerFileActionsTest, AMoveToTheTrashReconcilesTheTreeAndUndoPutsTheItem
   EXPECT_TRUE(fileExists(trashed));
   EXPECT_EQ(toastText(), "Moved Old Photos to Trash. Available capacity has not changed in this sample.")
 ;
-  EXPECT_EQ((*model->activeToast)->undoLabel, "Undo");
+  EXPECT_EQ((*model->toasts().activeToast)->undoLabel, "Undo");
   EXPECT_EQ(*model->currentTrashHandle, (TrashHandle{photos, trashed}));
   EXPECT_EQ(actor->count("reconcileChange " + photos), 1);
   EXPECT_EQ(*model->snapshotIndexVersion, 2u) << "the reconciled tree is shown at once";
@@ -217,7 +217,7 @@ TEST_F(ViewerFileActionsTest, AMoveToTheTrashReconcilesTheTreeAndUndoPutsTheItem
   EXPECT_EQ(*model->selectedNodePath, std::nullopt) << "the selection no longer names a gone item";
 
   model->undoLastTrash();
-  awaitNewToast((*model->activeToast)->id);
+  awaitNewToast((*model->toasts().activeToast)->id);
   EXPECT_EQ(toastText(), "Restored Old Photos.");
   EXPECT_TRUE(fileExists(photos));
   EXPECT_EQ(*model->currentTrashHandle, std::nullopt);
@@ -231,7 +231,7 @@ TEST_F(ViewerFileActionsTest, ATargetChangedSinceReviewIsRefusedAndLeftAlone) {
   model->confirmPendingAction(pending);
   settle();
   EXPECT_EQ(toastText(), "Old Photos changed after you confirmed it. Nothing was changed; review it again and retry.");
-  EXPECT_TRUE((*model->activeToast)->isError);
+  EXPECT_TRUE((*model->toasts().activeToast)->isError);
   EXPECT_TRUE(fileExists(photos));
   EXPECT_EQ(actor->count("reconcileChange " + photos), 0);
 }
@@ -245,7 +245,7 @@ TEST_F(ViewerFileActionsTest, ADeletionNeedsTwoAcceptancesAndReadOnlyModeBetween
   EXPECT_EQ(second.stage, PendingConfirmation::Stage::second);
   EXPECT_NE(second.id, first.id);
   EXPECT_EQ(second.request, first.request);
-  EXPECT_FALSE(model->activeToast->has_value()) << "nothing has run yet";
+  EXPECT_FALSE(model->toasts().activeToast->has_value()) << "nothing has run yet";
 
   readOnly = true;
   model->confirmPendingAction(second);
@@ -260,7 +260,7 @@ TEST_F(ViewerFileActionsTest, ADeletionNeedsTwoAcceptancesAndReadOnlyModeBetween
   settle();
   EXPECT_EQ(toastText(), "Deleted Old Photos permanently. Available capacity has not changed in this sample.");
   EXPECT_FALSE(fileExists(photos));
-  EXPECT_EQ((*model->activeToast)->undoLabel, std::nullopt);
+  EXPECT_EQ((*model->toasts().activeToast)->undoLabel, std::nullopt);
 }
 
 TEST_F(ViewerFileActionsTest, OnlyTheConfirmationShownNowIsActedOn) {
@@ -273,7 +273,7 @@ TEST_F(ViewerFileActionsTest, OnlyTheConfirmationShownNowIsActedOn) {
   model->confirmPendingAction(superseded);
   model->cancelPendingAction(superseded);
   EXPECT_EQ(*model->pendingConfirmation, current) << "a stale dialog neither runs nor dismisses the new one";
-  EXPECT_FALSE(model->activeToast->has_value());
+  EXPECT_FALSE(model->toasts().activeToast->has_value());
   EXPECT_TRUE(fileExists(photos));
 }
 
@@ -309,7 +309,7 @@ TEST_F(ViewerFileActionsTest, AMoveWithoutAKnownTrashLocationGivesNoUndoAndClear
   model->confirmPendingAction(awaitConfirmation());
   settle();
   EXPECT_EQ(toastText(), "Moved keep to Trash. Available capacity has not changed in this sample.");
-  EXPECT_EQ((*model->activeToast)->undoLabel, std::nullopt);
+  EXPECT_EQ((*model->toasts().activeToast)->undoLabel, std::nullopt);
   EXPECT_EQ(*model->currentTrashHandle, std::nullopt);
 }
 
@@ -365,19 +365,19 @@ TEST_F(ViewerFileActionsTest, AFailedRollbackKeepsItsRecoveryLocationToRevealAnd
     return std::unexpected(FileError::fromErrno(EIO, "move to the Trash", path));
   };
   model = makeModel(std::move(failing));
-  model->revealToastLocation();  // no toast yet: nothing to reveal
+  model->toasts().revealLocation();  // no toast yet: nothing to reveal
   model->requestAction(request(ActionRequestKind::moveToTrash));
   model->confirmPendingAction(awaitConfirmation());
   settle();
-  ASSERT_TRUE(model->activeToast->has_value());
-  const ToastContent failure = **model->activeToast;
+  ASSERT_TRUE(model->toasts().activeToast->has_value());
+  const ToastContent failure = **model->toasts().activeToast;
   EXPECT_TRUE(failure.isError);
   ASSERT_TRUE(failure.recoveryLocation) << failure.message;
   EXPECT_TRUE(fileExists(*failure.recoveryLocation));
   EXPECT_EQ(failure.autoDismissDelay(), std::nullopt) << "it waits for the user";
 
-  model->revealToastLocation();
-  model->copyToastLocation();
+  model->toasts().revealLocation();
+  model->toasts().copyLocation();
   EXPECT_EQ(revealed, std::vector<std::string>{*failure.recoveryLocation});
   EXPECT_EQ(copied, std::vector<std::string>{*failure.recoveryLocation});
 }

@@ -141,7 +141,7 @@ TEST(ViewerGrowthBaselineTest, ACompletedScanSavesOneAutomaticStartingScanPerVer
   EXPECT_EQ(model.completedBaselineWriteCount, 1);
   EXPECT_EQ(viewer.startingScanCount(), 1u);
   EXPECT_EQ(*model.baselineDate, viewer.h.services().currentDate());
-  EXPECT_EQ((*model.activeToast)->message, std::string(ViewerViewModel::startingScanSavedText));
+  EXPECT_EQ((*model.toasts().activeToast)->message, std::string(ViewerViewModel::startingScanSavedText));
 
   viewer.complete(4);
   model.makeAutomaticBaselineIfNeeded();

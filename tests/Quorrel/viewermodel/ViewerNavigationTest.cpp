@@ -245,16 +245,16 @@ TEST(ViewerNavigationTest, RepairsTheSelectionOnAdoptionWithOneNotice) {
       EXPECT_EQ(model.investigationHistory.entries.back(), model.currentInvestigationLocation())
           << "the repair rewrites the current entry";
     }
-    ASSERT_EQ(model.activeToast->has_value(), testCase.toast);
+    ASSERT_EQ(model.toasts().activeToast->has_value(), testCase.toast);
     if (testCase.toast) {
-      EXPECT_EQ((*model.activeToast)->message, ViewerViewModel::selectionUnavailableText);
-      EXPECT_FALSE((*model.activeToast)->isError);
-      const Uuid shown = (*model.activeToast)->id;
+      EXPECT_EQ((*model.toasts().activeToast)->message, ViewerViewModel::selectionUnavailableText);
+      EXPECT_FALSE((*model.toasts().activeToast)->isError);
+      const Uuid shown = (*model.toasts().activeToast)->id;
       model.selectNode(at("a/b/c/x.txt"), Policy::committed);
       model.adoptSnapshot(navTree({"c"}), 3);
-      EXPECT_EQ((*model.activeToast)->id, shown) << "a toast showing covers a second repair";
+      EXPECT_EQ((*model.toasts().activeToast)->id, shown) << "a toast showing covers a second repair";
       fixture.harness.advance(4s);
-      EXPECT_FALSE(model.activeToast->has_value()) << "the notice goes by itself after four seconds";
+      EXPECT_FALSE(model.toasts().activeToast->has_value()) << "the notice goes by itself after four seconds";
     }
   }
 }

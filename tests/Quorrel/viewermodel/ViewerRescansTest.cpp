@@ -37,7 +37,7 @@ struct ViewerRescanFixture {
   }
 
   static std::string path(std::string_view name) { return std::string(ViewerModelHarness::root) + "/" + std::string(name); }
-  std::string toast() const { return model->activeToast->has_value() ? (*model->activeToast)->message : ""; }
+  std::string toast() const { return model->toasts().activeToast->has_value() ? (*model->toasts().activeToast)->message : ""; }
 
   ViewerModelHarness harness;
   std::shared_ptr<ViewerViewModel> model;
@@ -224,7 +224,7 @@ TEST(ViewerRescans, BusyScansVetoesAndMissingActorsRefuseAsTheyShould) {
 
   ViewerRescanFixture noActor(3, false);
   noActor.model->rescanItems({ViewerRescanFixture::path("f0")});
-  EXPECT_FALSE(noActor.model->activeToast->has_value());
+  EXPECT_FALSE(noActor.model->toasts().activeToast->has_value());
   noActor.model->rescanItem(ViewerRescanFixture::path("f0"));
   EXPECT_EQ(noActor.toast(), "This item cannot be rescanned right now.");
 }

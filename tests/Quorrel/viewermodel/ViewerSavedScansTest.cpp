@@ -92,15 +92,15 @@ TEST(ViewerSavedScansTest, SaveOutcomesAreToldInAToast) {
   ViewerModelHarness h;
   auto model = h.make();
   model->presentSaveScanFailure(SavedScanWorkflowError::scanNotComplete);
-  EXPECT_EQ((*model->activeToast)->message, "Finish the scan before saving it.");
-  EXPECT_TRUE((*model->activeToast)->isError);
+  EXPECT_EQ((*model->toasts().activeToast)->message, "Finish the scan before saving it.");
+  EXPECT_TRUE((*model->toasts().activeToast)->isError);
   model->presentSaveScanFailure(SavedScanWorkflowError::coverageUnavailable);
-  EXPECT_EQ((*model->activeToast)->message, "The completed scan coverage evidence is unavailable.");
+  EXPECT_EQ((*model->toasts().activeToast)->message, "The completed scan coverage evidence is unavailable.");
 
   model->presentSaveScanSuccess("/home/ann/Saved/Projects.quorrelscan");
-  EXPECT_EQ((*model->activeToast)->message, "Saved scan to Projects.quorrelscan.");
-  EXPECT_FALSE((*model->activeToast)->isError);
-  EXPECT_FALSE((*model->activeToast)->undoLabel.has_value());
+  EXPECT_EQ((*model->toasts().activeToast)->message, "Saved scan to Projects.quorrelscan.");
+  EXPECT_FALSE((*model->toasts().activeToast)->isError);
+  EXPECT_FALSE((*model->toasts().activeToast)->undoLabel.has_value());
 }
 
 }  // namespace

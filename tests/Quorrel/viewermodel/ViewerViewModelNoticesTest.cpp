@@ -33,35 +33,35 @@ TEST(ViewerViewModelNotices, ASuccessGoesAfterFourSecondsAnErrorAfterEightAndWai
   for (const Case& c : cases) {
     ViewerModelHarness harness;
     auto model = harness.make();
-    model->setActiveToast(c.toast);
+    model->toasts().show(c.toast);
     harness.advance(c.lasts.value_or(1h) - 1ms);
-    EXPECT_EQ(*model->activeToast, c.toast) << c.what;
+    EXPECT_EQ(*model->toasts().activeToast, c.toast) << c.what;
     harness.advance(1ms);
-    EXPECT_EQ(model->activeToast->has_value(), !c.lasts.has_value()) << c.what;
+    EXPECT_EQ(model->toasts().activeToast->has_value(), !c.lasts.has_value()) << c.what;
   }
 }
 
 TEST(ViewerViewModelNotices, AReplacedToastsWaitNeverClearsItsSuccessor) {
   ViewerModelHarness harness;
   auto model = harness.make();
-  model->setActiveToast(ToastContent::plain("first"));
+  model->toasts().show(ToastContent::plain("first"));
   harness.advance(3s);
   const ToastContent second = ToastContent::plain("second");
-  model->setActiveToast(second);
+  model->toasts().show(second);
   harness.advance(3s);
-  EXPECT_EQ(*model->activeToast, second) << "the first toast's wait has passed";
+  EXPECT_EQ(*model->toasts().activeToast, second) << "the first toast's wait has passed";
   harness.advance(1s);
-  EXPECT_FALSE(model->activeToast->has_value()) << "its own full four seconds";
+  EXPECT_FALSE(model->toasts().activeToast->has_value()) << "its own full four seconds";
 
   // A dismissal meant for a toast already replaced leaves its successor.
   const ToastContent third = ToastContent::plain("third");
-  model->setActiveToast(third);
+  model->toasts().show(third);
   const ToastContent fourth = ToastContent::plain("fourth");
-  model->setActiveToast(fourth);
-  model->dismissToast(third.id);
-  EXPECT_EQ(*model->activeToast, fourth);
-  model->dismissToast(fourth.id);
-  EXPECT_FALSE(model->activeToast->has_value());
+  model->toasts().show(fourth);
+  model->toasts().dismiss(third.id);
+  EXPECT_EQ(*model->toasts().activeToast, fourth);
+  model->toasts().dismiss(fourth.id);
+  EXPECT_FALSE(model->toasts().activeToast->has_value());
 }
 
 TEST(ViewerViewModelNotices, EveryWindowMirrorsTheAccessWaitTracker) {

@@ -88,7 +88,7 @@ TEST_F(ViewerChromeTest, NoticesStackInOrderEachWithItsDividerAndALongReasonIsCu
 TEST_F(ViewerChromeTest, UndoGoesInReadOnlyModeAndADismissalByHandClearsTheToast) {
   ToastContent toast = ToastContent::plain("Moved to Trash");
   toast.undoLabel = "Undo";
-  model->setActiveToast(toast);
+  model->toasts().show(toast);
   settle();
   ASSERT_NE(root->toast(), nullptr);
   EXPECT_NE(root->toast()->findChild<QPushButton*>(QStringLiteral("viewer.toast.undo")), nullptr);
@@ -97,7 +97,7 @@ TEST_F(ViewerChromeTest, UndoGoesInReadOnlyModeAndADismissalByHandClearsTheToast
   EXPECT_EQ(root->toast()->findChild<QPushButton*>(QStringLiteral("viewer.toast.undo")), nullptr);
   root->toast()->findChild<QAbstractButton*>(QStringLiteral("viewer.toast.dismiss"))->click();
   settle();
-  EXPECT_FALSE(model->activeToast->has_value());
+  EXPECT_FALSE(model->toasts().activeToast->has_value());
   EXPECT_EQ(root->toast(), nullptr);
   setReadOnly(false);
 }
