@@ -15,8 +15,7 @@ AppCoordinator::AppCoordinator(AppCoordinatorServices services)
     : services_(std::move(services)),
       softwareUpdates_(SoftwareUpdateSurface::make(services_.distributionMode, services_.bundle, services_.defaults,
                                                    updateInstallSafetyGate_, services_.isRecoverySession)),
-      memoryTimelineController_(*services_.mainQueue, *services_.clock, currentTimestamp,
-                                memoryTimelineReader(services_.memoryReader)),
+      memoryTimeline_(services_),
       duplicateAnalysis_(services_.duplicateAnalysis
                              ? services_.duplicateAnalysis
                              : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)),
@@ -72,7 +71,11 @@ void AppCoordinator::start() {
   startScanCrashLoopSession();
   refreshAuthorizedRoots();
   applyMemoryTimelineSetting();
-  installMemoryTimelineSettingsObserver();
+  memoryTimeline_.installMemoryTimelineSettingsObserver([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) {
+      self->applyMemoryTimelineSetting();
+    }
+  });
   installViewerWindowModeObserver();
   installScanMemoryGovernor();
   if (services_.wakeSource) {
@@ -131,8 +134,8 @@ void AppCoordinator::shutDown(Done done) {
   for (const auto& [rootPath, entry] : std::exchange(duplicateAnalysisWindowControllers_, {})) {
     entry.window->closeWindow();
   }
-  memoryTimelineController_.setCollectionEnabled(false, {});
-  closeMemoryTimelineWindow();
+  memoryTimeline_.controller().setCollectionEnabled(false, {});
+  memoryTimeline_.closeMemoryTimelineWindow();
   stopScanMemoryGovernor();
   if (mountStream_) {
     mountStream_->cancel();
@@ -219,8 +222,6 @@ void AppCoordinator::finishShutDown(Done done) {
   }
   handles_.clear();
   retainedScanLastAccessDates_.clear();
-  memoryTimelineActorIDs_.clear();
-  memoryTimelineGenerations_.clear();
   handleAccessLeases_.clear();
   handleAuthorizedRootIDs_.clear();
   viewerTargetInfos_.clear();
@@ -231,9 +232,8 @@ void AppCoordinator::finishShutDown(Done done) {
   canonicalRootPathCache_.clear();
   authorizedRootVolumeInfoCache_.clear();
   openViewers_.clear();
-  memoryTimelineSettingsObserver_.reset();
   viewerWindowModeObserver_.reset();
-  memoryTimelineController_.setCollectionEnabled(false, {});
+  memoryTimeline_.stop();
   scanCrashLoopAttempts_.clear();
   if (isScanCrashLoopProtectionEnabled()) {
     services_.crashLoop.controller->endSession();

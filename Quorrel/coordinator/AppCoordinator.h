@@ -25,6 +25,7 @@
 #include "Quorrel/coordinator/CLIViewerRuntimeSample.h"
 #include "Quorrel/coordinator/CLIVolumeActionRejection.h"
 #include "Quorrel/coordinator/CoordinatedViewer.h"
+#include "Quorrel/coordinator/CoordinatorMemoryTimeline.h"
 #include "Quorrel/coordinator/DuplicateAnalysisRequestFailure.h"
 #include "Quorrel/coordinator/MenuBarTargetScanState.h"
 #include "Quorrel/coordinator/ScanCrashLoopRuntimeAttempt.h"
@@ -33,7 +34,6 @@
 #include "Quorrel/diagnostics/ScanMemoryRetention.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/coordinator/VolumeActorHandle.h"
-#include "Quorrel/diagnostics/MemoryTimelineController.h"
 #include "Quorrel/coordinator/UpdateInstallSafetyGate.h"
 #include "Quorrel/coordinator/WatchFatigueMonitor.h"
 #include "Quorrel/viewerwindow/AccessWaitTracker.h"
@@ -165,8 +165,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   const AccessWaitTracker& accessWaitTracker() const { return accessWaitTracker_; }
   DuplicateAnalysisCoordinator& duplicateAnalysisCoordinator() { return *duplicateAnalysis_; }
   UpdateInstallSafetyGate& updateInstallSafetyGate() { return updateInstallSafetyGate_; }
-  const MemoryTimelineController& memoryTimelineController() const { return memoryTimelineController_; }
-  MemoryTimelineController& memoryTimelineController() { return memoryTimelineController_; }
+  const MemoryTimelineController& memoryTimelineController() const { return memoryTimeline_.controller(); }
+  MemoryTimelineController& memoryTimelineController() { return memoryTimeline_.controller(); }
   WatchFatigueMonitor& watchFatigueMonitor() { return watchFatigueMonitor_; }
   // Whether a lease is held for the root's runtime.
   bool holdsAccessLease(const std::string& rootURL) const { return handleAccessLeases_.contains(rootURL); }
@@ -253,17 +253,18 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   bool isAutomaticCompletedScanReleaseEnabled() const;
   const std::shared_ptr<ScanMemoryGovernor>& scanMemoryGovernor() const { return scanMemoryGovernor_; }
 
-  // Memory timeline.
+  // Memory timeline: collection follows the debug-diagnostics setting over the active scans.
   void applyMemoryTimelineSetting();
   // The one Memory Timeline window, made on first use and observing again on each show.
-  void showMemoryTimelineWindow();
-  bool hasMemoryTimelineWindow() const { return memoryTimelineWindow_.has_value(); }
-  std::string memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor);
+  void showMemoryTimelineWindow() { memoryTimeline_.showMemoryTimelineWindow(); }
+  bool hasMemoryTimelineWindow() const { return memoryTimeline_.hasMemoryTimelineWindow(); }
+  std::string memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor) {
+    return memoryTimeline_.memoryTimelineScanID(actor);
+  }
   static std::optional<CompletenessScanLifecycle> memoryTimelineLifecycle(const VolumeActorScanStatus& status,
-                                                                         bool isAvailable);
-  // The timeline's reader over the coordinator's memory reader.
-  static MemoryTimelineController::Reader memoryTimelineReader(
-      std::function<std::optional<ProcessMemorySnapshot>()> memoryReader);
+                                                                         bool isAvailable) {
+    return CoordinatorMemoryTimeline::memoryTimelineLifecycle(status, isAvailable);
+  }
 
   // Watch fatigue.
   bool isWatchFatigued(const std::string& rootURL) const;
@@ -510,12 +511,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void refreshKnownHandleStatuses(Done done);
   void retireActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::string reason,
                     std::vector<std::unique_ptr<SecurityScopeAccessLease>> leases);
-  void endMemoryTimelineScan(const VolumeActorHandle& handle);
   void installScanMemoryGovernor();
   void stopScanMemoryGovernor();
-  void installMemoryTimelineSettingsObserver();
-  // Closes the window and lets it go, so the next show makes a new one.
-  void closeMemoryTimelineWindow();
   void watchMountedVolumes();
   void receiveMountedVolumes(std::shared_ptr<MountedVolumes::VolumeListStream> stream);
   void shutDownActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::size_t next, Done done);
@@ -614,7 +611,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::optional<std::string> authorizationErrorMessage_;
   UpdateInstallSafetyGate updateInstallSafetyGate_;
   std::shared_ptr<SoftwareUpdateSurface> softwareUpdates_;  // refreshed by the gate above
-  MemoryTimelineController memoryTimelineController_;
+  CoordinatorMemoryTimeline memoryTimeline_;
   WatchFatigueMonitor watchFatigueMonitor_;
 
   bool isStarted_ = false;
@@ -626,14 +623,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, Clock::TimePoint> retainedScanLastAccessDates_;
   std::optional<NotificationObserverToken> scanMemorySettingsObserver_;
   std::shared_ptr<ScanMemoryGovernor> scanMemoryGovernor_;
-  std::optional<NotificationObserverToken> memoryTimelineSettingsObserver_;
-  ActorMap<std::string> memoryTimelineActorIDs_;
-  struct MemoryTimelineWindow {
-    std::shared_ptr<MemoryTimelineWindowViewModel> viewModel;
-    std::shared_ptr<MemoryTimelineWindowHosting> window;
-  };
-  std::optional<MemoryTimelineWindow> memoryTimelineWindow_;
-  ActorMap<std::int64_t> memoryTimelineGenerations_;
   std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> handleAccessLeases_;
   std::map<std::string, AuthorizedRoot::ID> handleAuthorizedRootIDs_;
   std::map<std::string, std::string> canonicalRootPathCache_;

@@ -353,7 +353,7 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
   retainedScanLastAccessDates_.erase(rootURL);
   if (removed) {
     endScanCrashLoopAttempt(removed->actor, ScanCrashLoopAttemptOutcome::interrupted);
-    endMemoryTimelineScan(*removed);
+    memoryTimeline_.endMemoryTimelineScan(removed->actor);
     registerScanWork(rootURL, false);
   }
   std::vector<std::unique_ptr<SecurityScopeAccessLease>> leases;

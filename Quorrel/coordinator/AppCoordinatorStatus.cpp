@@ -85,11 +85,7 @@ void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentat
     return;
   }
   const std::string rootURL = found->first;
-  memoryTimelineGenerations_.insert_or_assign(actor, snapshot.scanGeneration);
-  if (memoryTimelineController_.isCollectionEnabled()) {
-    memoryTimelineController_.recordScanActivity(memoryTimelineScanID(actor),
-                                                 memoryTimelineLifecycle(snapshot.scanStatus, snapshot.isAvailable));
-  }
+  memoryTimeline_.recordScanStatus(actor, snapshot.scanGeneration, snapshot.scanStatus, snapshot.isAvailable);
   observeScanCrashLoopStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
   updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
   if (const auto viewer = viewerControllers_.find(rootURL);

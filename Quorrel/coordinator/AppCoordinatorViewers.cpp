@@ -110,9 +110,7 @@ std::optional<CLIViewerRuntimeSample> AppCoordinator::cliViewerRuntimeSample(con
     sample.presentationRevision = open->presentationRevision();
   }
   sample.actorInstanceID = Uuid::fromText(memoryTimelineScanID(actor)).value_or(Uuid{});
-  const auto generation = memoryTimelineGenerations_.find(actor);
-  sample.scanGeneration =
-      generation != memoryTimelineGenerations_.end() ? static_cast<std::uint64_t>(std::max<std::int64_t>(generation->second, 0)) : 0;
+  sample.scanGeneration = memoryTimeline_.scanGeneration(actor);
   sample.publishedVersion = actor->publishedVersion();
   sample.viewerPresent = open != nullptr;
   sample.capturedAt = currentTimestamp();
@@ -150,7 +148,7 @@ std::optional<QuorrelCLIExactRootDeveloperDiagnostics> AppCoordinator::exactRoot
   diagnostics.processPhysicalFootprintBytes = chosen->processPhysicalFootprintBytes;
   diagnostics.installedPhysicalMemoryBytes = chosen->installedPhysicalMemoryBytes;
   diagnostics.processMemoryMeasurement = std::string(footprintMeasurement);
-  if (const std::optional<MemoryTimelineSamplePresentation> sample = memoryTimelineController_.developerDiagnosticsSample()) {
+  if (const std::optional<MemoryTimelineSamplePresentation> sample = memoryTimeline_.controller().developerDiagnosticsSample()) {
     diagnostics.currentTimelineSample = QuorrelCLITimelineSampleDiagnostics{
         .recordedAtUnixSeconds = unixSeconds(sample->recordedAt),
         .processPhysicalFootprintBytes = sample->footprintBytes,
