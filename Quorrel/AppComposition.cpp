@@ -213,7 +213,7 @@ StandardAppServices::Dependencies AppComposition::appServiceDependencies() {
       .activateApplication = &activateFrontWindow,
       .isTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
       .wakeSource = systemWakeSource(),
-      .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
+      .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(),
       .makeViewerWindow = [this](ViewerWindowRequest request) {
         return makeViewerWindow(viewerWindowServices_, std::move(request));
       },

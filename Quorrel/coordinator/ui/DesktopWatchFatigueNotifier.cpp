@@ -1,18 +1,16 @@
 #include "Quorrel/coordinator/ui/DesktopWatchFatigueNotifier.h"
 
+#include <cstdint>
+
+#include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 #include "Quorrel/widgets/ui/DesktopNotification.h"
 
 namespace quorrel {
 
-DesktopWatchFatigueNotifier::DesktopWatchFatigueNotifier(
-    std::function<void(const std::string& title, const std::string& body)> fallback)
-    : fallback_(std::move(fallback)) {}
-
 void DesktopWatchFatigueNotifier::notify(const std::string& title, const std::string& body) {
-  postDesktopNotification(notificationID, title, body, [fallback = fallback_, title, body](int) {
-    if (fallback) {
-      fallback(title, body);
-    }
+  postDesktopNotification(notificationID, title, body, [](int errorType) {
+    DiagnosticsEventLog::record(DiagnosticsEvent::notificationAddFailed,
+                                DiagnosticsError{DiagnosticsErrorFamily::other, std::int64_t{errorType}});
   });
 }
 

@@ -7,7 +7,8 @@ namespace quorrel {
 
 void NotchDesktopNotifier::post(const std::string& title, const std::string& body) {
   postDesktopNotification(std::string(NotchDetector::requestIdentifier), title, body, [](int errorType) {
-    DiagnosticsEventLog::record(DiagnosticsEvent::notificationAddFailed, std::int64_t{errorType});
+    DiagnosticsEventLog::record(DiagnosticsEvent::notificationAddFailed,
+                                DiagnosticsError{DiagnosticsErrorFamily::other, std::int64_t{errorType}});
   });
 }
 
