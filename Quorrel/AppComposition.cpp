@@ -15,6 +15,7 @@
 #include "Quorrel/app/LaunchPresentation.h"
 #include "Quorrel/app/SettingsRoutingEnvironmentActions.h"
 #include "Quorrel/app/TestHarness.h"
+#include "Quorrel/app/ui/SharedFeedbackComposer.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
 #include "Quorrel/appicon/ui/ApplicationIcon.h"
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
@@ -309,7 +310,7 @@ SettingsTabServices AppComposition::settingsTabServices() {
                         return alive ? alive->availableVolumes() : std::vector<VolumeInfo>{};
                       },
                   .changed = running ? &running->scanSourcesChanged : nullptr},
-      .showFeedbackComposer = [] { FeedbackComposerWindow::shared().present(); },
+      .showFeedbackComposer = [] { sharedFeedbackComposer().present(); },
       .mainQueue = &mainQueue_,
       .dockIcons = &dockIconRenderer_,
       .isRecoverySession = PreferenceSession::isRecoverySession(),

@@ -10,9 +10,10 @@
 
 namespace quorrel {
 
-// Where feedback and the makers' pages are, as the build configures them (bundle keys
-// "QuorrelFeedbackAddress" and "QuorrelSupportSiteURL", an https site). Nothing is invented: a
-// build without them offers no email link and no web pages.
+// Where feedback and the makers' pages are, as the build configures them (bundle keys, from the
+// options QUORREL_FEEDBACK_ADDRESS and QUORREL_SUPPORT_SITE_URL: "QuorrelFeedbackAddress" and
+// "QuorrelSupportSiteURL", an https site). Nothing is invented: a build without them offers no
+// email link, and its support and privacy pages are the help book's.
 struct FeedbackDestinations {
   std::optional<std::string> feedbackAddress;
   std::optional<std::string> supportPageURL;    // the site + "/support"

@@ -20,9 +20,11 @@
 #include "Quorrel/access/ScanLocationPickerViewModel.h"
 #include "Quorrel/app/ui/ScanLocationPickerWindowController.h"
 #include "Quorrel/app/HelpRouter.h"
+#include "Quorrel/app/ui/SharedFeedbackComposer.h"
+#include "Quorrel/feedback/ui/FeedbackComposerWindow.h"
 #include "Quorrel/guide/ui/FeatureGuideWindow.h"
 #include "Quorrel/savedscans/ui/SavedScanFileDialogs.h"
-#include "Quorrel/feedback/ui/FeedbackComposerWindow.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 
 namespace quorrel {
 namespace {
@@ -177,11 +179,7 @@ void AppWindowPresenter::showFeatureGuide(std::shared_ptr<OnboardingViewModel> m
   closeFeatureGuide();
   // Its close button only hides it: the run goes on until the model reports its end.
   featureGuide_ = new FeatureGuideWindow(std::move(model), [] { HelpRouter::openAnchor("read-only-mode"); });
-  if (const QScreen* screen = featureGuide_->screen()) {
-    QRect frame = featureGuide_->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    featureGuide_->move(frame.topLeft());
-  }
+  centreOnScreen(*featureGuide_);
   featureGuide_->show();
   featureGuide_->raise();
   featureGuide_->activateWindow();
@@ -268,7 +266,7 @@ void AppWindowPresenter::openSettings(std::optional<SettingsSection> section) {
   }
 }
 
-void AppWindowPresenter::showFeedbackComposer() { FeedbackComposerWindow::shared().present(); }
+void AppWindowPresenter::showFeedbackComposer() { sharedFeedbackComposer().present(); }
 
 // Minimised rather than hidden: the taskbar (and the desktop's window list) brings each back.
 void AppWindowPresenter::hideWindows() {

@@ -1,6 +1,7 @@
 #include "Quorrel/feedback/ui/FeedbackComposerPreview.h"
 
 #include "Quorrel/feedback/ui/FeedbackComposerWindow.h"
+#include "platform/bundle/BundleInfo.h"
 
 namespace quorrel {
 
@@ -8,8 +9,9 @@ std::expected<QImage, std::string> feedbackComposerPreviewImage(std::string_view
   if (state != "" && state != "copied" && state != "too-long") {
     return std::unexpected("the feedback composer's states are copied and too-long");
   }
-  FeedbackComposerWindow window({"feedback@example.org", "https://example.org/support", "https://example.org/privacy"},
-                                [](const QUrl&) { return false; });
+  // The addresses of the build being run, as the app shows them; nothing is opened.
+  FeedbackComposerWindow window(FeedbackDestinations::read(BundleInfo::main()), [](const QUrl&) { return false; },
+                                [] {});
   window.editor()->setPlainText(
       QStringLiteral("The treemap of my photo library takes a while to appear.\nEverything else works well!"));
   if (state == "copied") {

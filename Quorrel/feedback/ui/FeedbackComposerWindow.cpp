@@ -1,12 +1,13 @@
 #include "Quorrel/feedback/ui/FeedbackComposerWindow.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QVBoxLayout>
+
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 
 namespace quorrel {
 
@@ -40,8 +41,12 @@ QUrl feedbackMailURL(const std::string& address, const std::string& message) {
   return url;
 }
 
-FeedbackComposerWindow::FeedbackComposerWindow(FeedbackDestinations destinations, URLOpener openURL, QWidget* parent)
-    : QWidget(parent, Qt::Window), composer_(std::move(destinations)), openURL_(std::move(openURL)) {
+FeedbackComposerWindow::FeedbackComposerWindow(FeedbackDestinations destinations, URLOpener openURL,
+                                               std::function<void()> openSupportHelp, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      composer_(std::move(destinations)),
+      openURL_(std::move(openURL)),
+      openSupportHelp_(std::move(openSupportHelp)) {
   setObjectName(QStringLiteral("feedback-composer"));
   setWindowTitle(QStringLiteral("Send Feedback to Quorrel"));
   setMinimumSize(450, 360);
@@ -89,10 +94,8 @@ FeedbackComposerWindow::FeedbackComposerWindow(FeedbackDestinations destinations
 
   auto* buttons = new QHBoxLayout;
   auto* support = new QPushButton(QStringLiteral("Support Page"), this);
-  support->setEnabled(composer_.destinations().supportPageURL.has_value());
-  if (!support->isEnabled()) {
-    support->setToolTip(QStringLiteral("This build has no support page."));
-  }
+  support->setObjectName(QStringLiteral("feedback-composer.support"));
+  support->setEnabled(composer_.destinations().supportPageURL.has_value() || openSupportHelp_ != nullptr);
   connect(support, &QPushButton::clicked, this, [this] { openSupportPage(); });
   auto* copy = new QPushButton(QStringLiteral("Copy Message"), this);
   connect(copy, &QPushButton::clicked, this, [this] { copyMessage(); });
@@ -109,16 +112,7 @@ FeedbackComposerWindow::FeedbackComposerWindow(FeedbackDestinations destinations
   buttons->addWidget(copy);
   buttons->addWidget(email);
   column->addLayout(buttons);
-}
-
-FeedbackComposerWindow& FeedbackComposerWindow::shared() {
-  static FeedbackComposerWindow* window = [] {
-    auto* made = new FeedbackComposerWindow(FeedbackDestinations::read(BundleInfo::main()),
-                                            [](const QUrl& url) { return QDesktopServices::openUrl(url); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, made, &QObject::deleteLater);
-    return made;
-  }();
-  return *window;
+  centreOnScreen(*this);
 }
 
 void FeedbackComposerWindow::present() {
@@ -142,9 +136,12 @@ void FeedbackComposerWindow::openEmailApp() {
   showHandoffMessage();
 }
 
+// The makers' site when the build names one, else the support page the help book ships with.
 void FeedbackComposerWindow::openSupportPage() {
   if (const auto& page = composer_.destinations().supportPageURL) {
     openURL_(QUrl(QString::fromStdString(*page)));
+  } else if (openSupportHelp_) {
+    openSupportHelp_();
   }
 }
 

@@ -18,16 +18,17 @@ namespace quorrel {
 QUrl feedbackMailURL(const std::string& address, const std::string& message);
 
 // The "Send Feedback to Quorrel" window: the user writes a message and hands it to their own
-// email app, or copies it. Closing hides it, so the text is kept until the app quits.
+// email app, or copies it. Closing hides it, so the text is kept until the app quits. It starts
+// centred on the screen.
 class FeedbackComposerWindow final : public QWidget {
  public:
   // Opens a URL with the desktop and answers whether it was taken.
   using URLOpener = std::function<bool(const QUrl&)>;
 
-  FeedbackComposerWindow(FeedbackDestinations destinations, URLOpener openURL, QWidget* parent = nullptr);
+  // `openSupportHelp` opens the support page of the help book, for a build that names no site.
+  FeedbackComposerWindow(FeedbackDestinations destinations, URLOpener openURL, std::function<void()> openSupportHelp,
+                         QWidget* parent = nullptr);
 
-  // The app's one composer, made on first use (hidden) with the running build's destinations.
-  static FeedbackComposerWindow& shared();
   // Shows, raises and activates the window.
   void present();
 
@@ -43,6 +44,7 @@ class FeedbackComposerWindow final : public QWidget {
 
   FeedbackComposer composer_;
   URLOpener openURL_;
+  std::function<void()> openSupportHelp_;
   QPlainTextEdit* editor_ = nullptr;
   QLabel* handoff_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -24,10 +25,12 @@ class FeedbackComposerWindowTest : public ::testing::Test {
         [this](const QUrl& url) {
           opened.push_back(url);
           return true;
-        });
+        },
+        [this] { ++supportHelpOpened; });
   }
 
   std::vector<QUrl> opened;
+  int supportHelpOpened = 0;
   std::unique_ptr<FeedbackComposerWindow> composer;
 };
 
@@ -60,6 +63,24 @@ TEST_F(FeedbackComposerWindowTest, CopyingPutsOnePlainTextOnTheClipboardAndClosi
   EXPECT_EQ(composer->composer().handoffMessage(), std::string(FeedbackComposer::copiedText));
   composer->openSupportPage();
   EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/support"))});
+  EXPECT_EQ(supportHelpOpened, 0);
+}
+
+// A build that names no site still has a support page: the one its help book ships with.
+TEST(FeedbackComposerWindowWithoutSite, SupportPageOpensTheHelpBooksPage) {
+  ensureOffscreenApplication();
+  std::vector<QUrl> opened;
+  int supportHelpOpened = 0;
+  FeedbackComposerWindow composer({}, [&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  }, [&] { ++supportHelpOpened; });
+  auto* support = composer.findChild<QPushButton*>(QStringLiteral("feedback-composer.support"));
+  ASSERT_NE(support, nullptr);
+  EXPECT_TRUE(support->isEnabled());
+  support->click();
+  EXPECT_EQ(supportHelpOpened, 1);
+  EXPECT_TRUE(opened.empty());
 }
 
 }  // namespace
