@@ -42,7 +42,7 @@ void FeatureGuideCompletionPage::refresh() {
   note_->setText(*model_->hideUntilNewFeatures
                      ? QStringLiteral("It will reappear as What's New whenever Quorrel has a topic or revision you "
                                       "haven't seen.")
-                     : QStringLiteral("Feature Guide will remain available in Quorrel\u2019s tray menu."));
+                     : QStringLiteral("Feature Guide will remain available in the Quorrel tray menu."));
 }
 
 }  // namespace quorrel

@@ -10,10 +10,21 @@ QString featureGuideString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QLabel* featureGuideLabel(std::string_view text, FeatureGuideFont font, QWidget* parent) {
-  auto* label = new QLabel(featureGuideString(text), parent);
+QLabel* featureGuideLabel(std::string_view text, FeatureGuideFont font, QWidget* parent, int lineSpacing) {
+  auto* label = new QLabel(parent);
   label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
+  if (lineSpacing > 0) {
+    // Plain text has no line spacing: the same text as one escaped paragraph that keeps its
+    // line breaks, with the extra distance between lines.
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<p style=\"margin:0; white-space:pre-wrap; line-height:%1px; "
+                                  "-qt-line-height-type:line-distance\">%2</p>")
+                       .arg(lineSpacing)
+                       .arg(featureGuideString(text).toHtmlEscaped()));
+  } else {
+    label->setTextFormat(Qt::PlainText);
+    label->setText(featureGuideString(text));
+  }
   // Inside a card (a button) a label would take the button's text role and miss the secondary colour.
   label->setForegroundRole(QPalette::WindowText);
   setFeatureGuideFont(*label, font);

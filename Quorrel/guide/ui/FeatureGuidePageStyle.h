@@ -13,8 +13,9 @@ namespace quorrel {
 enum class FeatureGuideFont { body, headline, title, callout, caption };
 
 QString featureGuideString(std::string_view text);
-// A label that wraps over as many lines as its text needs, never cut off.
-QLabel* featureGuideLabel(std::string_view text, FeatureGuideFont font, QWidget* parent);
+// A label that wraps over as many lines as its text needs, never cut off, with `lineSpacing`
+// points of extra space between its lines.
+QLabel* featureGuideLabel(std::string_view text, FeatureGuideFont font, QWidget* parent, int lineSpacing = 0);
 void setFeatureGuideFont(QWidget& widget, FeatureGuideFont font);
 // Secondary text: the palette's placeholder colour, legible in light and dark.
 void makeFeatureGuideSecondary(QWidget& widget);

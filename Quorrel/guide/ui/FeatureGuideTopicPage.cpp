@@ -32,9 +32,10 @@ FeatureGuideTopicPage::FeatureGuideTopicPage(const OnboardingViewModel& model, F
   const bool scanAccess = topic == FeatureGuideTopic::scanAccess;
   column->setContentsMargins(0, scanAccess ? 0 : 4, 0, scanAccess ? 0 : 4);
   column->setSpacing(scanAccess ? 16 : 18);
-  column->addWidget(featureGuideLabel(featureGuideTopicText(topic).summary, FeatureGuideFont::title, this));
+  column->addWidget(
+      featureGuideLabel(featureGuideTopicText(topic).summary, FeatureGuideFont::title, this, scanAccess ? 0 : 3));
   if (scanAccess) {
-    column->addWidget(featureGuideLabel(model.accessGuidance.explanation, FeatureGuideFont::body, this));
+    column->addWidget(featureGuideLabel(model.accessGuidance.explanation, FeatureGuideFont::body, this, 4));
   } else {
     addTopicPoints(*column, model.topicPoints(topic), this);
   }

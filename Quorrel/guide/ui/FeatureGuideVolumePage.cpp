@@ -43,7 +43,7 @@ QWidget* volumeNames(const VolumeInfo& volume, QWidget* parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   column->addWidget(featureGuideLabel(displayedName(volume.name), FeatureGuideFont::headline, names));
-  QLabel* path = featureGuideLabel(volume.rootURL, FeatureGuideFont::caption, names);
+  QLabel* path = featureGuideLabel(displayedName(volume.rootURL), FeatureGuideFont::caption, names);
   makeFeatureGuideSecondary(*path);
   column->addWidget(path);
   if (!volume.supportsLiveUpdates()) {

@@ -63,6 +63,9 @@ bool paintFeatureGuideSymbol(QPainter& painter, std::string_view name, const QRe
       painter.drawEllipse(symbolPoint(box, knob, y), side * 0.08, side * 0.08);
       painter.setBrush(Qt::NoBrush);
     }
+  } else if (name == "lock.shield") {
+    painter.drawPolygon(guideShield(box));
+    paintGuideLock(painter, box, color);
   } else if (name == "lock.shield.fill") {
     painter.setBrush(color);
     painter.drawPolygon(guideShield(box));

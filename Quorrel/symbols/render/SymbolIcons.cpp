@@ -412,7 +412,7 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
                 QRectF(box.left() + side * 0.46, box.top() + side * 0.46, side * 0.54, side * 0.54), color);
     return true;
   }
-  if (name == "lock" || name == "lock.shield") {
+  if (name == "lock") {
     painter.setPen(stroke);
     painter.setBrush(Qt::NoBrush);
     const QRectF shackle(centre.x() - side * 0.2, box.top() + side * 0.1, side * 0.4, side * 0.5);

@@ -154,7 +154,7 @@ TEST(FeatureGuideWindow, GuideOnRequestCannotBePutOffAndItsCompletionSwitchFlips
   EXPECT_TRUE(note->text().startsWith("It will reappear as What's New"));
   hide->click();
   EXPECT_FALSE(*model->hideUntilNewFeatures);
-  EXPECT_EQ(note->text(), "Feature Guide will remain available in Quorrel\u2019s tray menu.");
+  EXPECT_EQ(note->text(), "Feature Guide will remain available in the Quorrel tray menu.");
   guideButton(window, "feature-guide.finish")->click();
   EXPECT_EQ(finished, 1);
 }
