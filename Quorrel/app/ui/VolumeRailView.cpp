@@ -83,7 +83,9 @@ class VolumeRailEntryButton final : public QAbstractButton {
     font.setPixelSize(labelPixels);
     font.setWeight(entry_.isActive ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
-    painter.setPen(entry_.isActive ? railAccent(colors) : ViewerWindowColors::secondaryForeground(colors));
+    painter.setPen(entry_.isActive           ? railAccent(colors)
+                   : entry_.isWatchFatigued() ? ViewerWindowColors::orange(dark)
+                                              : ViewerWindowColors::secondaryForeground(colors));
     drawLabel(painter, QRectF(face.left(), iconBox.bottom() + 2, face.width(), labelHeight));
   }
 

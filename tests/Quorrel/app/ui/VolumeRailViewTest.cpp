@@ -109,18 +109,22 @@ TEST_F(VolumeRailViewTest, CollapsingIsStoredAndReachesEveryRail) {
   EXPECT_FALSE(rail("/")->isExpanded()) << "a new window's rail starts collapsed";
 }
 
-TEST_F(VolumeRailViewTest, AFatiguedEntryCarriesAnOrangeBadge) {
+TEST_F(VolumeRailViewTest, AFatiguedEntryCarriesAnOrangeBadgeAndAnOrangeName) {
   host->fatigued = {"/media/Backup"};
   const auto view = rail("/");
   const QImage face = entries(*view)[1]->grab().toImage();
-  int orange = 0;
-  for (int y = 0; y < 16; ++y) {
-    for (int x = face.width() / 2; x < face.width(); ++x) {
-      const QColor pixel = face.pixelColor(x, y);
-      orange += pixel.red() > 150 && pixel.green() < 140 && pixel.blue() < 90 ? 1 : 0;
+  const auto orangeIn = [&face](int top, int bottom, int left) {
+    int orange = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < face.width(); ++x) {
+        const QColor pixel = face.pixelColor(x, y);
+        orange += pixel.red() > 150 && pixel.green() < 140 && pixel.blue() < 90 ? 1 : 0;
+      }
     }
-  }
-  EXPECT_GT(orange, 4);
+    return orange;
+  };
+  EXPECT_GT(orangeIn(0, 16, face.width() / 2), 4) << "the badge";
+  EXPECT_GT(orangeIn(face.height() * 7 / 10, face.height(), 0), 4) << "the name under the icon";
 }
 
 TEST_F(VolumeRailViewTest, ThePaletteStoresTheFirstPastedCharacterAndIgnoresWhitespace) {
