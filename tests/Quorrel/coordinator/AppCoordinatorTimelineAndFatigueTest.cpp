@@ -123,6 +123,11 @@ TEST_F(AppCoordinatorFatigueTest, OnlyWatchingRootsTireAndTheSettingSilencesTheW
   queue.drain();
   EXPECT_TRUE(coordinator->isWatchFatigued("/quiet"));
   EXPECT_TRUE(notifier->posted.empty());
+  // A silenced warning is not remembered: once the setting is back on, the next count posts it.
+  services.defaults->set(settings::watchFatigueWarningEnabled.key, DefaultsValue(true));
+  quiet.fullRescanSink(6);
+  queue.drain();
+  EXPECT_EQ(notifier->posted.size(), 1u);
 
   FakeVolumeActor& degraded = watch("/degraded");
   degraded.snapshot.scanStatus.degradationReason = "events lost";
