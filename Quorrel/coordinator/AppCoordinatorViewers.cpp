@@ -1,23 +1,16 @@
-#include <unistd.h>
-
 #include <array>
 #include <utility>
 
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
+#include "platform/memory/ProcessFootprintReader.h"
 
 namespace quorrel {
 namespace {
 
 // Where the footprint of a runtime sample comes from.
 constexpr std::string_view footprintMeasurement = "linux.proc_self_status.rss_anon_shmem_swap";
-
-std::uint64_t installedPhysicalMemoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
-}
 
 double unixSeconds(Timestamp at) {
   return std::chrono::duration<double>(at.time_since_epoch()).count();
@@ -117,7 +110,7 @@ std::optional<CLIViewerRuntimeSample> AppCoordinator::cliViewerRuntimeSample(con
   if (const std::optional<ProcessMemorySnapshot> memory = services_.memoryReader ? services_.memoryReader() : std::nullopt) {
     sample.processPhysicalFootprintBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(memory->usedBytes, 0));
   }
-  sample.installedPhysicalMemoryBytes = installedPhysicalMemoryBytes();
+  sample.installedPhysicalMemoryBytes = ProcessFootprintReader::installedMemoryBytes();
   return sample;
 }
 
