@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <limits>
 #include <string>
@@ -84,6 +85,7 @@ struct ScanMemoryGovernorFixture : ::testing::Test {
   int switchAsked = 0;
   std::optional<ProcessMemorySnapshot> reading = ProcessMemorySnapshot{kGovernorTestGiB, 8 * kGovernorTestGiB};
   std::vector<ScanMemoryReliefTrigger::Kind> reliefs;
+  std::atomic<MemoryPressureLevel> pressure = MemoryPressureLevel::normal;
   std::shared_ptr<ScanMemoryGovernor> governor = ScanMemoryGovernor::make(
       clock, mainQueue,
       {.automaticReleaseEnabled = [this] { return ++switchAsked, releaseEnabled; },
@@ -93,7 +95,13 @@ struct ScanMemoryGovernorFixture : ::testing::Test {
              reliefs.push_back(trigger.kind);
              return true;
            }},
-      [] { return MemoryPressureLevel::normal; });
+      [this] { return pressure.load(); });
+
+  // Moves the clock on and runs what its timers posted to the main queue.
+  void advance(Clock::Duration by) {
+    clock.advance(by);
+    mainQueue.drain();
+  }
 };
 
 TEST_F(ScanMemoryGovernorFixture, ChecksAtMostOncePerMinuteAndRelievesFromTheThresholdOn) {
@@ -134,6 +142,26 @@ TEST_F(ScanMemoryGovernorFixture, WithReleaseOffChecksStillCountButNothingIsRele
   governor->handlePressure(MemoryPressureLevel::warning);
   EXPECT_EQ(reliefs, std::vector{ScanMemoryReliefTrigger::Kind::memoryPressureWarning})
       << "pressure acts without a reading";
+}
+
+TEST_F(ScanMemoryGovernorFixture, StartedItChecksEachMinuteAndAnswersPressureUntilStopped) {
+  reading->usedBytes = 2 * kGovernorTestGiB;
+  governor->start();
+  governor->start();
+  advance(59s);
+  EXPECT_TRUE(reliefs.empty()) << "the first check comes a minute after the start";
+  advance(1s);
+  EXPECT_EQ(reliefs, std::vector{ScanMemoryReliefTrigger::Kind::highMemory}) << "one check, though started twice";
+  pressure = MemoryPressureLevel::critical;
+  advance(MemoryPressureMonitor::pollInterval);
+  EXPECT_EQ(reliefs.back(), ScanMemoryReliefTrigger::Kind::memoryPressureCritical);
+  const std::size_t before = reliefs.size();
+  governor->stop();
+  pressure = MemoryPressureLevel::normal;
+  advance(10min);
+  pressure = MemoryPressureLevel::critical;
+  advance(10min);
+  EXPECT_EQ(reliefs.size(), before) << "a stopped governor neither checks nor hears the pressure";
 }
 
 }  // namespace
