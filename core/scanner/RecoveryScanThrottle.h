@@ -30,9 +30,10 @@ class RecoveryScanThrottle {
   virtual Clock::Duration nextDelay() = 0;
 
   const Sleeper sleeper;
-  // The processor time of the paced scans' own threads (walkers, producer, consumer), counted
-  // there: the throttle yields to the rest of the machine's and the app's work, not to the work
-  // it paces, which on several walkers alone keeps more than a core busy.
+  // The processor time of the paced scans' own threads (walkers, producer, consumer), of the
+  // volumes' other background work (the owner passes after a scan) and of what either hands to the
+  // compute threads, counted there: the throttle yields to the rest of the machine's and the app's
+  // work, not to the work it paces, which on several walkers alone keeps more than a core busy.
   const std::shared_ptr<ThreadCPUTally> pacedWork;
 };
 

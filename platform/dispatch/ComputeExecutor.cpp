@@ -3,6 +3,7 @@
 #include "platform/dispatch/UsableCoreCount.h"
 #include "platform/invariant/Invariant.h"
 #include "platform/heap/HeapArenas.h"
+#include "platform/load/ThreadCPUTally.h"
 
 #include <algorithm>
 #include <atomic>
@@ -135,6 +136,12 @@ ComputeExecutor::~ComputeExecutor() {
 
 void ComputeExecutor::post(Task task) {
   requireInvariant(static_cast<bool>(task), "an empty task was posted to the compute executor");
+  if (std::shared_ptr<ThreadCPUTally> tally = ThreadCPUTally::counting()) {
+    task = [tally = std::move(tally), task = std::move(task)]() mutable {
+      const ThreadCPUTally::Scope counted(tally.get());
+      task();
+    };
+  }
   std::lock_guard lock(state_->mutex);
   state_->work.push_back(std::move(task));
   if (state_->idleThreads >= state_->work.size() || state_->threads.size() >= state_->threadLimit) {

@@ -26,6 +26,7 @@ class ComputeExecutor final : public Executor {
   ComputeExecutor(const ComputeExecutor&) = delete;
   ComputeExecutor& operator=(const ComputeExecutor&) = delete;
 
+  // Work posted by a thread that counts for a shared ThreadCPUTally counts there as well.
   void post(Task task) override;
 
   // Runs `work(index)` for every index below `count` and returns once all have run: on the calling

@@ -1,5 +1,6 @@
 #include "platform/load/SystemLoadReadings.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -80,32 +81,9 @@ std::optional<ZoneReading> readZone(const std::filesystem::path& zone) {
   return reading;
 }
 
-}  // namespace
-}  // namespace load_detail
-
-std::optional<double> SystemLoadReadings::processCPUSeconds() {
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) {
-    return std::nullopt;
-  }
-  auto seconds = [](const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-std::optional<HostCPUTicks> SystemLoadReadings::hostCPUTicks(const std::string& procStatPath) {
-  const std::optional<std::string> line = load_detail::firstLine(procStatPath);
-  if (!line) {
-    return std::nullopt;
-  }
-  std::istringstream fields(*line);
-  std::string label;
-  fields >> label;
-  if (label != "cpu") {
-    return std::nullopt;
-  }
-  // user nice system idle iowait irq softirq; later columns (steal, guest) are optional.
+// The ticks of one "cpu" or "cpuN" line after its label: user nice system idle iowait irq
+// softirq, later columns (steal, guest) optional.
+std::optional<HostCPUTicks> parseTicks(std::istringstream& fields) {
   std::vector<std::uint64_t> values;
   std::uint64_t value = 0;
   while (values.size() < 7 && fields >> value) {
@@ -120,6 +98,77 @@ std::optional<HostCPUTicks> SystemLoadReadings::hostCPUTicks(const std::string& 
                       .system = cut(values[2] + values[5] + values[6]),
                       .idle = cut(values[3] + values[4]),
                       .nice = cut(values[1])};
+}
+
+void addTicks(HostCPUTicks& sum, const HostCPUTicks& more) {
+  sum.user += more.user;
+  sum.system += more.system;
+  sum.idle += more.idle;
+  sum.nice += more.nice;
+}
+
+}  // namespace
+}  // namespace load_detail
+
+std::optional<double> SystemLoadReadings::processCPUSeconds() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) {
+    return std::nullopt;
+  }
+  auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::optional<std::vector<int>> SystemLoadReadings::runnableCPUs() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0 || online <= 0 || CPU_COUNT(&set) >= online) {
+    return std::nullopt;
+  }
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) {
+      cpus.push_back(cpu);
+    }
+  }
+  return cpus;
+}
+
+std::optional<HostCPUTicks> SystemLoadReadings::hostCPUTicks(const std::string& procStatPath,
+                                                             const std::optional<std::vector<int>>& cpus) {
+  std::ifstream in(procStatPath);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    return std::nullopt;
+  }
+  std::istringstream aggregateFields(line);
+  std::string label;
+  aggregateFields >> label;
+  if (label != "cpu") {
+    return std::nullopt;
+  }
+  const std::optional<HostCPUTicks> aggregate = load_detail::parseTicks(aggregateFields);
+  if (!aggregate || !cpus) {
+    return aggregate;
+  }
+  HostCPUTicks sum;
+  bool found = false;
+  while (std::getline(in, line) && line.starts_with("cpu")) {
+    int cpu = -1;
+    const auto [end, error] = std::from_chars(line.data() + 3, line.data() + line.size(), cpu);
+    if (error != std::errc() || std::ranges::find(*cpus, cpu) == cpus->end()) {
+      continue;
+    }
+    std::istringstream fields(std::string(end, static_cast<const char*>(line.data() + line.size())));
+    if (const std::optional<HostCPUTicks> ticks = load_detail::parseTicks(fields)) {
+      load_detail::addTicks(sum, *ticks);
+      found = true;
+    }
+  }
+  return found ? sum : aggregate;
 }
 
 double SystemLoadReadings::hostTicksPerSecond() {

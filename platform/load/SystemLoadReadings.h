@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorrel {
 
@@ -28,8 +29,15 @@ class SystemLoadReadings {
   // User plus system CPU time of this process, in seconds (getrusage).
   static std::optional<double> processCPUSeconds();
 
-  // The aggregate "cpu" line of /proc/stat; iowait counts as idle, irq and softirq as system.
-  static std::optional<HostCPUTicks> hostCPUTicks(const std::string& procStatPath = "/proc/stat");
+  // The processors this process may run on, when its affinity leaves out some online ones;
+  // absent when it may run on all of them or the affinity cannot be read.
+  static std::optional<std::vector<int>> runnableCPUs();
+
+  // The aggregate "cpu" line of /proc/stat, or, given `cpus`, the sum of their own "cpuN" lines
+  // (the aggregate line when none of them is listed); iowait counts as idle, irq and softirq as
+  // system.
+  static std::optional<HostCPUTicks> hostCPUTicks(const std::string& procStatPath = "/proc/stat",
+                                                  const std::optional<std::vector<int>>& cpus = std::nullopt);
   // The ticks those counters add per second of one processor's time.
   static double hostTicksPerSecond();
 

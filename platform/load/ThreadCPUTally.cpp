@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorrel {
 namespace {
@@ -16,10 +17,13 @@ double clockSeconds(clockid_t clock) {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+thread_local ThreadCPUTally* countedFor = nullptr;
+
 }  // namespace
 
 ThreadCPUTally::Scope::Scope(ThreadCPUTally* tally) noexcept : tally_(tally) {
-  if (!tally_) {
+  if (!tally_ || tally_ == countedFor) {
+    tally_ = nullptr;
     return;
   }
   clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
@@ -33,18 +37,24 @@ ThreadCPUTally::Scope::Scope(ThreadCPUTally* tally) noexcept : tally_(tally) {
   const std::scoped_lock lock(tally_->mutex_);
   id_ = tally_->nextID_++;
   tally_->open_.push_back({.id = id_, .clock = clock, .startSeconds = start});
+  enclosing_ = std::exchange(countedFor, tally_);
 }
 
 ThreadCPUTally::Scope::~Scope() {
   if (!tally_) {
     return;
   }
+  countedFor = enclosing_;
   const double end = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
   const std::scoped_lock lock(tally_->mutex_);
   auto open = std::ranges::find(tally_->open_, id_, &OpenScope::id);
   tally_->closedSeconds_ += std::max(end - open->startSeconds, 0.0);
   *open = tally_->open_.back();
   tally_->open_.pop_back();
+}
+
+std::shared_ptr<ThreadCPUTally> ThreadCPUTally::counting() {
+  return countedFor ? countedFor->weak_from_this().lock() : nullptr;
 }
 
 double ThreadCPUTally::seconds() const {

@@ -213,6 +213,10 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
   if (generation != ownerPassGeneration_ || isShuttingDown_) {
     return;  // a newer run or a cancellation owns the running flag
   }
+  // Background work of the volume's own, like a recovery's walk: the recovery throttle leaves it
+  // out of the app's load it yields to.
+  const std::shared_ptr<RecoveryScanThrottle> throttle = recoveryScanThrottle();
+  const ThreadCPUTally::Scope counted(throttle->pacedWork.get());
   if (nextCandidate >= candidates->size()) {
     ownerCompactionRunning_ = false;
     return;
@@ -250,6 +254,10 @@ void VolumeActor::runOwnerNaming(std::uint64_t generation) {
   if (generation != ownerPassGeneration_ || isShuttingDown_) {
     return;  // a newer pass or a cancellation owns the running flag
   }
+  // Background work of the volume's own, like a recovery's walk: the recovery throttle leaves it
+  // out of the app's load it yields to.
+  const std::shared_ptr<RecoveryScanThrottle> throttle = recoveryScanThrottle();
+  const ThreadCPUTally::Scope counted(throttle->pacedWork.get());
   // A scan or recovery that replaced the ledger since took the walk with the one it replaced.
   const bool more = identities_.nameOwners(hooks_.ownerNamingBatchItems.value_or(kOwnerNamingBatchItems));
   if (hooks_.ownerNamingBatchDone) {

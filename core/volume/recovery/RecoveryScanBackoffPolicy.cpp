@@ -57,8 +57,10 @@ int thermalLevel(RecoveryScanThermalPressure pressure) {
 RecoveryScanResourceCounters RecoveryScanResourceCounters::current(const ThreadCPUTally& pacedScans) {
   // The paced work first: read after the process's time, it could exceed what that holds of it.
   const double paced = pacedScans.seconds();
+  // Only the processors the recovery could take from others count: work pinned elsewhere never
+  // competes with it.
   return {.processCPUSeconds = SystemLoadReadings::processCPUSeconds(),
-          .hostCPUTicks = SystemLoadReadings::hostCPUTicks(),
+          .hostCPUTicks = SystemLoadReadings::hostCPUTicks("/proc/stat", SystemLoadReadings::runnableCPUs()),
           .thermalPressure = backoff_detail::pressureOf(SystemLoadReadings::thermalState()),
           .isLowPowerModeEnabled = SystemLoadReadings::isLowPowerModeEnabled(),
           .pacedScanCPUSeconds = paced};

@@ -15,7 +15,7 @@ enum class RecoveryScanThermalPressure : std::uint8_t { nominal, fair, serious, 
 // One sample of the signals the recovery throttle weighs; absent loads are unreadable ones.
 struct RecoveryScanResourceCounters {
   std::optional<double> processCPUSeconds = std::nullopt;
-  std::optional<HostCPUTicks> hostCPUTicks = std::nullopt;
+  std::optional<HostCPUTicks> hostCPUTicks = std::nullopt;  // of the processors the process may run on
   RecoveryScanThermalPressure thermalPressure = RecoveryScanThermalPressure::nominal;
   bool isLowPowerModeEnabled = false;
   // What the paced scans' own threads took of the processor time so far: left out of both loads.

@@ -15,10 +15,11 @@ namespace quorrel {
 // and both kinds of recovery, so pressure learned by one recovery carries over to the next;
 // a pause of `idleResetInterval` between requests forgets it.
 //
-// Both loads leave out the processor time of the scans it paces (`pacedWork`): the thresholds
-// judge the rest of the app's work and the rest of the machine's. A recovery walks on several
-// threads, so counted in, its own walk alone would hold it at a 250 ms pause per batch on an
-// idle machine, and at 500 ms wherever its walkers fill every core.
+// Both loads leave out the processor time of the scans it paces and the volumes' other background
+// work (`pacedWork`): the thresholds judge the rest of the app's work and the rest of the
+// machine's. A recovery walks on several threads, so counted in, its own walk alone would hold it
+// at a 250 ms pause per batch on an idle machine, and at 500 ms wherever its walkers fill every
+// core. The host's load is that of the processors the process may run on.
 class SampledRecoveryScanThrottle final : public RecoveryScanThrottle {
  public:
   // Takes one sample; given the tally of the paced scans' own work.

@@ -1,6 +1,8 @@
 #include "platform/load/SystemLoadReadings.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include "tests/TestDataDirectory.h"
 
@@ -26,6 +28,36 @@ TEST(SystemLoadReadingsTest, HostTicksComeFromTheAggregateLineCutTo32Bits) {
   EXPECT_TRUE(SystemLoadReadings::hostCPUTicks("/proc/stat").has_value());
   for (const char* absent : {"proc-stat-short", "proc-stat-no-aggregate", "proc-stat-garbled", "missing"}) {
     EXPECT_FALSE(SystemLoadReadings::hostCPUTicks(loadFixture(absent)).has_value()) << absent;
+  }
+}
+
+TEST(SystemLoadReadingsTest, HostTicksOfSomeProcessorsAddUpTheirOwnLines) {
+  const std::string stat = loadFixture("proc-stat-cpus");
+  EXPECT_EQ(SystemLoadReadings::hostCPUTicks(stat, std::vector<int>{0, 1}),
+            (HostCPUTicks{.user = 300, .system = 310, .idle = 3050, .nice = 30}));
+  // None of them listed (or their lines past the processors' block): the whole machine's.
+  EXPECT_EQ(SystemLoadReadings::hostCPUTicks(stat, std::vector<int>{7}),
+            (HostCPUTicks{.user = 1000, .system = 1000, .idle = 10000, .nice = 100}));
+  EXPECT_EQ(SystemLoadReadings::hostCPUTicks(stat, std::vector<int>{}), SystemLoadReadings::hostCPUTicks(stat));
+}
+
+TEST(SystemLoadReadingsTest, RunnableProcessorsFollowTheAffinity) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &original)) {
+    ++first;
+  }
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  const std::optional<std::vector<int>> pinned = SystemLoadReadings::runnableCPUs();
+  sched_setaffinity(0, sizeof(original), &original);
+  if (sysconf(_SC_NPROCESSORS_ONLN) > 1) {
+    EXPECT_EQ(pinned, std::vector<int>{first});
+  } else {
+    EXPECT_EQ(pinned, std::nullopt);  // one processor: it may run on all of them
   }
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <thread>
+
+#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 namespace {
@@ -51,6 +54,38 @@ TEST(ThreadCPUTallyTest, CountsOnlyTheThreadsInsideAScopeWhileTheyWork) {
   const double closed = tally.seconds();
   EXPECT_GE(closed, whileOpen);
   EXPECT_LT(closed, whileOpen + 0.02);
+}
+
+// A scope opened again for the tally the thread counts for already counts its time once; work the
+// thread posts to the compute threads counts too, while work posted from elsewhere does not.
+TEST(ThreadCPUTallyTest, NestedScopesCountOnceAndPostedComputeWorkCountsWhereItsPosterDoes) {
+  auto tally = std::make_shared<ThreadCPUTally>();
+  ComputeExecutor executor(1);
+  std::promise<void> counted;
+  std::promise<void> uncounted;
+  {
+    const ThreadCPUTally::Scope outer(tally.get());
+    {
+      const ThreadCPUTally::Scope inner(tally.get());
+      EXPECT_EQ(ThreadCPUTally::counting(), tally);
+      burnProcessorTime(0.05);
+    }
+    EXPECT_EQ(ThreadCPUTally::counting(), tally);
+    executor.post([&] {
+      burnProcessorTime(0.05);
+      counted.set_value();
+    });
+    counted.get_future().wait();
+  }
+  EXPECT_EQ(ThreadCPUTally::counting(), nullptr);
+  executor.post([&] {
+    burnProcessorTime(0.05);
+    uncounted.set_value();
+  });
+  uncounted.get_future().wait();
+  executor.waitUntilIdle();
+  EXPECT_GE(tally->seconds(), 0.1);
+  EXPECT_LT(tally->seconds(), 0.14);
 }
 
 }  // namespace
