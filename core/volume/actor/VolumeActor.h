@@ -380,7 +380,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void cancelOwnerPasses();
   void runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
                           std::size_t nextCandidate);
-  // A watched scan is complete: its single-link files' owners get their names, in batches.
+  // A watched scan or recovery is complete: its single-link files' owners get their names, in
+  // batches.
   void scheduleOwnerNaming();
   void runOwnerNaming(std::uint64_t generation);
   void compactOwner(const HardlinkID& identity);

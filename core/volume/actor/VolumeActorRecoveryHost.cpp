@@ -182,6 +182,9 @@ void VolumeActor::RecoveryHost::installTree(ScanBuilder::FinalizedTree tree, Vol
   if (!actor.isShuttingDown_) {
     actor.broadcast(completesInitialScan ? IndexUpdate::Kind::scanComplete : IndexUpdate::Kind::targetedRescan,
                     std::nullopt, {actor.configuration_.rootPath});
+    if (watchesLive()) {
+      actor.scheduleOwnerNaming();
+    }
   }
 }
 

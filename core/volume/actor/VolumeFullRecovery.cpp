@@ -183,8 +183,9 @@ bool VolumeFullRecovery::handleEvent(Run& run, ScanEvent& event) {
   }
   if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
     coverage_.recordFullRecoveryRecords(*records);
-    if (!run.identities.admitScanRecords(*records, *run.builder, !host_.watchesLive(),
-                                         [](const ScanRecord&) { return false; })) {
+    // Single-link files' owners keep no name while the tree is rebuilt, as in an initial scan: a
+    // watched volume names them once the tree is installed, off the recovery's serial path.
+    if (!run.identities.admitScanRecords(*records, *run.builder, true, [](const ScanRecord&) { return false; })) {
       run.inconsistent = true;
     }
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "core/volume/actor/VolumeActor.h"
+#include "core/volume/recovery/SampledRecoveryScanThrottle.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/ScriptedFileEventStreams.h"
+#include "platform/load/ThreadCPUTally.h"
 #include "tests/core/volume/actor/ScriptedWatch.h"
 #include "tests/core/volume/actor/VolumeActorTestSupport.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -402,30 +404,48 @@ TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
   watch.actor->waitForFullRescan().get();
 }
 
-TEST(VolumeActorWatchTest, AWatchedScanNamesItsFilesAfterwardsSoALinkMadeLaterCountsOnceWithoutARecovery) {
-  std::atomic<int> batches = 0;
-  VolumeActorTestHooks hooks;
-  hooks.ownerNamingBatchItems = 4;
-  hooks.ownerNamingBatchDone = [&] { batches += 1; };
-  ScriptedWatch watch(VolumeTier::liveLocal, hooks);
-  writeSingleLinkFiles(watch.root);
-  testing::makeDirectory(watch.root / "folder");
-  const std::string inner = watch.root.writeFile("folder/inner", std::string(30000, 'i'));
-  watch.start();
-  ASSERT_TRUE(eventually([&] { return !watch.actor->identityBookkeeping().get().namingRunning; }));
-  const auto named = watch.actor->identityBookkeeping().get();
-  EXPECT_EQ(batches.load(), 3) << "twelve items, four at a time";
-  EXPECT_EQ(named.ownerCount, 11u);
-  EXPECT_EQ(named.compactedOwnerCount, 0);
-  EXPECT_EQ(named.localLeafReferenceCount, 11);
+// A watched scan, and a full recovery of one, build the tree with nameless owners and name them
+// once the tree is in: background work of the volume's own, which the recovery throttle does not
+// yield to.
+TEST(VolumeActorWatchTest, AWatchedScanOrRecoveryNamesItsFilesAfterwardsSoALinkMadeLaterCountsOnceWithoutARecovery) {
+  for (const bool recovers : {false, true}) {
+    SCOPED_TRACE(recovers ? "after a full recovery" : "after the scan");
+    std::atomic<int> batches = 0;
+    std::atomic<bool> countedAsOwnWork = true;
+    VolumeActorTestHooks hooks;
+    hooks.ownerNamingBatchItems = 4;
+    hooks.ownerNamingBatchDone = [&] {
+      batches += 1;
+      countedAsOwnWork =
+          countedAsOwnWork && ThreadCPUTally::counting() == SampledRecoveryScanThrottle::shared()->pacedWork;
+    };
+    ScriptedWatch watch(VolumeTier::liveLocal, hooks);
+    writeSingleLinkFiles(watch.root);
+    testing::makeDirectory(watch.root / "folder");
+    const std::string inner = watch.root.writeFile("folder/inner", std::string(30000, 'i'));
+    watch.start();
+    ASSERT_TRUE(eventually([&] { return !watch.actor->identityBookkeeping().get().namingRunning; }));
+    if (recovers) {
+      batches = 0;
+      watch.actor->simulateWatchEventLoss().get();
+      watch.actor->waitForFullRescan().get();
+      ASSERT_TRUE(eventually([&] { return !watch.actor->identityBookkeeping().get().namingRunning; }));
+    }
+    const auto named = watch.actor->identityBookkeeping().get();
+    EXPECT_EQ(batches.load(), 3) << "twelve items, four at a time";
+    EXPECT_TRUE(countedAsOwnWork.load());
+    EXPECT_EQ(named.ownerCount, 11u);
+    EXPECT_EQ(named.compactedOwnerCount, 0);
+    EXPECT_EQ(named.localLeafReferenceCount, 11);
 
-  const std::int64_t total = watch.actor->publishedRoot().size();
-  ASSERT_EQ(link(inner.c_str(), (watch.root / "inner-again").c_str()), 0);
-  watch.deliver({event(watch.root / "inner-again", FileEventFlags::itemCreated)});
-  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan) << "the file's first name was known";
-  ASSERT_TRUE(watch.published("inner-again"));
-  EXPECT_EQ(watch.published("inner-again")->size(), 0);
-  EXPECT_EQ(watch.actor->publishedRoot().size(), total);
+    const std::int64_t total = watch.actor->publishedRoot().size();
+    ASSERT_EQ(link(inner.c_str(), (watch.root / "inner-again").c_str()), 0);
+    watch.deliver({event(watch.root / "inner-again", FileEventFlags::itemCreated)});
+    EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan) << "the file's first name was known";
+    ASSERT_TRUE(watch.published("inner-again"));
+    EXPECT_EQ(watch.published("inner-again")->size(), 0);
+    EXPECT_EQ(watch.actor->publishedRoot().size(), total);
+  }
 }
 
 // A watch whose liveness probes say how provoking their events answered.
