@@ -68,7 +68,8 @@ void appendScanStatusItems(std::vector<MenuItem>& items, const StatusMenuSource&
   }
   items.push_back(MenuItem::note("Status: " + statusText(*state)));
   if (const auto completeness = source.viewerCompleteness(rootURL)) {
-    const std::string help = completeness->summary();
+    // The chip's one-line help: visualisation, state, assessed subjects and what the state means.
+    const std::string help = completeness->accessibilityText();
     MenuItem evidence = MenuItem::note("Evidence: " + std::string(visualizationTitle(completeness->visualization)) +
                                            " \u2014 " + std::string(completenessStateTitle(completeness->state)),
                                        help);
@@ -172,7 +173,7 @@ MenuItem makeAuthorizationStatusSubmenu(const AuthorizedRootAuthorizationStatus&
                    "Ctrl+R"),
       status.authorizationID));
   items.push_back(withObject(MenuItem::actionItem("Forget Authorization", StatusMenuAction::forgetAuthorizationStatus), status.authorizationID));
-  return MenuItem::submenu(status.displayName, std::move(items));
+  return MenuItem::submenu(displayedName(status.displayName), std::move(items));
 }
 
 void appendAuthorizedSources(std::vector<MenuItem>& items, const StatusMenuSource& source) {
@@ -228,7 +229,8 @@ void appendOpenViewers(std::vector<MenuItem>& items, const StatusMenuSource& sou
   items.push_back(MenuItem::separator());
   items.push_back(MenuItem::header("Open Viewers"));
   for (const OpenViewerDescriptor& viewer : viewers) {
-    items.push_back(withObject(MenuItem::actionItem("Show " + viewer.rootPath, StatusMenuAction::showViewer), MenuRootPath{viewer.id}));
+    items.push_back(withObject(MenuItem::actionItem("Show " + displayedName(viewer.rootPath), StatusMenuAction::showViewer),
+                               MenuRootPath{viewer.id}));
   }
 }
 

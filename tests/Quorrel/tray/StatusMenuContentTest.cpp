@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/format/DisplayText.h"
 #include "tests/Quorrel/tray/FakeStatusMenuSource.h"
 #include "tests/TestDataDirectory.h"
 
@@ -141,6 +142,23 @@ TEST(StatusMenuContent, ScanActivitiesComeFromScanningHandlesOnly) {
   source.handleMap["/mnt/data"].scanActivity = VolumeScanActivity::fullRecovery;
   EXPECT_EQ(scanActivities(source.handleMap),
             (std::vector<MenuBarScanActivity>{{"Data", "/mnt/data", std::nullopt, 5, VolumeScanActivity::fullRecovery}}));
+}
+
+// A folder named with a line break or a direction override must not rearrange or split the menu.
+TEST(StatusMenuContent, NamesAPersonReadsAreShownThroughTheDisplayHelper) {
+  const std::string spoofed = "/srv/evil\u202Etxt.exe\nnext";
+  FakeStatusMenuSource source;
+  source.viewers = {{spoofed, spoofed}};
+  source.mode = DistributionMode::appStore;
+  source.statuses = {{Uuid{}, spoofed, AuthorizedRootResolutionState::replaced, {"grant:1"}}};
+  const MenuModel menu = buildStatusMenu(source, {});
+  const std::string shown = displayedName(spoofed);
+  ASSERT_NE(shown, spoofed);
+  EXPECT_NE(menu.item("Show " + shown), nullptr);
+  ASSERT_NE(menu.item(shown), nullptr);
+  EXPECT_EQ(menu.item(shown)->kind, MenuItem::Kind::submenu);
+  EXPECT_EQ(std::get<MenuRootPath>(menu.item("Show " + shown)->representedObject).path, spoofed)
+      << "the action keeps the exact bytes";
 }
 
 TEST(StatusMenuContent, ForgetScanMessageWarnsOnlyAWatchedRoot) {
