@@ -66,6 +66,7 @@ void StatusMenuController::observeSettings() {
 void StatusMenuController::menuWillOpen() {
   isMenuOpen_ = true;
   statusMenuSentAction_ = false;
+  needsContentRefresh_ = false;
   rebuild();
   dependencies_.commands.refreshHandleStatuses([weakSelf = weak_from_this()] {
     if (const auto self = weakSelf.lock()) {

@@ -41,6 +41,7 @@ void forEachShown(QMenu& menu, const std::vector<MenuItem>& items, const std::fu
 
 StatusItemController::StatusItemController(StatusItemEvents events) : events_(std::move(events)) {
   menu_.setObjectName(QStringLiteral("statusMenu"));
+  trayIcon_.setObjectName(QStringLiteral("quorrel.status-item"));
   menu_.setTitle(QStringLiteral("Quorrel"));
   QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] {
     if (events_.willOpen) events_.willOpen();
@@ -61,6 +62,10 @@ StatusItemController::StatusItemController(StatusItemEvents events) : events_(st
 void StatusItemController::setToolTip(const std::string& text) {
   trayIcon_.setToolTip(qtText(text));
   menu_.setAccessibleName(qtText(text));
+  // Only the words follow the scans; an item that lost its picture gets it back.
+  if (trayIcon_.icon().isNull()) {
+    trayIcon_.setIcon(icon_);
+  }
 }
 
 void StatusItemController::replaceMenuItems(const MenuModel& menu) {
@@ -120,7 +125,10 @@ std::optional<ScreenSpan> StatusItemController::frame() const {
   return ScreenSpan{static_cast<double>(geometry.left()), static_cast<double>(geometry.left() + geometry.width())};
 }
 
-void StatusItemController::setIcon(const QIcon& icon) { trayIcon_.setIcon(icon); }
+void StatusItemController::setIcon(const QIcon& icon) {
+  icon_ = icon;
+  trayIcon_.setIcon(icon);
+}
 
 QIcon StatusItemController::statusItemIcon(const std::string& resourceDirectory, const QIcon& fallback) {
   const QString file = qtText(resourceDirectory) + QStringLiteral("/MenuBarIcon.png");

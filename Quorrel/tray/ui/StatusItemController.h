@@ -31,6 +31,7 @@ class StatusItemController final : public StatusItemPort {
   StatusItemController(const StatusItemController&) = delete;
   StatusItemController& operator=(const StatusItemController&) = delete;
 
+  // The tool tip and the menu's accessible name: what scans, if anything.
   void setToolTip(const std::string& text) override;
   void replaceMenuItems(const MenuModel& menu) override;
   void applyItemStates(const MenuModel& menu) override;
@@ -51,6 +52,7 @@ class StatusItemController final : public StatusItemPort {
   StatusItemEvents events_;
   QMenu menu_;
   QSystemTrayIcon trayIcon_;
+  QIcon icon_;  // the item's picture, which never changes with the scans
 };
 
 }  // namespace quorrel

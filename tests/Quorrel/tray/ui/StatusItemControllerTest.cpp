@@ -55,6 +55,7 @@ TEST_F(StatusItemControllerTest, ShowsTheModelAndReportsAChoiceAtAnyDepthOnce) {
   const MenuModel model = nestedMenu();
   controller.replaceMenuItems(model);
   QMenu& menu = controller.menu();
+  EXPECT_EQ(controller.trayIcon().objectName(), QStringLiteral("quorrel.status-item"));
   ASSERT_EQ(menu.actions().size(), 5);
   EXPECT_FALSE(menu.actions()[2]->isEnabled()) << "a note is disabled";
   EXPECT_FALSE(menu.actions()[3]->isVisible());
