@@ -151,7 +151,7 @@ void AppDelegate::finishInitialSetup(const FeatureGuideCompletion& completion) {
     FirstScanLesson::arm(*environment_.defaults, markerExists);
   }
   if (environment_.featureGuideProgress) {
-    if (auto recorded = environment_.featureGuideProgress->recordInitialSetupFinished(); !recorded) {
+    if (auto recorded = environment_.featureGuideProgress->recordOptionalInitialRevisions(); !recorded) {
       DiagnosticsEventLog::record(DiagnosticsEvent::featureGuideProgressWriteFailed,
                                   DiagnosticsError::of(recorded.error()));
     }

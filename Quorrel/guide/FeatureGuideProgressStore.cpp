@@ -16,9 +16,6 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array legacyOnboardedTopics{FeatureGuideTopic::welcome, FeatureGuideTopic::scanAccess,
-                                           FeatureGuideTopic::volumeSelection};
-
 std::string topicID(FeatureGuideTopic topic) { return std::string(rawValue(topic)); }
 long long currentRevision(FeatureGuideTopic topic) { return featureGuideTopicText(topic).revision; }
 
@@ -157,7 +154,7 @@ std::expected<void, FileError> FeatureGuideProgressStore::markSeen(FeatureGuideT
   return write(progress);
 }
 
-std::expected<void, FileError> FeatureGuideProgressStore::recordInitialSetupFinished() const {
+std::expected<void, FileError> FeatureGuideProgressStore::recordOptionalInitialRevisions() const {
   FeatureGuideProgress progress = loadProgress();
   auto& optional = progress.optionalInitialRevisionByTopicID.emplace(
       progress.optionalInitialRevisionByTopicID.value_or(std::map<std::string, long long>{}));

@@ -62,7 +62,7 @@ class FeatureGuideProgressStore {
   std::expected<void, FileError> markSeen(FeatureGuideTopic topic) const;
   // After the initial setup: every topic it did not show stops counting as new at its current
   // revision (a higher stored value stays).
-  std::expected<void, FileError> recordInitialSetupFinished() const;
+  std::expected<void, FileError> recordOptionalInitialRevisions() const;
 
   FeatureGuideProgress loadProgress() const;
 

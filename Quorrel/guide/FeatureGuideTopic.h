@@ -78,5 +78,8 @@ std::vector<std::string> automationPrivacyDetails(bool includesCLI, bool include
 // The two topics of the first-run initial setup, in order.
 inline constexpr std::array<FeatureGuideTopic, 2> initialSetupTopics{FeatureGuideTopic::scanAccess,
                                                                      FeatureGuideTopic::automationPrivacy};
+// The topics a user who has only the older onboarded marker has seen: the first guide's.
+inline constexpr std::array<FeatureGuideTopic, 3> legacyOnboardedTopics{
+    FeatureGuideTopic::welcome, FeatureGuideTopic::scanAccess, FeatureGuideTopic::volumeSelection};
 
 }  // namespace quorrel

@@ -52,7 +52,7 @@ TEST(FeatureGuideProgressStore, LegacyMarkerCountsTheFirstGuidesTopicsAsSeen) {
 TEST(FeatureGuideProgressStore, InitialSetupLeavesOnlyItsOwnTopicsPending) {
   testing::TemporaryDirectory folder;
   const FeatureGuideProgressStore store(folder.path());
-  ASSERT_TRUE(store.recordInitialSetupFinished());
+  ASSERT_TRUE(store.recordOptionalInitialRevisions());
   EXPECT_EQ(store.pendingTopics(everyTopic()), (Topics{scanAccess, automationPrivacy}));
   const auto optional = storedFile(folder.path())["optionalInitialRevisionByTopicID"];
   EXPECT_EQ(optional.size(), 9U);
@@ -89,7 +89,7 @@ TEST(FeatureGuideProgressStore, WriteFailuresAreReportedAndChangeNothing) {
   const std::string blocked = folder.writeFile("not-a-folder");
   EXPECT_FALSE(FeatureGuideProgressStore(blocked).markSeen(welcome));
   const FeatureGuideProgressStore withoutFolder(std::nullopt);
-  EXPECT_FALSE(withoutFolder.recordInitialSetupFinished());
+  EXPECT_FALSE(withoutFolder.recordOptionalInitialRevisions());
   EXPECT_EQ(withoutFolder.pendingTopics(everyTopic()), everyTopic());
 }
 
