@@ -257,14 +257,8 @@ std::unique_ptr<StatusMenuPresence> AppComposition::makeStatusMenu(StatusMenuAct
   };
   return std::make_unique<TrayStatusMenu>(std::move(actions), services_->coordinator(), std::move(hooks), mainQueue_,
                                           [this] {
-                                            const auto pending = trayFeatureGuideProgress_
-                                                                     ? trayFeatureGuideProgress_
-                                                                           ->pendingTopics(allCases<FeatureGuideTopic>())
-                                                                           .size()
-                                                                     : 0;
-                                            return FeatureGuideMenuPresentation::make(
-                                                pending, SettingsStore::read(*PreferenceSession::defaults(),
-                                                                             settings::featureGuideHideUntilNewFeatures));
+                                            return featureGuideMenuPresentation(*trayFeatureGuideProgress_,
+                                                                                *PreferenceSession::defaults());
                                           });
 }
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "platform/fs/AtomicFileWrite.h"
 #include "platform/fs/CreateDirectories.h"
 #include "platform/fs/FilePath.h"
@@ -188,6 +190,12 @@ std::expected<void, FileError> FeatureGuideProgressStore::write(const FeatureGui
   }
   center_->post(std::string(didChangeNotification));
   return {};
+}
+
+FeatureGuideMenuPresentation featureGuideMenuPresentation(const FeatureGuideProgressStore& store,
+                                                          const UserDefaults& defaults) {
+  return FeatureGuideMenuPresentation::make(store.pendingTopics(allCases<FeatureGuideTopic>()).size(),
+                                            SettingsStore::read(defaults, settings::featureGuideHideUntilNewFeatures));
 }
 
 }  // namespace quorrel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Quorrel/guide/FeatureGuideTopic.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/fs/FileError.h"
 #include "platform/notifications/NotificationCenter.h"
 
@@ -76,5 +77,10 @@ class FeatureGuideProgressStore {
   bool isPrivate_;
   NotificationCenter* center_;
 };
+
+// The status menu's Feature Guide entry now: every topic still new in `store`, and the user's
+// hide-until-new-features choice in `defaults` (absent: hide).
+FeatureGuideMenuPresentation featureGuideMenuPresentation(const FeatureGuideProgressStore& store,
+                                                          const UserDefaults& defaults);
 
 }  // namespace quorrel

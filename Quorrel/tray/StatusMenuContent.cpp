@@ -1,6 +1,7 @@
 #include "Quorrel/tray/StatusMenuContent.h"
 
 #include "Quorrel/coverageviews/CompletenessWording.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/preferences/VisualizationKind.h"
 #include "platform/format/DisplayText.h"
 #include "platform/text/CountedNoun.h"
@@ -269,6 +270,12 @@ void appendFixedItems(std::vector<MenuItem>& items, const StatusMenuSource& sour
 }
 
 }  // namespace
+
+StatusMenuSettings StatusMenuSettings::read(const UserDefaults& defaults, FeatureGuideMenuPresentation featureGuide) {
+  return {.readOnlyMode = SettingsStore::safeModeEnabled(defaults),
+          .refreshRate = RefreshRateMenuSettings::read(defaults),
+          .featureGuide = std::move(featureGuide)};
+}
 
 MenuModel buildStatusMenu(const StatusMenuSource& source, const StatusMenuSettings& settings) {
   MenuModel menu{.title = "Quorrel", .items = {}};

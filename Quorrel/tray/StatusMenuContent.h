@@ -45,6 +45,9 @@ struct StatusMenuSettings {
   bool readOnlyMode = false;  // the stored "quorrel.safety.safeModeEnabled" itself
   RefreshRateMenuSettings refreshRate;
   FeatureGuideMenuPresentation featureGuide{true, "Feature Guide\u2026"};
+
+  // As the preference store holds them, beside the Feature Guide entry of the moment.
+  static StatusMenuSettings read(const UserDefaults& defaults, FeatureGuideMenuPresentation featureGuide);
 };
 
 // The whole status menu, from scratch: the scan commands, each scan source with its own submenu

@@ -103,12 +103,7 @@ void StatusMenuController::refreshMenuContent() {
 }
 
 void StatusMenuController::rebuild() {
-  const StatusMenuSettings settings{
-      .readOnlyMode = SettingsStore::safeModeEnabled(dependencies_.defaults),
-      .refreshRate = RefreshRateMenuSettings::read(dependencies_.defaults),
-      .featureGuide = featureGuide_,
-  };
-  menu_ = buildStatusMenu(dependencies_.source, settings);
+  menu_ = buildStatusMenu(dependencies_.source, StatusMenuSettings::read(dependencies_.defaults, featureGuide_));
   dependencies_.port.replaceMenuItems(menu_);
 }
 

@@ -2,9 +2,12 @@
 
 #include <QPixmap>
 
+#include "Quorrel/app/MainMenuModel.h"
+#include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/tray/StatusMenuContent.h"
 #include "Quorrel/tray/ui/StatusItemController.h"
 #include "Quorrel/viewer/PathDisplayName.h"
+#include "platform/bundle/BundleInfo.h"
 
 namespace quorrel {
 namespace {
@@ -47,8 +50,10 @@ struct ShotStatusMenuSource final : StatusMenuSource {
   std::optional<PrimaryVisualizationCompleteness> viewerCompleteness(const std::string&) const override {
     return std::nullopt;
   }
+  // What this build's update surface says, as the app's menu shows it.
   SoftwareUpdateSnapshot softwareUpdateSnapshot() const override {
-    return {SoftwareUpdateVisibility::omitted, std::nullopt};
+    return provisionalSoftwareUpdateSnapshot(distributionModeOf(BundleInfo::main()), BundleInfo::main(), nullptr,
+                                             false);
   }
 };
 
@@ -69,7 +74,11 @@ std::expected<QImage, std::string> renderStatusMenuShot(const ShotRequest& reque
     return std::unexpected("the status menu has no submenu \"" + request.state + "\" (try refresh-rate)");
   }
   const ShotStatusMenuSource source(request.configuration.scanRoot);
-  const MenuModel model = buildStatusMenu(source, StatusMenuSettings{});
+  // A new user's settings and Feature Guide, never the user's own.
+  const auto settings = UserDefaults::open("quorrel-ui-shot", {});
+  const MenuModel model = buildStatusMenu(
+      source, StatusMenuSettings::read(*settings, featureGuideMenuPresentation(FeatureGuideProgressStore(std::nullopt),
+                                                                               *settings)));
   StatusItemController controller({});
   controller.replaceMenuItems(model);
   QMenu* menu = &controller.menu();

@@ -131,6 +131,21 @@ TEST(FeatureGuideMenuPresentation, TitlesTheEntryByWhatIsNew) {
   EXPECT_EQ(Presentation::make(12, true), (Presentation{true, "What's New \u2014 12 Topics"}));
 }
 
+// The menu's entry: a new user hears of every topic; once all are seen it hides unless the user
+// asked to keep it.
+TEST(FeatureGuideMenuPresentation, ReadsTheStoreAndTheHideChoiceWhichIsOnWhenAbsent) {
+  testing::TemporaryDirectory folder;
+  const FeatureGuideProgressStore store(folder.path());
+  const auto defaults = UserDefaults::open("feature-guide-test", {});
+  EXPECT_EQ(featureGuideMenuPresentation(store, *defaults).title, "What's New \u2014 11 Topics");
+  for (const FeatureGuideTopic topic : everyTopic()) {
+    ASSERT_TRUE(store.markSeen(topic));
+  }
+  EXPECT_FALSE(featureGuideMenuPresentation(store, *defaults).isVisible);
+  defaults->set("quorrel.featureGuide.hideUntilNewFeatures", false);
+  EXPECT_EQ(featureGuideMenuPresentation(store, *defaults), (FeatureGuideMenuPresentation{true, "Feature Guide\u2026"}));
+}
+
 TEST(FeatureGuideTopic, IdentifiersDetailsAndPrivacyPoints) {
   EXPECT_EQ(fromRawValue<FeatureGuideTopic>("getting-started"), welcome);
   EXPECT_EQ(fromRawValue<FeatureGuideTopic>("welcome"), std::nullopt);
