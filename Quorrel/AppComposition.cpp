@@ -253,6 +253,11 @@ std::unique_ptr<StatusMenuPresence> AppComposition::makeStatusMenu(StatusMenuAct
       .confirmForgetScan = &askToForgetScan,
       .openSettings = [this](std::optional<SettingsSection> section) { trayPresenter_->openSettings(section); },
       .showFeedbackComposer = [this] { trayPresenter_->showFeedbackComposer(); },
+      .savePerformanceReport =
+          [this] {
+            savePerformanceReportAndTell(productDirectory(ProductDirectory::logs), mainQueue_,
+                                         isRunningUnderTestHarness());
+          },
       .quit = nullptr,
   };
   return std::make_unique<TrayStatusMenu>(std::move(actions), services_->coordinator(), std::move(hooks), mainQueue_,

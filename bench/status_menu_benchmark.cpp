@@ -110,6 +110,7 @@ struct IdleStatusMenuCommands final : StatusMenuCommands {
   void confirmForgetScan(const std::string&, std::function<void(bool)>) override {}
   void openSettings(std::optional<SettingsSection>) override {}
   void showFeedbackComposer() override {}
+  void savePerformanceReport() override {}
   void quit() override {}
 };
 

@@ -81,6 +81,9 @@ void CoordinatorStatusMenu::openSettings(std::optional<SettingsSection> section)
 void CoordinatorStatusMenu::showFeedbackComposer() {
   if (hooks_.showFeedbackComposer) hooks_.showFeedbackComposer();
 }
+void CoordinatorStatusMenu::savePerformanceReport() {
+  if (hooks_.savePerformanceReport) hooks_.savePerformanceReport();
+}
 void CoordinatorStatusMenu::quit() {
   if (hooks_.quit) hooks_.quit();
 }

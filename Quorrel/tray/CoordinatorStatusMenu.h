@@ -19,6 +19,7 @@ class CoordinatorStatusMenu final : public StatusMenuSource, public StatusMenuCo
     std::function<void(const std::string& message, std::function<void(bool)>)> confirmForgetScan;
     std::function<void(std::optional<SettingsSection>)> openSettings;
     std::function<void()> showFeedbackComposer;
+    std::function<void()> savePerformanceReport;
     std::function<void()> quit;
   };
 
@@ -54,6 +55,7 @@ class CoordinatorStatusMenu final : public StatusMenuSource, public StatusMenuCo
   void confirmForgetScan(const std::string& message, std::function<void(bool)> answered) override;
   void openSettings(std::optional<SettingsSection> section) override;
   void showFeedbackComposer() override;
+  void savePerformanceReport() override;
   void quit() override;
 
  private:

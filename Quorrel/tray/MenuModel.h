@@ -39,11 +39,12 @@ enum class StatusMenuAction {
   quit,
   setRefreshRate,
   toggleAdaptiveCadence,
+  savePerformanceReport,  // no item sends it
 };
 
 template <>
 struct RawValueNames<StatusMenuAction> {
-  static constexpr std::array<std::string_view, 26> names{
+  static constexpr std::array<std::string_view, 27> names{
       "none",
       "chooseScanLocation",
       "openSavedScan",
@@ -70,6 +71,7 @@ struct RawValueNames<StatusMenuAction> {
       "quit",
       "setRefreshRate",
       "toggleAdaptiveCadence",
+      "savePerformanceReport",
   };
 };
 

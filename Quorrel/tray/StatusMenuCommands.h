@@ -51,6 +51,8 @@ class StatusMenuCommands {
   virtual void openSettings(std::optional<SettingsSection> section) = 0;
   // The one feedback composer, in front.
   virtual void showFeedbackComposer() = 0;
+  // Writes a performance report into the logs folder and tells the user where it went.
+  virtual void savePerformanceReport() = 0;
   // The ordered termination.
   virtual void quit() = 0;
 };

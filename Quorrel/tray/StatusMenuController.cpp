@@ -184,6 +184,7 @@ void StatusMenuController::perform(StatusMenuAction action, const MenuRepresente
     case StatusMenuAction::sendFeedback: commands.showFeedbackComposer(); return;
     case StatusMenuAction::checkForUpdates: requestUpdateCheck(); return;
     case StatusMenuAction::quit: commands.quit(); return;
+    case StatusMenuAction::savePerformanceReport: commands.savePerformanceReport(); return;
     case StatusMenuAction::setRefreshRate: chooseRefreshRate(object); return;
     case StatusMenuAction::toggleAdaptiveCadence:
       toggleAdaptiveCadence(dependencies_.defaults, dependencies_.center);

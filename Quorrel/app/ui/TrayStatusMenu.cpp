@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/tray/PerformanceReport.h"
 #include "Quorrel/tray/ui/NotchDesktopNotifier.h"
+#include "core/scanner/ScanIOBroker.h"
 #include "platform/bundle/BundleInfo.h"
 
 namespace quorrel {
@@ -33,6 +35,22 @@ QIcon drawnAppIcon() {
   painter.setBrush(QColor(0x7f, 0xc8, 0x9b));
   painter.drawRect(QRectF(38, 36, 12, 14));
   return QIcon(pixmap);
+}
+
+// A report is a few kilobytes: a logs folder that takes longer is one the user must hear about.
+constexpr double kPerformanceReportDeadlineSeconds = 10;
+
+void presentPerformanceReportAlert(const std::string& message, const std::string& informativeText,
+                                   bool underTestHarness) {
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Quorrel"), QString::fromStdString(message),
+                              QMessageBox::Ok);
+  box->setInformativeText(QString::fromStdString(informativeText));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  if (!underTestHarness) {
+    box->raise();
+    box->activateWindow();
+  }
 }
 
 }  // namespace
@@ -99,6 +117,30 @@ void askToForgetScan(const std::string& message, std::function<void(bool)> answe
     answered(box->clickedButton() == forget);
   });
   box->open();
+}
+
+void savePerformanceReportAndTell(const std::optional<std::string>& folder, Executor& mainQueue,
+                                  bool underTestHarness) {
+  if (!folder) {
+    presentPerformanceReportAlert("Could not create log directory", "No folder for logs was found.", underTestHarness);
+    return;
+  }
+  // Held by its answer, which the broker posts by the deadline at the latest.
+  const auto broker =
+      std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(kPerformanceReportDeadlineSeconds), Clock::system());
+  broker->performThen(
+      {},
+      [folder = *folder, now = currentTimestamp()](const ScanIOControl&) {
+        return savePerformanceReport(folder, performanceReportSpanSource(), now);
+      },
+      mainQueue,
+      [broker, folder = *folder, underTestHarness](ScanIOResult<PerformanceReportOutcome> answer) {
+        const PerformanceReportOutcome outcome =
+            answer.hasValue() ? std::move(answer).value()
+                              : PerformanceReportOutcome{"Could not write performance report",
+                                                         folder + "\nThe logs folder did not answer in time."};
+        presentPerformanceReportAlert(outcome.message, outcome.informativeText, underTestHarness);
+      });
 }
 
 QIcon appIcon() {

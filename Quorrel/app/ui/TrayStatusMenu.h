@@ -34,6 +34,12 @@ class TrayStatusMenu final : public StatusMenuPresence {
 // "Forget this scan?" with `message`, "Forget Scan" first; `answered(true)` for it.
 void askToForgetScan(const std::string& message, std::function<void(bool)> answered);
 
+// Writes a performance report of the recorded spans into `logsFolder` (none: the user has no home
+// for logs), off the main queue and under a deadline, then says in an alert where it went or why
+// it could not be written.
+void savePerformanceReportAndTell(const std::optional<std::string>& logsFolder, Executor& mainQueue,
+                                  bool underTestHarness);
+
 // The tray icon: the application icon once it is set, else the installed theme icon of the app.
 QIcon appIcon();
 

@@ -63,6 +63,7 @@ struct RecordingCommands final : StatusMenuCommands {
     calls.push_back("openSettings " + (section ? std::string(rawValue(*section)) : std::string("(kept)")));
   }
   void showFeedbackComposer() override { calls.push_back("feedback"); }
+  void savePerformanceReport() override { calls.push_back("savePerformanceReport"); }
   void quit() override { calls.push_back("quit"); }
 
   Task pendingRefresh;
@@ -229,11 +230,12 @@ TEST_F(StatusMenuControllerTest, RoutesTheFixedCommands) {
   for (const char* title : {"About Quorrel", "Settings\u2026", "Send Feedback\u2026", "Quit Quorrel"}) {
     choose(*controller->currentMenu().item(title));
   }
+  controller->perform(StatusMenuAction::savePerformanceReport, {});  // sent by no item of the menu
   controller->requestUpdateCheck();
   center.post(std::string(settings_notifications::openMemoryTimelineRequested));
   queue.drain();
   EXPECT_EQ(commands.calls, (std::vector<std::string>{"openSettings about", "openSettings (kept)", "feedback", "quit",
-                                                      "checkForUpdates", "memoryTimeline"}));
+                                                      "savePerformanceReport", "checkForUpdates", "memoryTimeline"}));
 }
 
 TEST_F(StatusMenuControllerTest, TheUpdateItemFollowsTheUpdateSurfaceWithoutSwappingAnOpenMenu) {
