@@ -196,13 +196,17 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void releaseScan(const std::string& rootURL, const std::string& reason, bool keepsViewerOpen,
                    bool rootUnavailable);
   // A handle exists for the root: resumes Watch on a snapshot-tier runtime, else refreshes it.
-  bool resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanSource source, bool admissionGranted);
+  // `marksFailedResume`: a failure leaves the snapshot with the reason.
+  bool resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanSource source, bool admissionGranted,
+                                   bool marksFailedResume);
   // A viewer's own actor for the root: taken over with live updates on; false without one.
   bool resumeViewerScanOnStart(const VolumeInfo& volume, ScanSource source, bool admissionGranted);
   // Switches live updates back on for the root's admitted snapshot-tier actor, as a full-recovery
-  // attempt; answers whether they run. A failure leaves the snapshot with the reason.
+  // attempt; answers whether they run. With `marksFailedResume` a failure leaves the snapshot with
+  // the reason.
   void resumeAdmittedWatch(const VolumeInfo& volume, ScanSource source,
-                           const std::shared_ptr<CoordinatedVolumeActor>& actor, Reply<bool> resumed);
+                           const std::shared_ptr<CoordinatedVolumeActor>& actor, bool marksFailedResume,
+                           Reply<bool> resumed);
   // Brings the handle, and the root's viewer, up to the actor's current status; `done` follows,
   // so that an answer sent from it describes the root as it now stands.
   void refreshRootFromActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor,

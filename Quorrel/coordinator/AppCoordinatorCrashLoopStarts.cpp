@@ -170,7 +170,7 @@ void AppCoordinator::resumeCommandLineWatch(const VolumeInfo& volume,
           reply(CLIVolumeActionRejection::watchResumeUnavailable(rootPath, volume.rootURL));
           return;
         }
-        self->resumeAdmittedWatch(volume, ScanSource::commandLine, actor,
+        self->resumeAdmittedWatch(volume, ScanSource::commandLine, actor, true,
                                   [rootPath, rootURL = volume.rootURL, reply = std::move(reply)](bool resumed) mutable {
                                     reply(resumed ? std::nullopt
                                                   : Rejection(CLIVolumeActionRejection::watchResumeUnavailable(

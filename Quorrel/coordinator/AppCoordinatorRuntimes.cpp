@@ -70,7 +70,7 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
   if (isShuttingDown_ || !volume.supportsLiveUpdates()) {
     return;
   }
-  if (resumeWatchOnRetainedHandle(volume, source, admissionGranted) ||
+  if (resumeWatchOnRetainedHandle(volume, source, admissionGranted, true) ||
       resumeViewerScanOnStart(volume, source, admissionGranted)) {
     return;
   }
@@ -102,7 +102,8 @@ bool AppCoordinator::resumeViewerScanOnStart(const VolumeInfo& volume, ScanSourc
     if (!self || !current || self->isShuttingDown_) {
       return;
     }
-    if (!self->resumeWatchOnRetainedHandle(volume, source, admissionGranted)) {
+    // A handle made meanwhile is resumed, but a failure leaves it without a reason.
+    if (!self->resumeWatchOnRetainedHandle(volume, source, admissionGranted, false)) {
       self->adoptViewerActor(volume, current, source, admissionGranted, [](bool) {});
     }
   });
@@ -218,7 +219,8 @@ void AppCoordinator::recordScanStarted(const VolumeInfo& volume, ScanSource sour
   }
 }
 
-bool AppCoordinator::resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanSource source, bool admissionGranted) {
+bool AppCoordinator::resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanSource source, bool admissionGranted,
+                                                 bool marksFailedResume) {
   const auto found = handles_.find(volume.rootURL);
   if (found == handles_.end()) {
     return false;
@@ -233,10 +235,10 @@ bool AppCoordinator::resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanS
     });
     return true;
   }
-  auto resume = [weak = weak_from_this(), volume, source, actor](bool admitted) {
+  auto resume = [weak = weak_from_this(), volume, source, actor, marksFailedResume](bool admitted) {
     const auto self = weak.lock();
     if (self && admitted && !self->isShuttingDown_ && self->isActor(volume.rootURL, actor)) {
-      self->resumeAdmittedWatch(volume, source, actor, [](bool) {});
+      self->resumeAdmittedWatch(volume, source, actor, marksFailedResume, [](bool) {});
     }
   };
   if (admissionGranted) {
@@ -248,18 +250,21 @@ bool AppCoordinator::resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanS
 }
 
 void AppCoordinator::resumeAdmittedWatch(const VolumeInfo& volume, ScanSource source,
-                                         const std::shared_ptr<CoordinatedVolumeActor>& actor, Reply<bool> resumed) {
+                                         const std::shared_ptr<CoordinatedVolumeActor>& actor, bool marksFailedResume,
+                                         Reply<bool> resumed) {
   const std::string rootURL = volume.rootURL;
   recordScanStarted(volume, source, AnalyticsEvent::ScanTier::liveLocal);
   // Resuming rescans what changed meanwhile: evidence first, then the reads.
   beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::fullRecovery, std::nullopt);
-  afterScanCrashLoopEvidence([weak = weak_from_this(), rootURL, actor, resumed = std::move(resumed)]() mutable {
+  afterScanCrashLoopEvidence([weak = weak_from_this(), rootURL, actor, marksFailedResume,
+                              resumed = std::move(resumed)]() mutable {
     const auto self = weak.lock();
     if (!self || self->isShuttingDown_) {
       resumed(false);
       return;
     }
-    actor->enableWatch(self->mainQueue(), [weak, rootURL, actor, resumed = std::move(resumed)](bool enabled) mutable {
+    actor->enableWatch(self->mainQueue(), [weak, rootURL, actor, marksFailedResume,
+                                           resumed = std::move(resumed)](bool enabled) mutable {
       const auto current = weak.lock();
       if (!current || current->isShuttingDown_ || !current->isActor(rootURL, actor)) {
         resumed(false);
@@ -267,7 +272,9 @@ void AppCoordinator::resumeAdmittedWatch(const VolumeInfo& volume, ScanSource so
       }
       if (!enabled) {
         current->endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::unavailable);
-        current->markHandleStatus(rootURL, std::string(resumeFailedReason));
+        if (marksFailedResume) {
+          current->markHandleStatus(rootURL, std::string(resumeFailedReason));
+        }
         resumed(false);
         return;
       }

@@ -394,6 +394,29 @@ TEST_F(AppCoordinatorCrashLoopTest, AFailedAdoptionGivesTheViewerBackItsActor) {
   EXPECT_EQ(coordinator->handles().at("/x").actor, viewerActors.back());
 }
 
+// A viewer's start finds a snapshot handle made while it waited: it resumes Watch there, but a
+// failure is not written on that handle.
+TEST_F(AppCoordinatorCrashLoopTest, AViewersStartResumesAHandleMadeMeanwhileWithoutMarkingItsFailure) {
+  const VolumeInfo volume = known("/v");
+  make().start();
+  openFakeViewer("/v");
+  coordinator->startWatching(volume, Source::menu);
+  std::shared_ptr<CoordinatedVolumeActor> made;
+  coordinator->ensureVolumeActor(volume, Source::menu, std::nullopt, true, [&](auto actor) { made = actor; });
+  ASSERT_TRUE(made);
+  actors.back()->enableWatchAnswer = false;
+  std::vector<std::optional<std::string>> reasons;  // as each change of the handles left it
+  const auto changes = coordinator->handlesChanged.subscribe([&] {
+    if (const auto handle = coordinator->handles().find("/v"); handle != coordinator->handles().end()) {
+      reasons.push_back(handle->second.statusReason);
+    }
+  });
+  settle();
+  EXPECT_EQ(actors.back()->count("enableWatch"), 1);
+  EXPECT_EQ(std::ranges::count(reasons, std::optional(std::string(AppCoordinator::resumeFailedReason))), 0);
+  EXPECT_EQ(coordinator->handles().at("/v").tier, VolumeTier::snapshot);
+}
+
 TEST_F(AppCoordinatorCrashLoopTest, ASafetyExclusionClosesTheScanStoresItsPatternOnceAndClearsTheEvidence) {
   const std::string uuid = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
   const VolumeInfo recorded = disk("/media/old", uuid);
