@@ -147,11 +147,13 @@ TEST_F(ScanMemoryGovernorFixture, WithReleaseOffChecksStillCountButNothingIsRele
 TEST_F(ScanMemoryGovernorFixture, StartedItChecksEachMinuteAndAnswersPressureUntilStopped) {
   reading->usedBytes = 2 * kGovernorTestGiB;
   governor->start();
+  const std::size_t timers = clock.pendingTaskCount();
   governor->start();
+  EXPECT_EQ(clock.pendingTaskCount(), timers) << "a second start adds no timer";
   advance(59s);
   EXPECT_TRUE(reliefs.empty()) << "the first check comes a minute after the start";
   advance(1s);
-  EXPECT_EQ(reliefs, std::vector{ScanMemoryReliefTrigger::Kind::highMemory}) << "one check, though started twice";
+  EXPECT_EQ(reliefs, std::vector{ScanMemoryReliefTrigger::Kind::highMemory}) << "above the threshold";
   pressure = MemoryPressureLevel::critical;
   advance(MemoryPressureMonitor::pollInterval);
   EXPECT_EQ(reliefs.back(), ScanMemoryReliefTrigger::Kind::memoryPressureCritical);
