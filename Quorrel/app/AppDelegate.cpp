@@ -175,8 +175,8 @@ void AppDelegate::performMenuCommand(AppMenuCommand command) {
       }
       return;
     case AppMenuCommand::checkForUpdates:
-      if (statusMenu_ && coordinator_) {
-        coordinator_->checkForUpdatesNow();
+      if (statusMenu_) {
+        statusMenu_->requestUpdateCheck();
       }
       return;
     case AppMenuCommand::featureGuide:

@@ -41,9 +41,8 @@ class LaunchedCoordinator {
   virtual std::optional<std::string> authorizationErrorMessage() const = 0;
   // Opens a saved scan read-only; `opened` on the main queue says whether it opened.
   virtual void openSavedScan(const std::string& path, std::function<void(bool opened)> opened) = 0;
-  // What the main menu shows of software updates, and a check started from it.
+  // What the main menu shows of software updates.
   virtual SoftwareUpdateSnapshot softwareUpdateSnapshot() const = 0;
-  virtual void checkForUpdatesNow() = 0;
   // The Feature Guide's volume choices, each with the menu as its source.
   virtual bool hasHandle(const std::string& rootPath) const = 0;
   virtual void startWatching(const VolumeInfo& volume) = 0;
@@ -70,6 +69,9 @@ class StatusMenuPresence {
  public:
   virtual ~StatusMenuPresence() = default;
   virtual void setVisible(bool visible) = 0;
+  // The app menu's "Check for Updates…": a check when the update status allows one, and the
+  // status menu rebuilt (or marked for it) either way.
+  virtual void requestUpdateCheck() = 0;
 };
 
 // What the status menu does; `menuInteractionEnded` after the menu closed, whether or not one of

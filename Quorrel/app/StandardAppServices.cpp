@@ -66,7 +66,6 @@ class CoordinatorForDelegate final : public LaunchedCoordinator,
   }
 
   SoftwareUpdateSnapshot softwareUpdateSnapshot() const override { return *coordinator_->softwareUpdates().snapshot; }
-  void checkForUpdatesNow() override { coordinator_->softwareUpdates().checkForUpdates(); }
 
   bool hasHandle(const std::string& rootPath) const override { return coordinator_->handles().contains(rootPath); }
   void startWatching(const VolumeInfo& volume) override {

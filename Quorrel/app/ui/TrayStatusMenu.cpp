@@ -105,6 +105,8 @@ TrayStatusMenu::TrayStatusMenu(StatusMenuActions actions, std::shared_ptr<AppCoo
 
 void TrayStatusMenu::setVisible(bool visible) { item_.setVisible(visible); }
 
+void TrayStatusMenu::requestUpdateCheck() { controller_->requestUpdateCheck(); }
+
 void askToForgetScan(const std::string& message, std::function<void(bool)> answered) {
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorrel"), QStringLiteral("Forget this scan?"),
                               QMessageBox::NoButton);

@@ -19,6 +19,7 @@ class TrayStatusMenu final : public StatusMenuPresence {
                  std::function<FeatureGuideMenuPresentation()> featureGuidePresentation);
 
   void setVisible(bool visible) override;
+  void requestUpdateCheck() override;
   StatusItemController& statusItem() { return item_; }
 
  private:

@@ -43,7 +43,6 @@ struct FakeCoordinator final : LaunchedCoordinator {
     opened(savedScansOpen);
   }
   SoftwareUpdateSnapshot softwareUpdateSnapshot() const override { return updates; }
-  void checkForUpdatesNow() override { steps.push_back("checkForUpdates"); }
   bool hasHandle(const std::string& rootPath) const override { return handled.contains(rootPath); }
   void startWatching(const VolumeInfo& volume) override { steps.push_back("watch " + volume.rootURL); }
   void openViewer(const VolumeInfo& volume) override { steps.push_back("viewer " + volume.rootURL); }
@@ -73,7 +72,10 @@ struct FakeCommandLineService final : CommandLineServiceControl {
 };
 
 struct FakeStatusMenu final : StatusMenuPresence {
+  explicit FakeStatusMenu(Steps& log) : steps(log) {}
   void setVisible(bool) override {}
+  void requestUpdateCheck() override { steps.push_back("checkForUpdates"); }
+  Steps& steps;
 };
 
 struct FakeFactory final : AppServiceFactory {
@@ -91,7 +93,7 @@ struct FakeFactory final : AppServiceFactory {
   std::unique_ptr<StatusMenuPresence> makeStatusMenu(StatusMenuActions actions) override {
     steps.push_back("statusMenu");
     statusMenuActions = std::move(actions);
-    return std::make_unique<FakeStatusMenu>();
+    return std::make_unique<FakeStatusMenu>(steps);
   }
   std::unique_ptr<PresentationModeController> followPresentationMode(StatusMenuPresence&) override {
     steps.push_back("presentationMode");
