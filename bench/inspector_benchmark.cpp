@@ -108,7 +108,7 @@ int run(int argc, char** argv) {
       },
       std::chrono::hours(1));
   // The inspector opens on a settled viewer: its visualisation drawn, its queue quiet.
-  runInspectorBenchLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
+  runInspectorBenchLoopUntil([&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); },
                              std::chrono::minutes(5));
   runInspectorBenchLoopUntil([] { return false; }, std::chrono::seconds(1));
   const std::vector<std::string> files =

@@ -160,7 +160,7 @@ class TreemapViewBench {
       view_->requestPicture();
       QApplication::processEvents();
       if (view_->placeholderText().isEmpty() && view_->layersCurrent() &&
-          !model_->isVisualizationPipelineActive(VisualizationKind::treemap)) {
+          !model_->cliControl().isVisualizationPipelineActive(VisualizationKind::treemap)) {
         view_->repaint();
         return true;
       }

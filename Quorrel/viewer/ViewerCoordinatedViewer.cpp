@@ -47,7 +47,7 @@ QuorrelCLIVisualizationDiagnostics ViewerCoordinatedViewer::cliViewerDiagnostics
     std::optional<std::string> publicationMessage) const {
   // The model describes itself; a closed window's model says only what the caller knows.
   if (const auto model = model_.lock()) {
-    return model->cliViewerDiagnostics(capturedAt, publicationState, std::move(publicationMessage));
+    return model->cliControl().diagnostics(capturedAt, publicationState, std::move(publicationMessage));
   }
   QuorrelCLIVisualizationDiagnostics diagnostics;
   diagnostics.publicationState = publicationState;
@@ -69,7 +69,7 @@ void ViewerCoordinatedViewer::waitForCLIVisualizationPublication(int kind, Clock
   }
   // The model keeps its reply copyable; the coordinator's moves, so it is shared between them.
   auto shared = std::make_shared<std::move_only_function<void(Publication)>>(std::move(reply));
-  model->waitForCLIVisualizationPublication(allVisualizationKinds[static_cast<std::size_t>(kind)], timeout,
+  model->cliControl().waitForVisualizationPublication(allVisualizationKinds[static_cast<std::size_t>(kind)], timeout,
                                             [shared](ViewerViewModel::CLIPublicationOutcome outcome) {
                                               (*shared)({outcome.state, std::move(outcome.message)});
                                             });

@@ -29,9 +29,8 @@ void ViewerAnalytics::recordEvent(AnalyticsEvent event) {
 }
 
 void ViewerAnalytics::recordChangeLogSelection() {
-  recordActivity([](AnalyticsActivityRecorder& recorder) {
-    recorder.recordPanelSelections(AnalyticsEvent::Panel::changeLog, 1);
-  });
+  recordActivity(
+      [](AnalyticsActivityRecorder& recorder) { recorder.recordPanelSelections(AnalyticsEvent::Panel::changeLog, 1); });
 }
 
 void ViewerAnalytics::recordAction(AnalyticsEvent::ActionCategory action, AnalyticsEvent::Outcome outcome,
@@ -75,10 +74,10 @@ void ViewerAnalytics::recordScanFinished(AnalyticsEvent::ScanOutcome outcome, Vi
     content = tree.totalBytes;
     unreadable = tree.unreadableCount;
   }
-  recordEvent({AnalyticsEvent::ScanFinished{outcome, AnalyticsEvent::durationBucket(seconds),
-                                            AnalyticsEvent::countBucket(files), AnalyticsEvent::sizeBucket(content),
-                                            AnalyticsEvent::countBucket(unreadable),
-                                            AnalyticsEvent::countBucket(excluded)}});
+  recordEvent(
+      {AnalyticsEvent::ScanFinished{outcome, AnalyticsEvent::durationBucket(seconds),
+                                    AnalyticsEvent::countBucket(files), AnalyticsEvent::sizeBucket(content),
+                                    AnalyticsEvent::countBucket(unreadable), AnalyticsEvent::countBucket(excluded)}});
 }
 
 void ViewerAnalytics::scanDidRestart() {

@@ -17,8 +17,8 @@ void ViewerToasts::show(std::optional<ToastContent> toast) {
     dismissalTask_->cancel();
     dismissalTask_.reset();
   }
-  const std::optional<std::chrono::seconds> delay = activeToast->has_value() ? (*activeToast)->autoDismissDelay()
-                                                                             : std::nullopt;
+  const std::optional<std::chrono::seconds> delay =
+      activeToast->has_value() ? (*activeToast)->autoDismissDelay() : std::nullopt;
   if (delay) {
     dismissalTask_ = schedule_(*delay, [id = (*activeToast)->id](ViewerToasts& toasts) { toasts.dismiss(id); });
   }

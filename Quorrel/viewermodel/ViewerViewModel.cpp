@@ -97,6 +97,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                 return afterDelay(wait, [step = std::move(step)](ViewerViewModel& model) { step(model.toasts_); });
               },
               std::move(arguments.revealInFileManager), std::move(arguments.copyToClipboard)),
+      cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale) {}
 
 ViewerViewModel::~ViewerViewModel() {
@@ -111,18 +112,13 @@ ViewerViewModel::~ViewerViewModel() {
     }
   }
   growthBaselineLoadStop.request_stop();
-  // A command-line wait still gets its answer, on a later turn of the queue.
-  for (auto& [id, waiter] : cliPublicationWaiters_) {
-    waiter.deadline.cancel();
-    services_.mainQueue.post([finish = std::move(waiter.finish)] { finish(false); });
-  }
 }
 
 void ViewerViewModel::attachAnalytics(AnalyticsAttachment attachment) {
   analytics_.attach(std::move(attachment));
-  analytics_.recordActivity([opened = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
-    recorder.recordVisualizationOpened(opened, 1);
-  });
+  const auto opened = analyticsVisualizationOf(*activeVisualization);
+  analytics_.recordActivity(
+      [opened](AnalyticsActivityRecorder& recorder) { recorder.recordVisualizationOpened(opened, 1); });
   if (*showFileKindStats) {
     analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) {
       recorder.recordPanelOpened(AnalyticsEvent::Panel::fileKinds, 1);
@@ -274,7 +270,7 @@ void ViewerViewModel::stop() {
   snapshotFileCount = 0;
   snapshotTotalBytes = 0;
   clearRenders();
-  endAllCLIPublicationWaiters();
+  cliControl_.endAllWaiters();
   updateRetainedVisualizationDiagnostics();
 }
 

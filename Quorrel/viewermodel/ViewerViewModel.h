@@ -52,6 +52,7 @@
 #include "Quorrel/viewermodel/SetterPublished.h"
 #include "Quorrel/viewermodel/TreemapRenderCache.h"
 #include "Quorrel/viewermodel/ViewerAnalytics.h"
+#include "Quorrel/viewermodel/ViewerCLIControl.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
 #include "Quorrel/viewermodel/ViewerReadyMadeSearches.h"
@@ -321,48 +322,10 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // `measuredSeconds`, so warming takes at most a tenth of the time; whole milliseconds.
   static Duration visualizationRefreshInterval(Duration minimum, double measuredSeconds);
 
-  // Command-line control (ViewerViewModelCLIControl.cpp).
-  struct CLIPublicationOutcome {
-    QuorrelCLIViewerPublicationState state = QuorrelCLIViewerPublicationState::absent;
-    std::optional<std::string> message;
-    friend bool operator==(const CLIPublicationOutcome&, const CLIPublicationOutcome&) = default;
-  };
-  struct CLIPublicationStatus {
-    std::optional<std::string> publishedKind;
-    std::optional<std::uint64_t> publishedVersion;
-    QuorrelCLIViewerPublicationState state = QuorrelCLIViewerPublicationState::absent;
-    friend bool operator==(const CLIPublicationStatus&, const CLIPublicationStatus&) = default;
-  };
-  static constexpr std::string_view noSnapshotText = "The viewer has no published scan snapshot yet.";
-  static constexpr std::string_view columnsUnsupportedText =
-      "The column view publishes through its live on-screen layout and has no programmatic completion.";
-  static constexpr std::string_view noPublicationTaskText =
-      "The production viewer has no reusable geometry or publication task for this selection.";
-  static constexpr std::string_view publicationTimedOutText =
-      "The production publication task did not settle before the requested deadline.";
-  static constexpr std::string_view publishedSomethingElseText =
-      "The production task completed without publishing the selected visualization for the current scan version.";
-  // Shows `kind` (or asks for it again when shown) and answers once its result is published for
-  // the tree shown, or at `timeout` on the model's clock, or at stop(). Never blocks: the answer
-  // comes on the main queue, immediately when nothing has to be awaited.
-  void waitForCLIVisualizationPublication(VisualizationKind kind, Duration timeout,
-                                          std::function<void(CLIPublicationOutcome)> reply);
-  // True once `kind` is published for `version`; false at the deadline or at stop().
-  void waitForPublication(VisualizationKind kind, std::uint64_t version, Duration timeout,
-                          std::function<void(bool)> reply);
-  CLIPublicationStatus cliPublicationState(VisualizationKind kind) const;
-  bool isVisualizationPublished(VisualizationKind kind, std::uint64_t version) const;
-  std::optional<std::uint64_t> publishedVisualizationVersion(VisualizationKind kind) const;
-  bool isVisualizationPipelineActive(VisualizationKind kind) const;
-  void resumeSatisfiedCLIVisualizationPublicationWaiters();
-  // The retained estimate with the pipelines' live activity; the stored estimate is unchanged.
-  ViewerVisualizationRetainedDataDiagnostics pipelineActivitySnapshot() const;
-  // Redraw timing, pace, retained memory and the active visualisation's publication, captured at
-  // `capturedAt`; `stateOverride` replaces the computed publication state.
-  QuorrelCLIVisualizationDiagnostics cliViewerDiagnostics(Timestamp capturedAt,
-                                                          std::optional<QuorrelCLIViewerPublicationState> stateOverride,
-                                                          std::optional<std::string> message) const;
-  std::size_t cliVisualizationPublicationWaiterCount() const { return cliPublicationWaiters_.size(); }
+  // What the command-line tool asks of the viewer, and its waits for a publication.
+  using CLIPublicationOutcome = ViewerCLIControl::PublicationOutcome;
+  ViewerCLIControl& cliControl() { return cliControl_; }
+  const ViewerCLIControl& cliControl() const { return cliControl_; }
 
   ObjectWillChange objectWillChange;
 
@@ -926,6 +889,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void selectDuplicatePath(const std::string& path) override { selectNode(path, SelectionHistoryPolicy::transient); }
 
  private:
+  friend class ViewerCLIControl;  // reads the request half and the clock
   ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);
 
   void observe(std::string_view name, std::function<void(ViewerViewModel&, const Notification&)> handler);
@@ -995,28 +959,16 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void reconcileAfterAction(const std::string& path, ViewerTask task);
   std::string formattedCount(std::int64_t count) const;
 
-  // Command-line control (ViewerViewModelCLIControl.cpp).
-  struct CLIVisualizationPublicationWaiter {
-    VisualizationKind kind;
-    std::uint64_t version;
-    std::function<void(bool)> finish;
-    ViewerTask deadline;
-  };
-  // Ends the waiter `id` with `published`, unless a deadline, publication or stop ended it first.
-  void endCLIPublicationWaiter(std::uint64_t id, bool published);
-  void endAllCLIPublicationWaiters();
-  bool hasPendingVisualizationWork(VisualizationKind kind) const;
   bool applyReadyMadeSearch(std::optional<ViewerReadyMadeSearch> search);
   const std::function<std::optional<ViewerReadyMadeSearch>(std::string_view)> quickFilter_;
 
   Services services_;
   ViewerAnalytics analytics_;
   ViewerToasts toasts_;
+  ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;
   TreemapRenderCache<ViewerTreemapRender> treemapRenderCache_;
-  std::map<std::uint64_t, CLIVisualizationPublicationWaiter> cliPublicationWaiters_;
-  std::uint64_t lastCLIPublicationWaiterID_ = 0;
   std::unique_ptr<ViewerVisualizationRequests> requests_;
   // Cadences decided but not yet handed to the actor, each with its task; one delivery at a
   // time, so the actor receives them in the order they were decided.

@@ -108,7 +108,7 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   builder.recordInvestigation(*investigationResult, (*investigationMatchedPaths)->size(),
                               (*investigationContextPaths)->size());
   retainedVisualizationDiagnostics = builder.finish(retainedVisualizationDiagnostics.payloadRevision + 1);
-  resumeSatisfiedCLIVisualizationPublicationWaiters();
+  cliControl_.resumeSatisfiedWaiters();
 }
 
 }  // namespace quorrel

@@ -67,7 +67,7 @@ std::expected<QImage, std::string> drawOpenedSavedScan(const ShotRequest& reques
   } else {
     const auto& model = shown->model();
     runViewerShotLoopUntil([] { return false; }, 300);
-    runViewerShotLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
+    runViewerShotLoopUntil([&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); },
                            savedScanShotLimitMs);
     runViewerShotLoopUntil([] { return false; }, 100);
     picture = shown->window()->grab().toImage();

@@ -229,8 +229,8 @@ std::expected<QPixmap, std::string> grabViewerShotVisualization(
   const ObservationToken changes = model->objectWillChange.subscribe([&follow, &view] {
     QTimer::singleShot(0, view.get(), [&follow] { follow(); });
   });
-  if (!runViewerShotLoopUntil([&] { return drawn() && !model->isVisualizationPipelineActive(*model->activeVisualization); },
-                              viewerShotScanLimitMs)) {
+  const auto settled = [&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); };
+  if (!runViewerShotLoopUntil([&] { return drawn() && settled(); }, viewerShotScanLimitMs)) {
     return std::unexpected("the " + kind + " was not drawn in time");
   }
   runViewerShotLoopUntil([] { return false; }, 100);
@@ -426,8 +426,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   // then wait until the picture asked for last is drawn (a big tree's layout takes a while, and
   // until then the view shows the previous picture), and for its paint.
   runViewerShotLoopUntil([] { return false; }, 300);
-  runViewerShotLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
-                         viewerShotScanLimitMs);
+  const auto settled = [&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); };
+  runViewerShotLoopUntil(settled, viewerShotScanLimitMs);
   // The Growth comparison first reads the starting scan, then compares.
   runViewerShotLoopUntil([&] { return !model->growthBaselineRequestTask && !model->growthPipeline.active(); },
                          viewerShotScanLimitMs);

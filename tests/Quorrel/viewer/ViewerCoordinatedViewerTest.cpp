@@ -39,12 +39,12 @@ TEST(ViewerCoordinatedViewerTest, DescribesTheModelAndShowsTheKindTheCommandLine
   EXPECT_EQ(*model->activeVisualization, VisualizationKind::sunburst);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->state, QuorrelCLIViewerPublicationState::unavailable) << "the model has no tree yet";
-  EXPECT_EQ(answer->message, std::string(ViewerViewModel::noSnapshotText));
+  EXPECT_EQ(answer->message, std::string(ViewerCLIControl::noSnapshotText));
   // What the window's model says of itself, published kind, presentation and quiescence included.
   const Timestamp capturedAt(std::chrono::seconds(1'700'000'000));
   const QuorrelCLIVisualizationDiagnostics described =
       viewer.cliViewerDiagnostics(capturedAt, QuorrelCLIViewerPublicationState::timedOut, std::string("late"));
-  EXPECT_EQ(described, model->cliViewerDiagnostics(capturedAt, QuorrelCLIViewerPublicationState::timedOut,
+  EXPECT_EQ(described, model->cliControl().diagnostics(capturedAt, QuorrelCLIViewerPublicationState::timedOut,
                                                    std::string("late")));
   EXPECT_EQ(described.selectedKind, "sunburst");
   EXPECT_TRUE(described.presentation.has_value());

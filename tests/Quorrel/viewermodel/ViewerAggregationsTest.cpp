@@ -71,7 +71,7 @@ TEST_F(ViewerAggregationsTest, NewerVersionsDuringAJobPublishTheRunningOneThenOn
   EXPECT_EQ(model->heatmapPublishedKey()->indexVersion, 4U);
   ASSERT_TRUE(model->heatmapModel->has_value());
   EXPECT_EQ((*model->heatmapModel)->rows.size(), 2U);
-  EXPECT_TRUE(model->isVisualizationPublished(VisualizationKind::heatmap, 4));
+  EXPECT_TRUE(model->cliControl().isVisualizationPublished(VisualizationKind::heatmap, 4));
 }
 
 TEST_F(ViewerAggregationsTest, AJobForAFolderLeftBehindIsNotPublished) {

@@ -120,7 +120,7 @@ TEST(ViewerResultsTest, ReportsItsRetainedMemoryAndActivityToTheCommandLine) {
                                 true);
 
   const QuorrelCLIVisualizationDiagnostics diagnostics =
-      model->cliViewerDiagnostics(Timestamp(std::chrono::seconds(1'700'000'000)), std::nullopt, std::nullopt);
+      model->cliControl().diagnostics(Timestamp(std::chrono::seconds(1'700'000'000)), std::nullopt, std::nullopt);
   EXPECT_EQ(diagnostics.publicationState, PublicationState::unavailable) << "no tree yet";
   EXPECT_EQ(diagnostics.publishedKind, std::nullopt);
   EXPECT_EQ(diagnostics.publishedVersion, std::nullopt);
@@ -140,11 +140,11 @@ TEST(ViewerResultsTest, ReportsItsRetainedMemoryAndActivityToTheCommandLine) {
   EXPECT_FALSE(model->retainedVisualizationDiagnostics.pipelineActivity.treemap) << "the stored estimate stays";
 
   model->treemapPipeline.cancel();
-  const QuorrelCLIVisualizationDiagnostics quiet = model->cliViewerDiagnostics(
-      Timestamp{}, PublicationState::timedOut, std::string(ViewerViewModel::publicationTimedOutText));
+  const QuorrelCLIVisualizationDiagnostics quiet = model->cliControl().diagnostics(
+      Timestamp{}, PublicationState::timedOut, std::string(ViewerCLIControl::publicationTimedOutText));
   EXPECT_EQ(quiet.measurementQuiescent, true);
   EXPECT_EQ(quiet.publicationState, PublicationState::timedOut) << "the override wins";
-  EXPECT_EQ(quiet.publicationMessage, ViewerViewModel::publicationTimedOutText);
+  EXPECT_EQ(quiet.publicationMessage, ViewerCLIControl::publicationTimedOutText);
 }
 
 TEST(ViewerResultsTest, MarksEveryFolderBetweenAMatchAndTheRoot) {
@@ -228,7 +228,7 @@ struct CLIWaitFixture {
   CLIWaitFixture() { model->adoptSnapshot(ViewerModelHarness::tree(2), 5); }
 
   void wait(VisualizationKind kind, ViewerViewModel::Duration timeout = 30s) {
-    model->waitForCLIVisualizationPublication(kind, timeout, [this](CLIOutcome outcome) { outcomes.push_back(outcome); });
+    model->cliControl().waitForVisualizationPublication(kind, timeout, [this](CLIOutcome outcome) { outcomes.push_back(outcome); });
   }
   void startTreemapLayout(std::uint64_t version) {
     const TreemapLayoutKey key = resultsTreemap(version).key;
@@ -238,7 +238,7 @@ struct CLIWaitFixture {
 };
 
 const CLIOutcome settledOutcome{PublicationState::settled, std::nullopt};
-const CLIOutcome timedOutOutcome{PublicationState::timedOut, std::string(ViewerViewModel::publicationTimedOutText)};
+const CLIOutcome timedOutOutcome{PublicationState::timedOut, std::string(ViewerCLIControl::publicationTimedOutText)};
 
 TEST(ViewerCLIControlTest, AnswersAtOnceWhenThereIsNothingToAwait) {
   struct Case {
@@ -252,11 +252,11 @@ TEST(ViewerCLIControlTest, AnswersAtOnceWhenThereIsNothingToAwait) {
   const std::vector<Case> cases = {
       {"already published", VisualizationKind::treemap, true, true, false, settledOutcome},
       {"no tree yet", VisualizationKind::treemap, false, false, true,
-       {PublicationState::unavailable, std::string(ViewerViewModel::noSnapshotText)}},
+       {PublicationState::unavailable, std::string(ViewerCLIControl::noSnapshotText)}},
       {"columns", VisualizationKind::columns, true, false, false,
-       {PublicationState::unsupported, std::string(ViewerViewModel::columnsUnsupportedText)}},
+       {PublicationState::unsupported, std::string(ViewerCLIControl::columnsUnsupportedText)}},
       {"nothing running", VisualizationKind::sunburst, true, false, false,
-       {PublicationState::unsupported, std::string(ViewerViewModel::noPublicationTaskText)}},
+       {PublicationState::unsupported, std::string(ViewerCLIControl::noPublicationTaskText)}},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -273,7 +273,7 @@ TEST(ViewerCLIControlTest, AnswersAtOnceWhenThereIsNothingToAwait) {
     fixture.wait(testCase.kind);
     EXPECT_EQ(fixture.outcomes, std::vector<CLIOutcome>{testCase.outcome});
     EXPECT_EQ(*fixture.model->activeVisualization, testCase.kind) << "switched to first";
-    EXPECT_EQ(fixture.model->cliVisualizationPublicationWaiterCount(), 0u);
+    EXPECT_EQ(fixture.model->cliControl().waiterCount(), 0u);
   }
 }
 
@@ -287,7 +287,7 @@ TEST(ViewerCLIControlTest, RacesThePublicationAgainstTheDeadline) {
     EXPECT_TRUE(fixture.outcomes.empty());
     fixture.harness.advance(1ms);
     EXPECT_EQ(fixture.outcomes, std::vector<CLIOutcome>{timedOutOutcome});
-    EXPECT_EQ(fixture.model->cliVisualizationPublicationWaiterCount(), 0u);
+    EXPECT_EQ(fixture.model->cliControl().waiterCount(), 0u);
   }
   {
     SCOPED_TRACE("a time-out below a millisecond");
@@ -318,7 +318,7 @@ TEST(ViewerCLIControlTest, RacesThePublicationAgainstTheDeadline) {
     fixture.wait(VisualizationKind::treemap);
     fixture.model->stop();
     EXPECT_EQ(fixture.outcomes, (std::vector<CLIOutcome>{timedOutOutcome, timedOutOutcome}));
-    EXPECT_EQ(fixture.model->cliVisualizationPublicationWaiterCount(), 0u);
+    EXPECT_EQ(fixture.model->cliControl().waiterCount(), 0u);
   }
   {
     SCOPED_TRACE("the model freed during the wait");
@@ -341,12 +341,12 @@ TEST(ViewerCLIControlTest, ANewerLeaderboardRequestKeepsAnOlderResultFromCountin
   };
   submit(resultsLeaderboardKey(5));
   model.publishLeaderboard(resultsLeaderboardKey(5), {});
-  EXPECT_EQ(model.cliPublicationState(VisualizationKind::leaderboard),
-            (ViewerViewModel::CLIPublicationStatus{"leaderboard", 5, PublicationState::settled}));
+  EXPECT_EQ(model.cliControl().publicationState(VisualizationKind::leaderboard),
+            (ViewerCLIControl::PublicationStatus{"leaderboard", 5, PublicationState::settled}));
 
   submit(resultsLeaderboardKey(5, 20));
-  EXPECT_EQ(model.cliPublicationState(VisualizationKind::leaderboard),
-            (ViewerViewModel::CLIPublicationStatus{std::nullopt, 5, PublicationState::inFlight}));
+  EXPECT_EQ(model.cliControl().publicationState(VisualizationKind::leaderboard),
+            (ViewerCLIControl::PublicationStatus{std::nullopt, 5, PublicationState::inFlight}));
   fixture.wait(VisualizationKind::leaderboard);
   model.setLeaderboardRows(std::vector<LeaderboardRowModel>{});
   EXPECT_TRUE(fixture.outcomes.empty()) << "still waiting for the newer request";
@@ -363,17 +363,17 @@ TEST(ViewerCLIControlTest, GrowthIsSettledOnlyWhileNoRequestForTheStartingScanRu
   model.growthPublishedKey = key;
   model.setGrowthTab(GrowthTabModel{});
   model.growthPipeline.complete(key, true);
-  EXPECT_EQ(model.cliPublicationState(VisualizationKind::growth),
-            (ViewerViewModel::CLIPublicationStatus{"growth", 5, PublicationState::settled}));
+  EXPECT_EQ(model.cliControl().publicationState(VisualizationKind::growth),
+            (ViewerCLIControl::PublicationStatus{"growth", 5, PublicationState::settled}));
 
   model.growthBaselineRequestTask = ViewerTask{};
-  EXPECT_EQ(model.cliPublicationState(VisualizationKind::growth),
-            (ViewerViewModel::CLIPublicationStatus{std::nullopt, 5, PublicationState::inFlight}));
-  EXPECT_TRUE(model.pipelineActivitySnapshot().pipelineActivity.growth);
+  EXPECT_EQ(model.cliControl().publicationState(VisualizationKind::growth),
+            (ViewerCLIControl::PublicationStatus{std::nullopt, 5, PublicationState::inFlight}));
+  EXPECT_TRUE(model.cliControl().pipelineActivitySnapshot().pipelineActivity.growth);
   model.growthBaselineRequestTask.reset();
   model.setGrowthTab(std::nullopt);
-  EXPECT_EQ(model.cliPublicationState(VisualizationKind::growth),
-            (ViewerViewModel::CLIPublicationStatus{std::nullopt, std::nullopt, PublicationState::notPublished}));
+  EXPECT_EQ(model.cliControl().publicationState(VisualizationKind::growth),
+            (ViewerCLIControl::PublicationStatus{std::nullopt, std::nullopt, PublicationState::notPublished}));
 }
 
 }  // namespace

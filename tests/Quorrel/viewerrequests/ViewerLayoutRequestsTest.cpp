@@ -235,7 +235,7 @@ TEST_F(ViewerLayoutRequestsTest, AFinishedJobWakesTheCommandLineWaitersOfItsVers
   model->adoptSnapshot(tree(), 1);
   std::vector<std::string> answers;
   for (const VisualizationKind kind : {VisualizationKind::treemap, VisualizationKind::sunburst}) {
-    model->waitForPublication(kind, 1, std::chrono::seconds(5), [&answers, kind](bool published) {
+    model->cliControl().waitForPublication(kind, 1, std::chrono::seconds(5), [&answers, kind](bool published) {
       answers.push_back(std::string(rawValue(kind)) + (published ? " published" : " not published"));
     });
   }
@@ -244,7 +244,7 @@ TEST_F(ViewerLayoutRequestsTest, AFinishedJobWakesTheCommandLineWaitersOfItsVers
   runJob();
   runJob();
   EXPECT_EQ(answers, (std::vector<std::string>{"treemap published", "sunburst published"}));
-  EXPECT_EQ(model->cliVisualizationPublicationWaiterCount(), 0u);
+  EXPECT_EQ(model->cliControl().waiterCount(), 0u);
 }
 
 TEST_F(ViewerLayoutRequestsTest, ThreeRequestsDuringAJobRunTheThirdOnly) {
