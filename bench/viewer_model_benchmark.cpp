@@ -403,7 +403,7 @@ FollowedRun followWithModel(const std::string& root) {
     earliestPlausibleModificationDate(shown, [] { return false; });
     run.earliestDateWalkMs = Seconds(std::chrono::steady_clock::now() - walkStart).count() * 1000;
   }
-  run.capacityMeasured = model->volumeTotalCapacityBytes->has_value();
+  run.capacityMeasured = model->capacity().volumeTotalCapacityBytes->has_value();
 
   model->stop();
   forwarding->stop();

@@ -101,11 +101,11 @@ ViewerToolbar::Inputs ViewerToolbar::inputsOf(const ViewerViewModel& model, cons
   in.activeVisualization = *model.activeVisualization;
   in.showFileKindStats = *model.showFileKindStats;
   in.legendVisible = legendVisible;
-  in.showFreeSpace = *model.showFreeSpace;
-  in.freeSpaceSupported = *model.freeSpaceSupported;
-  in.showOtherUsedSpace = *model.showOtherUsedSpace;
-  in.volumeTotalCapacityBytes = *model.volumeTotalCapacityBytes;
-  in.storageScopeKnown = model.storageScanScope != StorageAccountingScanScope::unknown;
+  in.showFreeSpace = *model.capacity().showFreeSpace;
+  in.freeSpaceSupported = *model.capacity().freeSpaceSupported;
+  in.showOtherUsedSpace = *model.capacity().showOtherUsedSpace;
+  in.volumeTotalCapacityBytes = *model.capacity().volumeTotalCapacityBytes;
+  in.storageScopeKnown = model.capacity().scanScope() != StorageAccountingScanScope::unknown;
   if (redraws != nullptr && redraws->userActionRedrawStartedAt->has_value()) {
     in.userActionRedrawKind = *redraws->userActionRedrawKind;
   }

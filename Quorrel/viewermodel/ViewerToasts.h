@@ -8,6 +8,7 @@
 #include "Quorrel/viewermodel/SetterPublished.h"
 #include "Quorrel/viewermodel/ViewerTask.h"
 #include "Quorrel/viewerwindow/ToastContent.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/random/Uuid.h"
 
 namespace quorrel {
@@ -19,7 +20,7 @@ namespace quorrel {
 class ViewerToasts {
  public:
   // Runs `step` on the main queue after `wait`, while the owner lives.
-  using Schedule = std::function<ViewerTask(std::chrono::seconds wait, std::function<void(ViewerToasts&)> step)>;
+  using Schedule = std::function<ViewerTask(Clock::Duration wait, std::function<void(ViewerToasts&)> step)>;
   // What a toast's recovery buttons use; none does nothing.
   using PathAction = std::function<void(const std::string& path)>;
 

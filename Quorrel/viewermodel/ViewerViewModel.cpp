@@ -10,13 +10,6 @@
 namespace quorrel {
 namespace {
 
-StorageAccountingScanScope viewerScanScopeOf(std::optional<ScanRootKind> kind) {
-  if (!kind) {
-    return StorageAccountingScanScope::unknown;
-  }
-  return *kind == ScanRootKind::volume ? StorageAccountingScanScope::wholeVolume : StorageAccountingScanScope::subtree;
-}
-
 // The change-log interval in whole milliseconds. The store clamps numbers to 0.1 to 2 s but
 // would let a stored value that is not a number through: that reads as the 1 s default.
 Clock::Duration viewerChangeLogIntervalOf(double seconds) {
@@ -72,10 +65,6 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       sidePaneZoomedPath(objectWillChange, arguments.rootPath),
       investigationHistory(InvestigationHistory::startingAt(
           {arguments.activeVisualization, arguments.rootPath, arguments.rootPath, std::nullopt})),
-      showFreeSpace(objectWillChange, SettingsStore::freeSpaceVisible(*services.settings)),
-      storageCapacityRootPath(arguments.storageCapacityRootPath.value_or(arguments.rootPath)),
-      storageScanRootKind(arguments.storageScanRootKind),
-      storageScanScope(viewerScanScopeOf(arguments.storageScanRootKind)),
       viewerFilesystemReader(std::move(arguments.viewerFilesystemReader)),
       investigationFilterStore(std::move(arguments.investigationFilterStore)),
       savedInvestigationFilters(objectWillChange,
@@ -92,11 +81,12 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       quickFilter_(arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter),
       services_(std::move(services)),
       analytics_(services_.mainQueue, services_.currentDate),
-      toasts_(objectWillChange,
-              [this](std::chrono::seconds wait, std::function<void(ViewerToasts&)> step) {
-                return afterDelay(wait, [step = std::move(step)](ViewerViewModel& model) { step(model.toasts_); });
-              },
-              std::move(arguments.revealInFileManager), std::move(arguments.copyToClipboard)),
+      toasts_(objectWillChange, partSchedule(&ViewerViewModel::toasts_), std::move(arguments.revealInFileManager),
+              std::move(arguments.copyToClipboard)),
+      capacity_(objectWillChange, services_.mainQueue, partSchedule(&ViewerViewModel::capacity_),
+                [this] { return flushInterval; },
+                {arguments.storageCapacityRootPath.value_or(arguments.rootPath), arguments.storageScanRootKind,
+                 viewerFilesystemReader, SettingsStore::freeSpaceVisible(*services_.settings)}),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale) {}
 
@@ -105,8 +95,7 @@ ViewerViewModel::~ViewerViewModel() {
   for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &pendingFlushTask, &pendingLightFlushTask,
                                           &pendingChangeFlushTask, &scanPublishIntervalUpdateTask,
                                           &completenessIdentityTask, &earliestPlausibleModificationTask,
-                                          &capacitySampleTask, &freeSpaceGrowthTask, &baselineRootIdentityTask,
-                                          &baselineInfoTask, &baselineWriteTask}) {
+                                          &baselineRootIdentityTask, &baselineInfoTask, &baselineWriteTask}) {
     if (*task) {
       (*task)->cancel();
     }
@@ -124,6 +113,24 @@ void ViewerViewModel::attachAnalytics(AnalyticsAttachment attachment) {
       recorder.recordPanelOpened(AnalyticsEvent::Panel::fileKinds, 1);
     });
   }
+}
+
+void ViewerViewModel::setShowFreeSpace(bool visible) {
+  capacity_.setShowFreeSpace(visible);
+  if (visible) {
+    sampleCapacity(CapacitySampleReason::freeSpaceShown);
+  }
+}
+
+void ViewerViewModel::sampleCapacity(CapacitySampleReason reason) {
+  // An opened saved scan describes another computer's disk: this one's figures would mislead.
+  if (!isImportedSavedScan()) {
+    capacity_.sample(reason, *rootPath);
+  }
+}
+
+std::optional<StorageAccountingResult> ViewerViewModel::currentStorageAccountingResult() const {
+  return capacity_.accountingResult(*scanCoverage, snapshotRoot->has_value() ? (*snapshotRoot)->size() : 0);
 }
 
 void ViewerViewModel::observe(std::string_view name,
@@ -245,9 +252,7 @@ void ViewerViewModel::stop() {
   cancelAndClear(pendingChangeFlushTask);
   pendingChanges.clear();
 
-  cancelAndClear(freeSpaceGrowthTask);
-  freeSpaceGrowthTargetBytes.reset();
-  cancelAndClear(capacitySampleTask);
+  capacity_.stop();
 
   cancelAndClear(baselineWriteTask);
   baselineWriteRequestID.reset();

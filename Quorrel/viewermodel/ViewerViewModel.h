@@ -53,6 +53,7 @@
 #include "Quorrel/viewermodel/TreemapRenderCache.h"
 #include "Quorrel/viewermodel/ViewerAnalytics.h"
 #include "Quorrel/viewermodel/ViewerCLIControl.h"
+#include "Quorrel/viewermodel/ViewerCapacity.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
 #include "Quorrel/viewermodel/ViewerReadyMadeSearches.h"
@@ -408,34 +409,14 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // The selection came from the file browser: history steps and browser moves leave it alone.
   bool retainingMeasuredSelection = false;
 
-  // Capacity and free space.
-  Published<bool> showFreeSpace;
-  Published<bool> showOtherUsedSpace{objectWillChange, true};
-  Published<bool> freeSpaceSupported{objectWillChange, false};
-  Published<std::int64_t> animatedFreeSpaceBytes{objectWillChange, 0};  // the free-space tile as drawn
-  Published<std::optional<std::int64_t>> volumeTotalCapacityBytes{objectWillChange, std::nullopt};
-  const std::string storageCapacityRootPath;
-  const std::optional<ScanRootKind> storageScanRootKind;
-  StorageAccountingScanScope storageScanScope;
-  StorageCapacityObservation capacityObservation;
-  const std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
-
-  // Capacity sampling and the free-space tile (ViewerViewModelCapacity.cpp). The volume is
-  // measured at creation, when the tile is switched on and after a scan completes; a measurement
-  // counts only while it is the newest.
-  enum class CapacitySampleReason { initial, freeSpaceShown, scanCompleted };
-  static constexpr int freeSpaceGrowthStepCount = 8;
-  static constexpr Duration freeSpaceGrowthMinimumDuration = std::chrono::seconds(3);
-  std::optional<ViewerTask> capacitySampleTask;
-  std::uint64_t capacitySampleGeneration = 0;
-  std::optional<ViewerTask> freeSpaceGrowthTask;
-  std::optional<std::int64_t> freeSpaceGrowthTargetBytes;
+  // The volume's capacity and the free-space tile. A saved scan's model measures nothing.
+  ViewerCapacity& capacity() { return capacity_; }
+  const ViewerCapacity& capacity() const { return capacity_; }
+  using CapacitySampleReason = ViewerCapacity::SampleReason;
+  // Switching the tile on measures the volume again.
   void setShowFreeSpace(bool visible);
   void sampleCapacity(CapacitySampleReason reason);
-  void applyCapacitySample(const ScanIOResult<StorageCapacityObservation>& result, std::uint64_t generation,
-                           CapacitySampleReason reason);
-  // Moves the tile to `target` in eight even steps of the flush interval (at least 0.375 s each).
-  void animateFreeSpaceGrowth(std::int64_t target);
+  const std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
   // The volume's accounting against the tree shown; none without coverage.
   std::optional<StorageAccountingResult> currentStorageAccountingResult() const;
 
@@ -896,9 +877,15 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void installObservers();
   void installChangeLogObserver();
   void reloadChangeLogSettings();
-  void advanceFreeSpaceGrowth(std::int64_t start, std::int64_t target, Duration step, int index);
 
   Executor& backgroundWork() const;
+  // How a part's delayed steps run: on the main queue after the wait, while this model lives.
+  template <class Part>
+  std::function<ViewerTask(Duration, std::function<void(Part&)>)> partSchedule(Part ViewerViewModel::*part) {
+    return [this, part](Duration wait, std::function<void(Part&)> step) {
+      return afterDelay(wait, [part, step = std::move(step)](ViewerViewModel& model) { step(model.*part); });
+    };
+  }
 
   // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp).
   std::optional<BaselineStore> startingScanStore() const;
@@ -965,6 +952,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   Services services_;
   ViewerAnalytics analytics_;
   ViewerToasts toasts_;
+  ViewerCapacity capacity_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;

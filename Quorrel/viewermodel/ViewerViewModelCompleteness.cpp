@@ -35,11 +35,11 @@ std::optional<std::vector<CompletenessAssessment>> ViewerViewModel::currentPrima
   }
   const std::optional<ScanCoverageSnapshot>& coverage = *scanCoverage;
   if (!coverage || coverage->publishedVersion() != evidence->publishedVersion ||
-      storageScanScope == StorageAccountingScanScope::unknown) {
+      capacity_.scanScope() == StorageAccountingScanScope::unknown) {
     return std::nullopt;
   }
   const CompletenessBinding binding = evidence->binding(
-      storageScanScope == StorageAccountingScanScope::wholeVolume ? CompletenessScope::wholeRoot
+      capacity_.scanScope() == StorageAccountingScanScope::wholeVolume ? CompletenessScope::wholeRoot
                                                                   : CompletenessScope::subtree);
 
   // The tree and its bytes as every other surface assesses them: a selected folder's figures are
@@ -75,19 +75,19 @@ std::optional<CompletenessAssessment> ViewerViewModel::physicalCapacityAssessmen
   std::expected<CompletenessAssessment, CompletenessAssessmentError> made =
       CompletenessAssessment::make(binding, subject, CompletenessState::unavailable,
                                    {CompletenessReason::capacityUnavailable});
-  if (storageScanScope != StorageAccountingScanScope::unknown) {
+  if (capacity_.scanScope() != StorageAccountingScanScope::unknown) {
     StorageAccountingInput input;
-    input.totalCapacityBytes = capacityObservation.totalCapacityBytes;
-    input.basicAvailableCapacityBytes = capacityObservation.basicAvailableCapacityBytes;
-    input.importantUsageAvailableCapacityBytes = capacityObservation.importantUsageAvailableCapacityBytes;
-    input.opportunisticUsageAvailableCapacityBytes = capacityObservation.opportunisticUsageAvailableCapacityBytes;
+    input.totalCapacityBytes = capacity_.observation().totalCapacityBytes;
+    input.basicAvailableCapacityBytes = capacity_.observation().basicAvailableCapacityBytes;
+    input.importantUsageAvailableCapacityBytes = capacity_.observation().importantUsageAvailableCapacityBytes;
+    input.opportunisticUsageAvailableCapacityBytes = capacity_.observation().opportunisticUsageAvailableCapacityBytes;
     input.indexedAllocatedBytes = *snapshotTotalBytes;
     const std::optional<ScanCoverageSnapshot>& coverage = *scanCoverage;
-    input.scanCoverage = StorageAccountingScanCoverageFacts::make(storageScanScope, coverage ? &*coverage : nullptr);
+    input.scanCoverage = StorageAccountingScanCoverageFacts::make(capacity_.scanScope(), coverage ? &*coverage : nullptr);
     made = StorageAccountingCompletenessAdapter::physicalCapacityAccountingAssessment(
         {binding, StorageAccountingCalculator::calculate(input)}, binding);
     // Only where files can share blocks does the sum of their allocations estimate the space used.
-    if (made && made->state() == CompletenessState::estimated && !capacityObservation.filesMayShareBlocks) {
+    if (made && made->state() == CompletenessState::estimated && !capacity_.observation().filesMayShareBlocks) {
       made = CompletenessAssessment::make(binding, subject, CompletenessState::complete, {});
     }
   }

@@ -423,10 +423,7 @@ void ViewerViewModel::scanStateDidChange() {
   ageSizeAnalysisPipeline.cancel();
   clearAgeSizeAnalysis();
   cancelDeltaTreemap(coloursGrowth ? DeltaTreemapState{DeltaTreemapState::WaitingForScan{}} : DeltaTreemapState{});
-  if (freeSpaceGrowthTask) {
-    freeSpaceGrowthTask->cancel();
-    freeSpaceGrowthTask.reset();
-  }
+  capacity_.stopFreeSpaceGrowth();
 }
 
 std::optional<std::string> ViewerViewModel::recoveryTriggerSummary() const {

@@ -31,10 +31,8 @@ void ViewerViewModel::applyRefreshRate(UIRefreshRate rate) {
     requests_->cancelVisualizationWarmup(*this);
     requests_->scheduleVisualizationWarmup(*this);
   }
-  if (freeSpaceGrowthTask && freeSpaceGrowthTargetBytes) {
-    // The free-space tile's steps are flush intervals: it goes on from where it is at the new pace.
-    animateFreeSpaceGrowth(*freeSpaceGrowthTargetBytes);
-  }
+  // The free-space tile's steps are flush intervals: it goes on from where it is at the new pace.
+  capacity_.restartFreeSpaceGrowth();
   if (bufferedUpdate) {
     if (pendingFlushTask) {
       pendingFlushTask->cancel();

@@ -85,8 +85,8 @@ std::expected<SavedScanExportSnapshot, SavedScanWorkflowError> ViewerViewModel::
                                    .root = **snapshotRoot,
                                    .coverage = **scanCoverage,
                                    .storageAccounting = currentStorageAccountingResult()};
-  snapshot.sourceRoot.kind = storageScanRootKind.value_or(
-      storageScanScope == StorageAccountingScanScope::wholeVolume ? ScanRootKind::volume : ScanRootKind::directory);
+  snapshot.sourceRoot.kind = capacity_.rootKind().value_or(
+      capacity_.scanScope() == StorageAccountingScanScope::wholeVolume ? ScanRootKind::volume : ScanRootKind::directory);
   snapshot.sourceRoot.label = lastSavedScanPathComponent(*rootPath);
   if (snapshot.sourceRoot.label.empty()) {
     snapshot.sourceRoot.label = *rootPath;

@@ -40,8 +40,8 @@ SecondaryAssessmentList currentSecondaryAssessments(const ViewerViewModel& model
   if (!evidence || evidence->publishedVersion != *model.snapshotIndexVersion) {
     return {};
   }
-  const bool subtree = model.storageScanRootKind ? *model.storageScanRootKind == ScanRootKind::directory
-                                                 : model.storageScanScope != StorageAccountingScanScope::wholeVolume;
+  const bool subtree = model.capacity().rootKind() ? *model.capacity().rootKind() == ScanRootKind::directory
+                                                 : model.capacity().scanScope() != StorageAccountingScanScope::wholeVolume;
   const CompletenessBinding binding =
       evidence->binding(subtree ? CompletenessScope::subtree : CompletenessScope::wholeRoot);
   const CompletenessScanLifecycle lifecycle = completenessLifecycleOf(*model.scanState);

@@ -210,11 +210,11 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     state.indexVersion = *model_.snapshotIndexVersion;
     state.highlightedCategory = *model_.selectedFileKindCategory;
     state.now = services_.currentDate();
-    state.showFreeSpace = *model_.showFreeSpace;
-    state.showOtherUsedSpace = *model_.showOtherUsedSpace;
-    state.freeBytes = *model_.animatedFreeSpaceBytes;
-    state.capacityBytes = *model_.volumeTotalCapacityBytes;
-    state.scanScope = model_.storageScanScope;
+    state.showFreeSpace = *model_.capacity().showFreeSpace;
+    state.showOtherUsedSpace = *model_.capacity().showOtherUsedSpace;
+    state.freeBytes = *model_.capacity().animatedFreeSpaceBytes;
+    state.capacityBytes = *model_.capacity().volumeTotalCapacityBytes;
+    state.scanScope = model_.capacity().scanScope();
     state.rootSize = (*model_.snapshotRoot)->size();
     state.growthBaselineRevisionID = model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID;
     return state;

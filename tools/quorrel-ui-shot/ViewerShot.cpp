@@ -71,9 +71,9 @@ void applyViewerShotTreemapSettings(UserDefaults& defaults, const ViewerShotSett
 // after the scan would end at.
 void applyViewerShotCapacity(ViewerViewModel& model, const ViewerShotSettings& settings) {
   if (settings.hideOtherUsed) {
-    model.showOtherUsedSpace = false;
+    model.capacity().setShowOtherUsedSpace(false);
   }
-  if (*model.showFreeSpace) {
+  if (*model.capacity().showFreeSpace) {
     model.setShowFreeSpace(true);
   }
 }
@@ -413,7 +413,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   }
   applyViewerShotSettings(*model, request.viewer);
   applyViewerShotCapacity(*model, request.viewer);
-  if (!runViewerShotLoopUntil([&] { return !model->capacitySampleTask.has_value(); }, viewerShotScanLimitMs)) {
+  if (!runViewerShotLoopUntil([&] { return !model->capacity().isSampling(); }, viewerShotScanLimitMs)) {
     return std::unexpected("the capacity of " + root + "'s volume was not measured in time");
   }
   // Sampled once the tree is in, as the app would have by now.

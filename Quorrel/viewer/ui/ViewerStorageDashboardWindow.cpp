@@ -68,8 +68,8 @@ ViewerAuxiliaryWindows::Factory storageDashboardWindowFactory(
                          return purge->deleteSnapshot(id, rootPath, confirmed);
                        }}},
         {.rootPath = *model.rootPath,
-         .capacityRootPath = model.storageCapacityRootPath,
-         .rootKind = model.storageScanRootKind},
+         .capacityRootPath = model.capacity().capacityRootPath(),
+         .rootKind = model.capacity().rootKind()},
         storageViewerLink(model));
     auto window = std::make_unique<StorageDashboardWindow>(
         std::move(viewModel), settings,

@@ -245,8 +245,8 @@ void ViewerToolbarView::perform(ViewerToolbarControl::Action action) {
                                                      *settings_);
       }
       break;
-    case Action::freeSpace: model.setShowFreeSpace(!*model.showFreeSpace); break;
-    case Action::otherUsedSpace: model.showOtherUsedSpace = !*model.showOtherUsedSpace; break;
+    case Action::freeSpace: model.setShowFreeSpace(!*model.capacity().showFreeSpace); break;
+    case Action::otherUsedSpace: model.capacity().setShowOtherUsedSpace(!*model.capacity().showOtherUsedSpace); break;
   }
   refresh();
 }

@@ -178,9 +178,9 @@ TreemapObservedInputs TreemapWidget::observedInputs() const {
           *model_->treemapZoomedPath,
           isDark() ? ColorMode::dark : ColorMode::light,
           devicePixelRatioF(),
-          *model_->showFreeSpace,
-          *model_->showOtherUsedSpace,
-          *model_->animatedFreeSpaceBytes};
+          *model_->capacity().showFreeSpace,
+          *model_->capacity().showOtherUsedSpace,
+          *model_->capacity().animatedFreeSpaceBytes};
 }
 
 void TreemapWidget::request(std::optional<TreemapRequestPriority> priority) {

@@ -42,8 +42,8 @@ struct CapacityViewer {
         },
         h.clock);
     model = ViewerViewModel::make(h.services(), std::move(arguments));
-    model->showFreeSpace = true;
-    EXPECT_TRUE(h.queue.drainUntil([&] { return !model->capacitySampleTask; }, 20s)) << "no first measurement";
+    model->capacity().setShowFreeSpace(true);
+    EXPECT_TRUE(h.queue.drainUntil([&] { return !model->capacity().isSampling(); }, 20s)) << "no first measurement";
     // The root's identity is read at creation too, on a worker of the reader's own: its answer
     // must land before the queue it is posted to goes.
     EXPECT_TRUE(h.queue.drainUntil([&] { return !model->baselineRootIdentityTask; }, 20s)) << "no identity read";
@@ -58,10 +58,10 @@ struct CapacityViewer {
 
   std::vector<std::int64_t> animate(std::int64_t target, ViewerViewModel::Duration step) {
     std::vector<std::int64_t> shown;
-    model->applyCapacitySample(measured(target), model->capacitySampleGeneration, Reason::scanCompleted);
-    for (int index = 0; index < ViewerViewModel::freeSpaceGrowthStepCount; ++index) {
+    model->capacity().applySample(measured(target), model->capacity().sampleGeneration(), Reason::scanCompleted);
+    for (int index = 0; index < ViewerCapacity::freeSpaceGrowthStepCount; ++index) {
       h.advance(step);
-      shown.push_back(*model->animatedFreeSpaceBytes);
+      shown.push_back(*model->capacity().animatedFreeSpaceBytes);
     }
     return shown;
   }
@@ -70,27 +70,27 @@ struct CapacityViewer {
 TEST(ViewerCapacityTest, ALiveModelMeasuresAtCreationAndOnlyTheNewestMeasurementCounts) {
   CapacityViewer viewer;
   ViewerViewModel& model = *viewer.model;
-  EXPECT_EQ(*model.animatedFreeSpaceBytes, 1000);
-  EXPECT_TRUE(*model.freeSpaceSupported);
-  EXPECT_EQ(model.storageScanScope, StorageAccountingScanScope::subtree);
-  EXPECT_EQ(*model.volumeTotalCapacityBytes, 10'000);
+  EXPECT_EQ(*model.capacity().animatedFreeSpaceBytes, 1000);
+  EXPECT_TRUE(*model.capacity().freeSpaceSupported);
+  EXPECT_EQ(model.capacity().scanScope(), StorageAccountingScanScope::subtree);
+  EXPECT_EQ(*model.capacity().volumeTotalCapacityBytes, 10'000);
 
   // Two back to back: the first one's answer, however late, finds a newer generation.
   *viewer.free = 2000;
   model.sampleCapacity(Reason::freeSpaceShown);
-  const std::uint64_t first = model.capacitySampleGeneration;
+  const std::uint64_t first = model.capacity().sampleGeneration();
   model.sampleCapacity(Reason::freeSpaceShown);
-  ASSERT_TRUE(viewer.h.queue.drainUntil([&] { return !model.capacitySampleTask; }, 20s));
-  EXPECT_EQ(*model.animatedFreeSpaceBytes, 2000);
-  model.applyCapacitySample(measured(5), first, Reason::initial);
-  EXPECT_EQ(*model.animatedFreeSpaceBytes, 2000);
+  ASSERT_TRUE(viewer.h.queue.drainUntil([&] { return !model.capacity().isSampling(); }, 20s));
+  EXPECT_EQ(*model.capacity().animatedFreeSpaceBytes, 2000);
+  model.capacity().applySample(measured(5), first, Reason::initial);
+  EXPECT_EQ(*model.capacity().animatedFreeSpaceBytes, 2000);
 
   // A broker without an answer keeps every figure.
   for (ScanIOOutcome outcome : {ScanIOOutcome::timedOut, ScanIOOutcome::cancelled, ScanIOOutcome::workerBudgetExhausted}) {
-    model.applyCapacitySample(ScanIOResult<StorageCapacityObservation>(outcome), model.capacitySampleGeneration,
+    model.capacity().applySample(ScanIOResult<StorageCapacityObservation>(outcome), model.capacity().sampleGeneration(),
                               Reason::initial);
-    EXPECT_EQ(*model.animatedFreeSpaceBytes, 2000);
-    EXPECT_EQ(model.capacityObservation, freeBytes(2000));
+    EXPECT_EQ(*model.capacity().animatedFreeSpaceBytes, 2000);
+    EXPECT_EQ(model.capacity().observation(), freeBytes(2000));
   }
 }
 
@@ -98,10 +98,10 @@ TEST(ViewerCapacityTest, NoUsableFreeFigureDropsTheTileToZeroAtOnce) {
   for (std::optional<std::int64_t> free : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{0},
                                            std::optional<std::int64_t>{-5}}) {
     CapacityViewer viewer;
-    viewer.model->applyCapacitySample(measured(free), viewer.model->capacitySampleGeneration, Reason::scanCompleted);
-    EXPECT_FALSE(*viewer.model->freeSpaceSupported);
-    EXPECT_EQ(*viewer.model->animatedFreeSpaceBytes, 0);
-    EXPECT_FALSE(viewer.model->freeSpaceGrowthTask.has_value()) << "no animation";
+    viewer.model->capacity().applySample(measured(free), viewer.model->capacity().sampleGeneration(), Reason::scanCompleted);
+    EXPECT_FALSE(*viewer.model->capacity().freeSpaceSupported);
+    EXPECT_EQ(*viewer.model->capacity().animatedFreeSpaceBytes, 0);
+    EXPECT_FALSE(viewer.model->capacity().isGrowingFreeSpace()) << "no animation";
   }
 }
 
@@ -109,29 +109,29 @@ TEST(ViewerCapacityTest, TheTileGrowsInEightEvenStepsOfTheFlushIntervalButNoShor
   CapacityViewer standard(1s);
   EXPECT_EQ(standard.animate(2000, 1s),
             (std::vector<std::int64_t>{1125, 1250, 1375, 1500, 1625, 1750, 1875, 2000}));
-  EXPECT_EQ(standard.model->freeSpaceGrowthTargetBytes, std::nullopt);
+  EXPECT_EQ(standard.model->capacity().freeSpaceGrowthTargetBytes(), std::nullopt);
 
   CapacityViewer fast(250ms);
-  fast.model->applyCapacitySample(measured(2000), fast.model->capacitySampleGeneration, Reason::scanCompleted);
+  fast.model->capacity().applySample(measured(2000), fast.model->capacity().sampleGeneration(), Reason::scanCompleted);
   fast.h.advance(374ms);
-  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 1000);
+  EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 1000);
   fast.h.advance(1ms);
-  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 1125);
+  EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 1125);
 
   // Switched off midway: it stays where it got to.
   fast.h.advance(375ms);
   fast.model->setShowFreeSpace(false);
-  EXPECT_EQ(fast.model->freeSpaceGrowthTargetBytes, std::nullopt);
+  EXPECT_EQ(fast.model->capacity().freeSpaceGrowthTargetBytes(), std::nullopt);
   fast.h.advance(10s);
-  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 1250);
+  EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 1250);
 
   // Hidden when a scan completes: no animation; shown again: measured and set at once.
   *fast.free = 3000;
-  fast.model->applyCapacitySample(measured(3000), fast.model->capacitySampleGeneration, Reason::scanCompleted);
-  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 1250);
+  fast.model->capacity().applySample(measured(3000), fast.model->capacity().sampleGeneration(), Reason::scanCompleted);
+  EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 1250);
   fast.model->setShowFreeSpace(true);
-  ASSERT_TRUE(fast.h.queue.drainUntil([&] { return !fast.model->capacitySampleTask; }, 20s));
-  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 3000);
+  ASSERT_TRUE(fast.h.queue.drainUntil([&] { return !fast.model->capacity().isSampling(); }, 20s));
+  EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 3000);
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ struct CompletenessViewer {
     arguments.investigationFilterStore = h.filterStore;
     model = ViewerViewModel::make(h.services(), std::move(arguments));
     model->scanState = ViewerScanState::complete;
-    model->storageScanScope = StorageAccountingScanScope::wholeVolume;
-    model->capacityObservation = {1000, 400, 400, 400, StorageAccountingScanScope::wholeVolume};
+    ViewerModelHarness::measure(*model, {1000, 400, 400, 400, StorageAccountingScanScope::wholeVolume});
   }
 
   void adopt(std::uint64_t version, bool answered = true) {
@@ -116,9 +115,9 @@ TEST(ViewerCompletenessTest, EverySurfaceGivesTheScannedFiguresTheSameState) {
   for (const Case& tested : cases) {
     CompletenessViewer viewer;
     ViewerViewModel& model = *viewer.model;
-    model.storageScanScope = StorageAccountingScanScope::subtree;
-    model.capacityObservation = {1000, 400, 400, 400, StorageAccountingScanScope::subtree};
-    model.capacityObservation.filesMayShareBlocks = tested.filesMayShareBlocks;
+    StorageCapacityObservation observation{1000, 400, 400, 400, StorageAccountingScanScope::subtree};
+    observation.filesMayShareBlocks = tested.filesMayShareBlocks;
+    ViewerModelHarness::measure(model, observation);
     viewer.adopt(1);
     ScanCoverageSnapshot::Fields fields;
     fields.outcome = tested.outcome;
@@ -166,9 +165,9 @@ TEST(ViewerCompletenessTest, NoCurrentSetWithoutEvidenceAScopeOrAMatchingCoverag
   viewer.adopt(1);
   ASSERT_TRUE(viewer.model->currentPrimaryCompletenessAssessments().has_value());
 
-  viewer.model->storageScanScope = StorageAccountingScanScope::unknown;
+  ViewerModelHarness::measure(*viewer.model, {1000, 400, 400, 400, StorageAccountingScanScope::unknown});
   EXPECT_EQ(viewer.model->currentPrimaryCompletenessAssessments(), std::nullopt) << "unknown scope";
-  viewer.model->storageScanScope = StorageAccountingScanScope::subtree;
+  ViewerModelHarness::measure(*viewer.model, {1000, 400, 400, 400, StorageAccountingScanScope::subtree});
   EXPECT_TRUE(viewer.model->currentPrimaryCompletenessAssessments().has_value());
 
   viewer.model->scanCoverage = completedCoverage(7);

@@ -94,6 +94,12 @@ struct ViewerModelHarness {
     return presentation;
   }
 
+  // The volume read as `observation`, as if the model's capacity read had just answered.
+  static void measure(ViewerViewModel& model, const StorageCapacityObservation& observation) {
+    model.capacity().applySample(ScanIOResult<StorageCapacityObservation>::withValue(observation),
+                                 model.capacity().sampleGeneration(), ViewerCapacity::SampleReason::initial);
+  }
+
   static ScanProgress filesSeen(std::int64_t count) {
     ScanProgress progress;
     progress.filesSeen = count;

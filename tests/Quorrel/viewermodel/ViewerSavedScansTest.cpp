@@ -49,8 +49,8 @@ TEST(ViewerSavedScansTest, AnOpenedDocumentIsShownCompleteAndReadOnlyAtItsCovera
     model->makeAutomaticBaselineIfNeeded();
     EXPECT_EQ(model->lastAutomaticallyBaselinedSnapshotVersion, std::nullopt);
     model->setShowFreeSpace(true);
-    EXPECT_FALSE(model->capacitySampleTask.has_value());
-    EXPECT_EQ(model->capacitySampleGeneration, 0u);
+    EXPECT_FALSE(model->capacity().isSampling());
+    EXPECT_EQ(model->capacity().sampleGeneration(), 0u);
 
     const PrimaryVisualizationCompleteness chip = model->completenessPresentation();
     EXPECT_EQ(chip.state, CompletenessState::unavailable);
@@ -82,7 +82,7 @@ TEST(ViewerSavedScansTest, ExportingChecksScanThenTreeThenCoverageAndNamesTheSou
   EXPECT_TRUE(snapshot->storageAccounting.has_value());
 
   model->rootPath = "/";
-  model->storageScanScope = StorageAccountingScanScope::wholeVolume;
+  ViewerModelHarness::measure(*model, {1000, 400, 400, 400, StorageAccountingScanScope::wholeVolume});
   snapshot = model->makeSavedScanExportSnapshot(Timestamp{});
   EXPECT_EQ(snapshot->sourceRoot.label, "/") << "no last component: the whole path";
   EXPECT_EQ(snapshot->sourceRoot.kind, ScanRootKind::volume);

@@ -65,16 +65,16 @@ TEST(ViewerViewModelTest, StartsAsItsArgumentsSay) {
   arguments.investigationFilterStore = harness.filterStore;
   auto model = ViewerViewModel::make(harness.services(), std::move(arguments));
 
-  EXPECT_EQ(model->storageCapacityRootPath, "/data");
-  EXPECT_EQ(model->storageScanScope, StorageAccountingScanScope::subtree);
+  EXPECT_EQ(model->capacity().capacityRootPath(), "/data");
+  EXPECT_EQ(model->capacity().scanScope(), StorageAccountingScanScope::subtree);
   EXPECT_FALSE(*model->hasEverEnabledWatch);
   EXPECT_EQ(*model->activeVisualization, VisualizationKind::sunburst);
   EXPECT_EQ(*model->treemapZoomedPath, "/data");
   EXPECT_EQ(*model->sidePaneZoomedPath, "/data");
   EXPECT_EQ(model->investigationHistory.entries,
             (std::vector<InvestigationLocation>{{VisualizationKind::sunburst, "/data", "/data", std::nullopt}}));
-  EXPECT_TRUE(*model->showOtherUsedSpace);
-  EXPECT_FALSE(*model->showFreeSpace);
+  EXPECT_TRUE(*model->capacity().showOtherUsedSpace);
+  EXPECT_FALSE(*model->capacity().showFreeSpace);
   EXPECT_FALSE(*model->showFileKindStats);
   EXPECT_EQ(model->changeLogInterval, 1s);
   EXPECT_EQ(model->changeLogBufferSize, 30);
