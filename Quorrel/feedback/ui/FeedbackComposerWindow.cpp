@@ -116,6 +116,8 @@ FeedbackComposerWindow::FeedbackComposerWindow(FeedbackDestinations destinations
 }
 
 void FeedbackComposerWindow::present() {
+  // Asked for again, a minimised window comes back rather than staying in the taskbar.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();

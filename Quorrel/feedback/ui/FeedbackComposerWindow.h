@@ -29,7 +29,7 @@ class FeedbackComposerWindow final : public QWidget {
   FeedbackComposerWindow(FeedbackDestinations destinations, URLOpener openURL, std::function<void()> openSupportHelp,
                          QWidget* parent = nullptr);
 
-  // Shows, raises and activates the window.
+  // Shows (restoring a minimised window), raises and activates the window.
   void present();
 
   void copyMessage();

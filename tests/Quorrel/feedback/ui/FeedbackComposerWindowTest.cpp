@@ -1,6 +1,7 @@
 #include "Quorrel/feedback/ui/FeedbackComposerWindow.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPushButton>
@@ -64,6 +65,17 @@ TEST_F(FeedbackComposerWindowTest, CopyingPutsOnePlainTextOnTheClipboardAndClosi
   composer->openSupportPage();
   EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/support"))});
   EXPECT_EQ(supportHelpOpened, 0);
+}
+
+TEST_F(FeedbackComposerWindowTest, ShowingAMinimisedComposerBringsItBack) {
+  composer->present();
+  composer->showMinimized();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(composer->isMinimized());
+  composer->present();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(composer->isMinimized());
+  EXPECT_TRUE(composer->isVisible());
 }
 
 // A build that names no site still has a support page: the one its help book ships with.
