@@ -12,7 +12,7 @@ namespace {
 
 struct PresentationModeText {
   std::string_view title;
-  std::string_view description;
+  std::string_view explanation;
 };
 
 constexpr std::array<PresentationModeText, 3> kPresentationModeTexts{{
@@ -29,8 +29,8 @@ std::string_view presentationModeTitle(PresentationMode mode) {
   return kPresentationModeTexts[static_cast<std::size_t>(mode)].title;
 }
 
-std::string_view presentationModeDescription(PresentationMode mode) {
-  return kPresentationModeTexts[static_cast<std::size_t>(mode)].description;
+std::string_view presentationModeExplanation(PresentationMode mode) {
+  return kPresentationModeTexts[static_cast<std::size_t>(mode)].explanation;
 }
 
 GeneralTabModel::GeneralTabModel(std::shared_ptr<UserDefaults> defaults, ViewerWindowModeActions coordinator)

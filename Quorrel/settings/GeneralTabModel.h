@@ -15,7 +15,7 @@
 namespace quorrel {
 
 std::string_view presentationModeTitle(PresentationMode mode);
-std::string_view presentationModeDescription(PresentationMode mode);
+std::string_view presentationModeExplanation(PresentationMode mode);
 
 // What the General tab asks of the app coordinator after the viewer window mode changed.
 struct ViewerWindowModeActions {

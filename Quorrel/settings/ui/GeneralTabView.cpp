@@ -103,7 +103,7 @@ void GeneralTabView::refresh() {
   const QSignalBlocker quietRadios(presentation_);
   const QSignalBlocker quietToggle(separateWindows_);
   presentation_->button(static_cast<int>(model_->presentationMode()))->setChecked(true);
-  presentationDescription_->setText(settingsText(presentationModeDescription(model_->presentationMode())));
+  presentationDescription_->setText(settingsText(presentationModeExplanation(model_->presentationMode())));
   for (DockIconSwatch* swatch : swatches_) {
     swatch->setSelected(swatch->background() == model_->dockIconBackground());
   }
