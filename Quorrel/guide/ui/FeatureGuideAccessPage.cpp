@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,6 +116,13 @@ class AccessOptionCard final : public QAbstractButton {
     painter.setPen(QPen(border, isChecked() ? 2 : 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 10, 10);
+    if (hasFocus()) {
+      // Where the keyboard is, inside the border, so that Space can choose the card.
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = rect().adjusted(4, 4, -4, -4);
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
   }
 
  private:

@@ -136,6 +136,19 @@ void FeatureGuideVolumePage::rebuildRows() {
     }
   }
   rows_->addStretch(1);
+  // Rows are made after the switch, which would come first in the Tab order: it follows them.
+  QWidget* previous = nullptr;
+  for (const auto& [volume, group] : choices_) {
+    for (QAbstractButton* segment : group->buttons()) {
+      if (previous != nullptr) {
+        setTabOrder(previous, segment);
+      }
+      previous = segment;
+    }
+  }
+  if (previous != nullptr) {
+    setTabOrder(previous, showAll_);
+  }
 }
 
 void FeatureGuideVolumePage::addRow(const VolumeInfo& volume, bool dimmed) {

@@ -1,5 +1,6 @@
 #include "Quorrel/guide/ui/FeatureGuideWindow.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -209,6 +210,29 @@ void FeatureGuideWindow::showPage(const OnboardingStep& step) {
       break;
   }
   pageSlot_->addWidget(pageHolder_);
+  focusFirstChoice();
+}
+
+// The footer is made before any page, so the window's first focus would be Later or Continue,
+// past the page's choices. A new page's first choice takes the focus unless a footer button has it
+// (Return on Continue keeps paging); a page without choices gives it to its scroll view.
+void FeatureGuideWindow::focusFirstChoice() {
+  for (const QPushButton* button : {back_, later_, never_, continue_, finish_}) {
+    if (focusWidget() == button) {
+      return;
+    }
+  }
+  for (QWidget* next = page_->nextInFocusChain(); next != page_ && page_->isAncestorOf(next);
+       next = next->nextInFocusChain()) {
+    if (qobject_cast<QAbstractButton*>(next) != nullptr && (next->focusPolicy() & Qt::TabFocus) != 0 &&
+        next->isEnabled()) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+  if ((pageHolder_->focusPolicy() & Qt::TabFocus) != 0) {
+    pageHolder_->setFocus(Qt::TabFocusReason);
+  }
 }
 
 void FeatureGuideWindow::showFooter() {

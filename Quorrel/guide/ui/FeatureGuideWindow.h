@@ -45,6 +45,7 @@ class FeatureGuideWindow final : public QWidget {
   void showHeader();
   void showPage(const OnboardingStep& step);
   void showFooter();
+  void focusFirstChoice();
 
   std::shared_ptr<OnboardingViewModel> model_;
   std::function<void()> openReadOnlyHelp_;

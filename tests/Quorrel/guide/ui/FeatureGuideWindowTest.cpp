@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -194,6 +195,36 @@ TEST(FeatureGuideWindow, VolumePageOffersNoLiveWatchOnANetworkShareAndListsSyste
   ASSERT_NE(row(efi), nullptr);
   EXPECT_NE(row(efi)->graphicsEffect(), nullptr) << "system volumes are dimmed";
   EXPECT_EQ(segments(removable), (QStringList{"Watch Live", "Scan Only*", "Skip"})) << "choices survive the switch";
+}
+
+// The footer is made before the pages: without care the window's first focus is Later, past the
+// page's choices.
+TEST(FeatureGuideWindow, APageTakesTheFocusOnItsFirstChoiceUnlessTheFooterHasIt) {
+  ensureOffscreenApplication();
+  const auto model = initialSetup();
+  FeatureGuideWindow window(model, {});
+  EXPECT_EQ(window.focusWidget(), guideCard(window, "feature-guide.access-mode.read-only"));
+
+  window.show();
+  QApplication::setActiveWindow(&window);
+  guideCard(window, "feature-guide.access-mode.cleanup-enabled")->click();
+  settleGuide();
+  guideButton(window, "feature-guide.continue")->setFocus();
+  guideButton(window, "feature-guide.continue")->click();
+  settleGuide();
+  EXPECT_EQ(window.focusWidget(), guideButton(window, "feature-guide.continue")) << "Return keeps paging";
+
+  FeatureGuideWindow volumes(guideOnRequest({volumeSelection}, {guideVolume("/", "System", "ext4", true, true)}), {});
+  const QWidget* row = volumes.findChild<QWidget*>(QStringLiteral("feature-guide.volume:/"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(volumes.focusWidget(), row->findChildren<QPushButton*>().front());
+  // The rows' choices come before the switch under the list, also once the switch rebuilt them.
+  auto* showAll = volumes.findChild<QCheckBox*>("feature-guide.show-all-volumes");
+  showAll->click();
+  settleGuide();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the replaced rows
+  const QWidget* rebuilt = volumes.findChild<QWidget*>(QStringLiteral("feature-guide.volume:/"));
+  EXPECT_EQ(rebuilt->findChildren<QPushButton*>().back()->nextInFocusChain(), showAll);
 }
 
 TEST(FeatureGuideWindow, EveryPageFitsTheMinimumSize) {
