@@ -3,7 +3,137 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/dispatch/ComputeExecutor.h"
+
 namespace quorrel {
+
+namespace seeding_detail {
+namespace {
+
+// A long name the seeding walk met, hashed.
+struct SeedName {
+  std::string_view name;
+  std::size_t hash;
+};
+
+// The walk's names in its order: runs of names met one folder at a time, and subtrees whose names
+// are collected apart, on the compute threads.
+struct SeedSegment {
+  std::optional<IndexNodeView> subtree;
+  std::vector<SeedName> names;
+};
+
+constexpr std::size_t kSeedSiblingsAhead = 8;
+// A subtree of at most this many files is collected as one piece: large enough that a piece
+// outweighs its hand-over, small enough that a tree splits into many more pieces than cores.
+constexpr std::int64_t kSeedSubtreeFiles = 16 * 1024;
+
+// Appends the long names of `folder`'s children in order, hashed, and pushes its children that
+// have children of their own. Storages lie all over memory: siblings a few places on are asked for
+// ahead.
+void collectChildNames(IndexNodeView folder, std::vector<SeedName>& names, std::vector<IndexNodeView>& stack) {
+  const IndexNodeChildren& children = folder.children();
+  for (std::size_t ahead = 0; ahead < std::min(kSeedSiblingsAhead, children.size()); ++ahead) {
+    __builtin_prefetch(&children[ahead].storage());
+  }
+  for (std::size_t index = 0; index < children.size(); ++index) {
+    if (index + kSeedSiblingsAhead < children.size()) {
+      __builtin_prefetch(&children[index + kSeedSiblingsAhead].storage());
+    }
+    const IndexNodeView child = children[index];
+    if (const std::string_view name = child.name(); NodeName::isHeapBackedLength(name.size())) {
+      names.push_back({name, ScanComponentNameTable::hashOf(name)});
+    }
+    if (!child.children().empty()) {
+      stack.push_back(child);
+    }
+  }
+}
+
+// Adds `names` in order, asking for their slots a few names ahead; false once the set holds
+// `limit` names.
+bool addSeedNames(SeededNameSet& collected, const std::vector<SeedName>& names, std::int64_t limit) {
+  constexpr std::size_t kSlotsAhead = 16;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    if (index + kSlotsAhead < names.size()) {
+      collected.prefetch(names[index + kSlotsAhead].hash);
+    }
+    if (collected.insert(names[index].name, names[index].hash) && static_cast<std::int64_t>(collected.size()) >= limit) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The seeding walk: depth first through an explicit stack, each folder's children in order, the
+// folder pushed last walked first. `visit(folder, stack)` takes each folder popped.
+template <class Visit>
+void walkSeedFolders(IndexNodeView start, Visit visit) {
+  std::vector<IndexNodeView> stack{start};
+  while (!stack.empty()) {
+    const IndexNodeView folder = stack.back();
+    stack.pop_back();
+    if (!visit(folder, stack)) {
+      return;
+    }
+  }
+}
+
+// Up to `limit` distinct long names below `root`, as the walk meets them. A tree with no more
+// items than the limit gives every name it holds, so the names of its smaller subtrees are
+// collected in parallel, each subtree's in one run, and then taken in the walk's order; a larger
+// tree is walked on the calling thread until the limit is reached.
+SeededNameSet collectSeedNames(const IndexNode& root, std::int64_t limit) {
+  SeededNameSet collected;
+  if (limit <= 0) {
+    return collected;
+  }
+  const std::int64_t items = root.fileCount() + root.fileCount() / 8;  // folders are about a tenth
+  // Nearly every name of a real tree is long: room for about as many as it has items spares the
+  // set its growth on the way.
+  collected.reserve(static_cast<std::size_t>(std::min(items, limit)));
+  const IndexNodeView start = root;
+  if (items > limit) {
+    std::vector<SeedName> names;
+    walkSeedFolders(start, [&](IndexNodeView folder, std::vector<IndexNodeView>& stack) {
+      names.clear();
+      collectChildNames(folder, names, stack);
+      return addSeedNames(collected, names, limit);
+    });
+    return collected;
+  }
+  std::vector<SeedSegment> segments;
+  walkSeedFolders(start, [&](IndexNodeView folder, std::vector<IndexNodeView>& stack) {
+    if (!folder.isSameNode(start) && folder.fileCount() <= kSeedSubtreeFiles) {
+      segments.push_back({folder, {}});
+    } else {
+      if (segments.empty() || segments.back().subtree) {
+        segments.push_back({std::nullopt, {}});
+      }
+      collectChildNames(folder, segments.back().names, stack);
+    }
+    return true;
+  });
+  ComputeExecutor::shared().parallelFor(segments.size(), [&segments](std::size_t index) {
+    SeedSegment& segment = segments[index];
+    if (segment.subtree) {
+      walkSeedFolders(*segment.subtree, [&segment](IndexNodeView folder, std::vector<IndexNodeView>& stack) {
+        collectChildNames(folder, segment.names, stack);
+        return true;
+      });
+    }
+  });
+  for (const SeedSegment& segment : segments) {
+    if (!addSeedNames(collected, segment.names, limit)) {
+      break;
+    }
+  }
+  return collected;
+}
+
+}  // namespace
+}  // namespace seeding_detail
+
 
 NodeName ScanComponentNamePool::intern(std::string_view name) { return intern(name, std::nullopt, nullptr); }
 
@@ -173,21 +303,7 @@ std::string_view ScanComponentNamePool::seededCopy(std::string_view name, std::s
 }
 
 void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64_t limit) {
-  SeededNameSet collected;
-  const auto isFull = [&] { return static_cast<std::int64_t>(collected.size()) >= limit; };
-  std::vector<IndexNodeView> stack{root};
-  while (!stack.empty() && !isFull()) {
-    const IndexNodeView node = stack.back();
-    stack.pop_back();
-    for (const IndexNodeView child : node.children()) {
-      const std::string_view name = child.name();
-      if (NodeName::isHeapBackedLength(name.size()) && collected.insert(name, ScanComponentNameTable::hashOf(name)) &&
-          isFull()) {
-        break;
-      }
-      stack.push_back(child);
-    }
-  }
+  SeededNameSet collected = seeding_detail::collectSeedNames(root, limit);
   if (collected.empty()) {
     return;
   }

@@ -66,7 +66,7 @@ class ScanComponentNamePool {
   // Collects up to `limit` distinct long child names of the tree below `root` (depth-first,
   // without recursion; the root's own name is not collected) as the seeded names; the pool keeps
   // that tree alive, since the seeded names are its nodes' bytes. Collecting none leaves an earlier
-  // seeding in place.
+  // seeding in place. A tree within the limit is read on the compute threads too.
   void seedCanonicalNames(const IndexNode& root, std::int64_t limit);
 
   const Counters& counters() const noexcept { return counters_; }

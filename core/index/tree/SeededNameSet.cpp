@@ -1,5 +1,7 @@
 #include "core/index/tree/SeededNameSet.h"
 
+#include <algorithm>
+
 #include "core/index/tree/ScanComponentNameTable.h"
 #include "platform/hash/LinearProbing.h"
 
@@ -7,6 +9,9 @@ namespace quorrel {
 namespace {
 
 constexpr std::size_t kFirstSlotCount = 1024;
+
+// At most seven slots in ten taken, so that probes stay short.
+bool exceedsLoad(std::size_t names, std::size_t slots) { return names * 10 > slots * 7; }
 
 }  // namespace
 
@@ -20,9 +25,8 @@ std::size_t SeededNameSet::slotFor(std::string_view name, std::size_t hash) cons
 }
 
 bool SeededNameSet::insert(std::string_view name, std::size_t hash) {
-  // At most seven slots in ten taken, so that probes stay short.
-  if ((size_ + 1) * 10 > slots_.size() * 7) {
-    grow();
+  if (exceedsLoad(size_ + 1, slots_.size())) {
+    rehash(slots_.empty() ? kFirstSlotCount : slots_.size() * 2);
   }
   Slot& slot = slots_[slotFor(name, hash)];
   if (slot.bytes != nullptr) {
@@ -41,8 +45,18 @@ std::string_view SeededNameSet::find(std::string_view name, std::size_t hash) co
   return slot.bytes != nullptr ? std::string_view(slot.bytes, slot.length) : std::string_view();
 }
 
-void SeededNameSet::grow() {
-  std::vector<Slot> old(slots_.empty() ? kFirstSlotCount : slots_.size() * 2);
+void SeededNameSet::reserve(std::size_t names) {
+  std::size_t slots = std::max(slots_.size(), kFirstSlotCount);
+  while (exceedsLoad(names, slots)) {
+    slots *= 2;
+  }
+  if (slots != slots_.size()) {
+    rehash(slots);
+  }
+}
+
+void SeededNameSet::rehash(std::size_t slotCount) {
+  std::vector<Slot> old(slotCount);
   old.swap(slots_);
   for (const Slot& slot : old) {
     if (slot.bytes != nullptr) {

@@ -20,6 +20,15 @@ class SeededNameSet {
   // The held view equal to `name`, or the empty view.
   std::string_view find(std::string_view name, std::size_t hash) const noexcept;
 
+  // Room for `names` without growing.
+  void reserve(std::size_t names);
+  // Asks for the slot where a probe for `hash` starts, ahead of the insert or find that needs it.
+  void prefetch(std::size_t hash) const noexcept {
+    if (!slots_.empty()) {
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+  }
+
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
 
@@ -34,7 +43,8 @@ class SeededNameSet {
   static std::uint32_t tagOf(std::size_t hash) noexcept { return static_cast<std::uint32_t>(hash >> 32); }
   // The slot holding `name`, or the free one where it would go.
   std::size_t slotFor(std::string_view name, std::size_t hash) const noexcept;
-  void grow();
+  // Rehashes into `slotCount` slots, a power of two.
+  void rehash(std::size_t slotCount);
 
   std::vector<Slot> slots_;
   std::size_t size_ = 0;

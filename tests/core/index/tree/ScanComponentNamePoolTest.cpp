@@ -163,5 +163,45 @@ TEST(ScanComponentNamePoolTest, SeededNamesAnswerFirstAndLeaveTheTablesAlone) {
   EXPECT_EQ(limited.seededCount(), 1U);
 }
 
+// Seeding takes the names in its walk's order however the walk is shared out: a folder's
+// children's names first, then the folders pushed last before those pushed first. Here the limit
+// is reached below the folders, so which of their names are seeded shows the order.
+TEST(ScanComponentNamePoolTest, SeedingALargeTreeKeepsTheWalksOrderUpToTheLimit) {
+  constexpr int kFolders = 20'000;
+  IndexNode root = directory("/root");
+  for (int index = 0; index < kFolders; ++index) {
+    IndexNode inner = directory("inner-" + longName(index));
+    inner.addChild(file("file-" + longName(index), 1));
+    IndexNode folder = directory("folder-" + longName(index));
+    folder.addChild(inner);
+    root.addChild(folder);
+  }
+  const auto seeded = [](ScanComponentNamePool& pool, std::string_view name) {
+    const std::uint64_t before = pool.counters().seededReuseCount;
+    pool.intern(std::string(name));
+    return pool.counters().seededReuseCount == before + 1;
+  };
+
+  ScanComponentNamePool whole;
+  whole.seedCanonicalNames(root, 4'000'000);
+  EXPECT_EQ(whole.seededCount(), 3U * kFolders);
+  EXPECT_TRUE(seeded(whole, "file-" + longName(0)));
+
+  // Every folder's name, then the two names below each of the folders walked first. A limit
+  // below the tree's size walks it on one thread; one at its size shares the walk out.
+  const std::vector<IndexNodeView> folders(root.children().begin(), root.children().end());
+  const auto fileBelow = [](IndexNodeView folder) { return folder.children()[0].children()[0].name(); };
+  for (const std::size_t reached : {std::size_t{1'000}, std::size_t{1'250}}) {
+    SCOPED_TRACE(reached);
+    ScanComponentNamePool limited;
+    limited.seedCanonicalNames(root, static_cast<std::int64_t>(kFolders + 2 * reached));
+    EXPECT_EQ(limited.seededCount(), kFolders + 2 * reached);
+    EXPECT_TRUE(seeded(limited, folders.front().name()));
+    EXPECT_TRUE(seeded(limited, fileBelow(folders.back())));
+    EXPECT_TRUE(seeded(limited, fileBelow(folders[folders.size() - reached])));
+    EXPECT_FALSE(seeded(limited, fileBelow(folders[folders.size() - reached - 1])));
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
