@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/dispatch/MainQueue.h"
+#include "platform/format/ByteCountFormatter.h"
 #include "tests/platform/dispatch/HeldWork.h"
 
 namespace quorrel {
@@ -61,6 +64,41 @@ TEST(FileTreeRowsTest, SortsBySizeThenNameIgnoringCaseThenBytes) {
             (std::vector<std::string>{"/r/report-2024-jan", "/r/report-2024-jan-", "/r/Report-2024-jan-a",
                                       "/r/report-2024-jan-a", "/r/report-2024-jan-b"}));
   EXPECT_TRUE(makeFileTreeRows(rowsTestFolder("e", {}), "/e", {}, {}).empty());
+}
+
+// A large folder is read, sorted and listed in pieces: the rows come out in the one order, each
+// with its own node and size text, as the same order taken over the whole folder gives them.
+TEST(FileTreeRowsTest, ALargeFolderListsInTheSameOrderAsASmallOne) {
+  IndexNode parent("p", 0, Timestamp(), NodeKind::directory, std::nullopt);
+  std::vector<std::pair<std::int64_t, std::string>> expected;
+  for (int index = 0; index < 50'000; ++index) {
+    // Mixed case, in no order, and a few sizes shared by many.
+    const int number = (index * 7919) % 50'000;
+    const std::string name = std::string(index % 3 == 0 ? "F" : "f") + "ile-" + std::to_string(number);
+    const std::int64_t size = index % 5 == 0 ? index : index % 4;
+    parent.addChild(rowsTestFile(name, size));
+    expected.emplace_back(size, "/p/" + name);
+  }
+  const auto lower = [](std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  std::ranges::sort(expected, [&](const auto& left, const auto& right) {
+    if (left.first != right.first) {
+      return left.first > right.first;
+    }
+    const std::string leftForm = lower(left.second);
+    const std::string rightForm = lower(right.second);
+    return leftForm != rightForm ? leftForm < rightForm : left.second < right.second;
+  });
+  const auto rows = makeFileTreeRows(parent, "/p", {}, {});
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    ASSERT_EQ(rows[index].path, expected[index].second) << index;
+    ASSERT_EQ(rows[index].node.size(), expected[index].first) << index;
+    ASSERT_EQ(rows[index].node.name(), rows[index].path.substr(3)) << index;
+    ASSERT_EQ(rows[index].sizeText, formatFileByteCount(expected[index].first)) << index;
+  }
 }
 
 TEST(FileTreeRowsTest, TheFilterDropsDimsOrKeepsContext) {
