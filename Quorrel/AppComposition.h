@@ -13,15 +13,15 @@
 #include "Quorrel/app/ui/MainMenuKeys.h"
 #include "Quorrel/app/ui/ScanSourceWindowMakers.h"
 #include "Quorrel/analytics/ui/AnalyticsInspectorWindow.h"
-#include "Quorrel/browsers/QuickLookCoordinator.h"
+#include "Quorrel/viewer/browsers/QuickLookCoordinator.h"
 #include "Quorrel/guide/FeatureGuideProgressStore.h"
 #include "Quorrel/appicon/render/DockIconRenderer.h"
 #include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
 #include "Quorrel/savedscans/SavedScanFileOperation.h"
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "Quorrel/settings/ui/SettingsWindowController.h"
-#include "Quorrel/viewer/ui/SavedScanWindowController.h"
-#include "Quorrel/viewer/ui/ViewerWindowController.h"
+#include "Quorrel/viewer/content/ui/SavedScanWindowController.h"
+#include "Quorrel/viewer/content/ui/ViewerWindowController.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/viewermodel/HeatmapModel.h"
-#include "Quorrel/viewermodel/LeaderboardRowModel.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
-#include "Quorrel/visualizations/ui/HeatmapWidget.h"
-#include "Quorrel/visualizations/ui/LeaderboardView.h"
+#include "Quorrel/viewer/model/HeatmapModel.h"
+#include "Quorrel/viewer/model/LeaderboardRowModel.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
+#include "Quorrel/viewer/visualizations/ui/HeatmapWidget.h"
+#include "Quorrel/viewer/visualizations/ui/LeaderboardView.h"
 #include "bench/ScannedTree.h"
 #include "core/analysis/listing/Query.h"
 #include "platform/dispatch/MainQueue.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Quorrel/changelog/ui/ChangeLogView.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorrel/browsers/ColumnBrowserModel.h"
+#include "Quorrel/viewer/browsers/ColumnBrowserModel.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {

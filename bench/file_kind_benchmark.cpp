@@ -22,7 +22,7 @@
 
 #include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
 #include "Quorrel/search/FileKindStats.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "bench/FileKindBenchmarkSetup.h"
 #include "bench/ScannedTree.h"
 

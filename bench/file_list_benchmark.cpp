@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "Quorrel/browsers/FileTreeRowModel.h"
+#include "Quorrel/viewer/browsers/FileTreeRowModel.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/MainQueue.h"
 

@@ -24,7 +24,7 @@
 
 #include <QGuiApplication>
 
-#include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
+#include "Quorrel/viewer/layoutjobs/render/VisualizationRenderEngine.h"
 #include "bench/BenchWorkFolder.h"
 #include "bench/ScannedTree.h"
 #include "platform/dispatch/ComputeExecutor.h"

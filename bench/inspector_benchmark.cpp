@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
-#include "Quorrel/browsers/ui/ItemInspectorWindowController.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
-#include "Quorrel/viewer/ui/ViewerWindowController.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/browsers/ui/ItemInspectorWindowController.h"
+#include "Quorrel/viewer/content/ui/ViewerWindowController.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/FileNameJson.h"

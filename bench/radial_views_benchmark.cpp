@@ -28,11 +28,11 @@
 
 #include "Quorrel/layout/render/IcicleRender.h"
 #include "Quorrel/layout/render/SunburstRender.h"
-#include "Quorrel/visualizations/IcicleInteraction.h"
-#include "Quorrel/visualizations/SunburstHighlights.h"
-#include "Quorrel/visualizations/SunburstInteraction.h"
-#include "Quorrel/visualizations/render/IcicleLayerPainter.h"
-#include "Quorrel/visualizations/render/SunburstLayerPainter.h"
+#include "Quorrel/viewer/visualizations/IcicleInteraction.h"
+#include "Quorrel/viewer/visualizations/SunburstHighlights.h"
+#include "Quorrel/viewer/visualizations/SunburstInteraction.h"
+#include "Quorrel/viewer/visualizations/render/IcicleLayerPainter.h"
+#include "Quorrel/viewer/visualizations/render/SunburstLayerPainter.h"
 #include "bench/ScannedTree.h"
 
 namespace quorrel {

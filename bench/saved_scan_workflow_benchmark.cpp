@@ -24,7 +24,7 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/savedscans/SavedScanFileOperation.h"
 #include "Quorrel/savedscans/SavedScanFileWorkflow.h"
-#include "Quorrel/viewer/ui/SavedScanWindowController.h"
+#include "Quorrel/viewer/content/ui/SavedScanWindowController.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {

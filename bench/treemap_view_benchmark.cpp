@@ -38,11 +38,11 @@
 #include <thread>
 #include <vector>
 
-#include "Quorrel/viewermodel/ViewerViewModel.h"
-#include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
-#include "Quorrel/visualizations/TreemapHoverTooltip.h"
-#include "Quorrel/visualizations/TreemapTileHitTest.h"
-#include "Quorrel/visualizations/ui/TreemapWidget.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
+#include "Quorrel/viewer/layoutjobs/render/VisualizationRenderEngine.h"
+#include "Quorrel/viewer/visualizations/TreemapHoverTooltip.h"
+#include "Quorrel/viewer/visualizations/TreemapTileHitTest.h"
+#include "Quorrel/viewer/visualizations/ui/TreemapWidget.h"
 #include "bench/ScannedTree.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/MainQueue.h"

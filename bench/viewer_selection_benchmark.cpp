@@ -21,8 +21,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Quorrel/viewerwindow/BrowserItemSelection.h"
-#include "Quorrel/viewerwindow/SelectionSizeSummary.h"
+#include "Quorrel/viewer/window/BrowserItemSelection.h"
+#include "Quorrel/viewer/window/SelectionSizeSummary.h"
 #include "bench/ScannedTree.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/JsonText.h"

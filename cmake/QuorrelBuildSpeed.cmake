@@ -33,7 +33,7 @@
 # them either. Qt's headers did not pay either: the Widgets headers the UI library includes take
 # about 7 CPU-seconds to parse, but a UI batch compiled with them precompiled took no less time
 # (48 s against 36 s on a loaded machine), and building the precompiled header costs some 19 s
-# per target. Nor did our own heaviest header, Quorrel/viewermodel/ViewerViewModel.h, with
+# per target. Nor did our own heaviest header, Quorrel/viewer/model/ViewerViewModel.h, with
 # GoogleTest and the Qt Widgets headers, for a batch of widget tests: 80 CPU-seconds against 77
 # without, and 50 more to build the 460 MB precompiled form.
 

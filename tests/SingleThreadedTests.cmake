@@ -40,13 +40,6 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/app/LaunchOriginTest.cpp
   Quorrel/app/MainMenuModelTest.cpp
   Quorrel/appicon/DockIconRecolorTest.cpp
-  Quorrel/browsers/ColumnBrowserModelTest.cpp
-  Quorrel/browsers/FileTreeRowsTest.cpp
-  Quorrel/browsers/FileTreeSidePaneModelTest.cpp
-  Quorrel/browsers/ItemInspectorDerivationsTest.cpp
-  Quorrel/browsers/ItemInspectorLoaderTest.cpp
-  Quorrel/browsers/ItemInspectorPresentationTest.cpp
-  Quorrel/browsers/PathChainTest.cpp
   Quorrel/changelog/ChangeLogViewStateTest.cpp
   Quorrel/cliservice/QuorrelCLIAnalyticsPayloadsTest.cpp
   Quorrel/cliservice/QuorrelCLICommandDispatcherTest.cpp
@@ -112,41 +105,48 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/storage/StorageMetricCardsAndEvidenceTest.cpp
   Quorrel/tray/PerformanceReportTest.cpp
   Quorrel/tray/StatusMenuContentTest.cpp
-  Quorrel/viewer/NavigationPathBarTest.cpp
-  Quorrel/viewer/PathDisplayNameTest.cpp
-  Quorrel/viewer/ScanStatusLineTest.cpp
-  Quorrel/viewer/SelectionSummaryBarModelTest.cpp
-  Quorrel/viewer/ViewerNoticesTest.cpp
-  Quorrel/viewer/ViewerRootLayoutTest.cpp
-  Quorrel/viewer/ViewerToolbarTest.cpp
-  Quorrel/viewer/WatchTimingPresentationTest.cpp
-  Quorrel/viewermodel/HeatmapModelTest.cpp
-  Quorrel/viewermodel/LatestBackgroundPipelineTest.cpp
-  Quorrel/viewermodel/LeaderboardRowModelTest.cpp
-  Quorrel/viewermodel/TreemapRenderCacheTest.cpp
-  Quorrel/viewermodel/ViewerAnalyticsChainsTest.cpp
-  Quorrel/viewermodel/ViewerPathsTest.cpp
-  Quorrel/viewermodel/ViewerRetainedDataBuilderTest.cpp
-  Quorrel/viewermodel/VisualizationWarmupPolicyTest.cpp
-  Quorrel/viewerwindow/AccessWaitTrackerTest.cpp
-  Quorrel/viewerwindow/ActionToastControlsTest.cpp
-  Quorrel/viewerwindow/BrowserItemSelectionTest.cpp
-  Quorrel/viewerwindow/CapacitySpaceLegendContentTest.cpp
-  Quorrel/viewerwindow/InvestigationHistoryTest.cpp
-  Quorrel/viewerwindow/KeyboardNavigatorTest.cpp
-  Quorrel/viewerwindow/NodeContextMenuTest.cpp
-  Quorrel/viewerwindow/SelectionSizeSummaryTest.cpp
-  Quorrel/visualizations/GrowthViewStateTest.cpp
-  Quorrel/visualizations/HeatmapViewStateTest.cpp
-  Quorrel/visualizations/IcicleInteractionTest.cpp
-  Quorrel/visualizations/LeaderboardViewStateTest.cpp
-  Quorrel/visualizations/SunburstHighlightsTest.cpp
-  Quorrel/visualizations/SunburstInteractionTest.cpp
-  Quorrel/visualizations/TreemapAccessibilityTextTest.cpp
-  Quorrel/visualizations/TreemapHighlightsTest.cpp
-  Quorrel/visualizations/TreemapHoverTooltipTest.cpp
-  Quorrel/visualizations/TreemapInteractionTest.cpp
-  Quorrel/visualizations/TreemapLabelLayoutTest.cpp
+  Quorrel/viewer/browsers/ColumnBrowserModelTest.cpp
+  Quorrel/viewer/browsers/FileTreeRowsTest.cpp
+  Quorrel/viewer/browsers/FileTreeSidePaneModelTest.cpp
+  Quorrel/viewer/browsers/ItemInspectorDerivationsTest.cpp
+  Quorrel/viewer/browsers/ItemInspectorLoaderTest.cpp
+  Quorrel/viewer/browsers/ItemInspectorPresentationTest.cpp
+  Quorrel/viewer/browsers/PathChainTest.cpp
+  Quorrel/viewer/content/NavigationPathBarTest.cpp
+  Quorrel/viewer/content/PathDisplayNameTest.cpp
+  Quorrel/viewer/content/ScanStatusLineTest.cpp
+  Quorrel/viewer/content/SelectionSummaryBarModelTest.cpp
+  Quorrel/viewer/content/ViewerNoticesTest.cpp
+  Quorrel/viewer/content/ViewerRootLayoutTest.cpp
+  Quorrel/viewer/content/ViewerToolbarTest.cpp
+  Quorrel/viewer/content/WatchTimingPresentationTest.cpp
+  Quorrel/viewer/model/HeatmapModelTest.cpp
+  Quorrel/viewer/model/LatestBackgroundPipelineTest.cpp
+  Quorrel/viewer/model/LeaderboardRowModelTest.cpp
+  Quorrel/viewer/model/TreemapRenderCacheTest.cpp
+  Quorrel/viewer/model/ViewerAnalyticsChainsTest.cpp
+  Quorrel/viewer/model/ViewerPathsTest.cpp
+  Quorrel/viewer/model/ViewerRetainedDataBuilderTest.cpp
+  Quorrel/viewer/model/VisualizationWarmupPolicyTest.cpp
+  Quorrel/viewer/visualizations/GrowthViewStateTest.cpp
+  Quorrel/viewer/visualizations/HeatmapViewStateTest.cpp
+  Quorrel/viewer/visualizations/IcicleInteractionTest.cpp
+  Quorrel/viewer/visualizations/LeaderboardViewStateTest.cpp
+  Quorrel/viewer/visualizations/SunburstHighlightsTest.cpp
+  Quorrel/viewer/visualizations/SunburstInteractionTest.cpp
+  Quorrel/viewer/visualizations/TreemapAccessibilityTextTest.cpp
+  Quorrel/viewer/visualizations/TreemapHighlightsTest.cpp
+  Quorrel/viewer/visualizations/TreemapHoverTooltipTest.cpp
+  Quorrel/viewer/visualizations/TreemapInteractionTest.cpp
+  Quorrel/viewer/visualizations/TreemapLabelLayoutTest.cpp
+  Quorrel/viewer/window/AccessWaitTrackerTest.cpp
+  Quorrel/viewer/window/ActionToastControlsTest.cpp
+  Quorrel/viewer/window/BrowserItemSelectionTest.cpp
+  Quorrel/viewer/window/CapacitySpaceLegendContentTest.cpp
+  Quorrel/viewer/window/InvestigationHistoryTest.cpp
+  Quorrel/viewer/window/KeyboardNavigatorTest.cpp
+  Quorrel/viewer/window/NodeContextMenuTest.cpp
+  Quorrel/viewer/window/SelectionSizeSummaryTest.cpp
   core/analysis/IndexSubtreeWalkTest.cpp
   core/analysis/agesize/AgeSizeAnalysisTest.cpp
   core/analysis/duplicates/DuplicateAnalysisJobCompletenessTest.cpp

@@ -9,7 +9,7 @@
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/viewer/FirstScanLesson.h"
+#include "Quorrel/viewer/content/FirstScanLesson.h"
 
 namespace quorrel {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
-#include "Quorrel/viewer/ViewerCommand.h"
+#include "Quorrel/viewer/content/ViewerCommand.h"
 #include "platform/format/RawValueEnum.h"
 
 namespace quorrel {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Quorrel/coverageviews/ScanCoveragePresentation.h"
-#include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
+#include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
 
 namespace quorrel {
 

@@ -36,7 +36,7 @@
 #include "Quorrel/coordinator/VolumeActorHandle.h"
 #include "Quorrel/coordinator/UpdateInstallSafetyGate.h"
 #include "Quorrel/coordinator/WatchFatigueMonitor.h"
-#include "Quorrel/viewerwindow/AccessWaitTracker.h"
+#include "Quorrel/viewer/window/AccessWaitTracker.h"
 #include "core/cliprotocol/QuorrelCLIPrivacySafeDiagnostics.h"
 #include "core/cliprotocol/QuorrelCLIViewerControlDiagnostics.h"
 #include "core/cliprotocol/QuorrelCLIVolumeStatus.h"

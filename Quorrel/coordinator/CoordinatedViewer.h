@@ -13,7 +13,7 @@
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
-#include "Quorrel/viewerwindow/AccessWaitTracker.h"
+#include "Quorrel/viewer/window/AccessWaitTracker.h"
 #include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
 #include "core/volume/records/VolumeActorScanStatus.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "Quorrel/viewerwindow/WindowRect.h"
+#include "Quorrel/viewer/window/WindowRect.h"
 
 namespace quorrel {
 

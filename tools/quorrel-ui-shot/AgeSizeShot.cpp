@@ -4,8 +4,8 @@
 #include <QApplication>
 
 #include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
-#include "Quorrel/viewer/ui/ViewerWindowController.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/content/ui/ViewerWindowController.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
 namespace quorrel {

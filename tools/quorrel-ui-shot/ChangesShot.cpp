@@ -11,8 +11,8 @@
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/preferences/PreferenceSession.h"
-#include "Quorrel/viewer/ui/ViewerWindowController.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/content/ui/ViewerWindowController.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 

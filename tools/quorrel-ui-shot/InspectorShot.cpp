@@ -1,6 +1,6 @@
 #include "tools/quorrel-ui-shot/InspectorShot.h"
 
-#include "Quorrel/browsers/ui/ItemInspectorWindowController.h"
+#include "Quorrel/viewer/browsers/ui/ItemInspectorWindowController.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "tools/quorrel-ui-shot/ShotRegistry.h"
 
 namespace quorrel {

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
-#include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
+#include "Quorrel/viewer/browsers/ui/QuickLookPreviewWindow.h"
 #include "core/scanner/ScanIOControl.h"
 #include "platform/dispatch/MainQueue.h"
 

@@ -10,8 +10,8 @@
 #include "Quorrel/search/ui/ConditionEditorView.h"
 #include "Quorrel/search/ui/SavedFilterSectionsView.h"
 #include "Quorrel/search/ui/SearchFilterWindow.h"
-#include "Quorrel/viewer/ui/ViewerWindowController.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/content/ui/ViewerWindowController.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
 namespace quorrel {

@@ -10,7 +10,7 @@
 #include "Quorrel/feedback/ui/FeedbackComposerPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "Quorrel/storage/ui/StorageAccountingPreview.h"
-#include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
+#include "Quorrel/viewer/window/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
 #include "tools/quorrel-ui-shot/ChangesShot.h"

@@ -6,7 +6,7 @@
 #include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/tray/StatusMenuContent.h"
 #include "Quorrel/tray/ui/StatusItemController.h"
-#include "Quorrel/viewer/PathDisplayName.h"
+#include "Quorrel/viewer/content/PathDisplayName.h"
 #include "platform/bundle/BundleInfo.h"
 
 namespace quorrel {

@@ -13,7 +13,7 @@
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/viewer/ui/ViewerWindowFactory.h"
+#include "Quorrel/viewer/content/ui/ViewerWindowFactory.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "Quorrel/viewer/ui/WatchTimingPopover.h"
+#include "Quorrel/viewer/content/ui/WatchTimingPopover.h"
 
 namespace quorrel {
 

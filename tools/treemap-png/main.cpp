@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "Quorrel/layout/render/IcicleRender.h"
-#include "Quorrel/visualizations/ui/SemanticColorLegendView.h"
+#include "Quorrel/viewer/visualizations/ui/SemanticColorLegendView.h"
 #include "Quorrel/layout/render/SunburstRender.h"
 #include "Quorrel/layout/render/TreemapRasterizer.h"
 #include "Quorrel/layout/render/TreemapRender.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/viewer/window/ui/ViewerWindowColors.h"
 #include "Quorrel/widgets/ui/AppStyle.h"
 #include "platform/format/DisplayText.h"
 

@@ -8,12 +8,12 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "Quorrel/viewerwindow/ScanPlaceholderLastScannedLookup.h"
+#include "Quorrel/viewer/window/ScanPlaceholderLastScannedLookup.h"
 #include "Quorrel/app/VolumeIconStore.h"
 #include "Quorrel/app/ui/VolumeIconView.h"
-#include "Quorrel/viewer/ui/HostedQtWindow.h"
-#include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
-#include "Quorrel/viewerwindow/ui/ViewerWindowFrame.h"
+#include "Quorrel/viewer/content/ui/HostedQtWindow.h"
+#include "Quorrel/viewer/window/ui/ViewerWindowColors.h"
+#include "Quorrel/viewer/window/ui/ViewerWindowFrame.h"
 #include "platform/text/LocalizedDateTime.h"
 #include "platform/format/DisplayText.h"
 

@@ -4,7 +4,7 @@
 #include "Quorrel/app/ui/ScanPlaceholderWindowController.h"
 #include "Quorrel/app/ui/VolumeRailView.h"
 #include "Quorrel/coordinator/CoordinatorVolumeRailHost.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 
 namespace quorrel {
 namespace {

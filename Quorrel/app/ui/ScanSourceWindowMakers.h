@@ -9,7 +9,7 @@
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
-#include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "Quorrel/viewer/content/ui/ViewerSlotFactories.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/notifications/NotificationCenter.h"

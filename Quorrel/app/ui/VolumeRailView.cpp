@@ -19,7 +19,7 @@
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/viewer/window/ui/ViewerWindowColors.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {

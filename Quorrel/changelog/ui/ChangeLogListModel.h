@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
+#include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
 
 namespace quorrel {
 

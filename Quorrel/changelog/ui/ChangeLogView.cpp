@@ -16,7 +16,7 @@
 #include "Quorrel/changelog/ui/ChangeLogRowDelegate.h"
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 
 namespace quorrel {
 namespace {

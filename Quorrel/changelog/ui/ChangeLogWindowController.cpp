@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/changelog/ui/ChangeLogView.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
-#include "Quorrel/viewerwindow/ui/ResponderTakesListKeys.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
+#include "Quorrel/viewer/window/ui/ResponderTakesListKeys.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {

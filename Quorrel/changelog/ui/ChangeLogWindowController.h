@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
-#include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
+#include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
+#include "Quorrel/viewer/window/ViewerAuxiliaryWindows.h"
 
 namespace quorrel {
 

@@ -23,7 +23,7 @@
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/settings/ui/TreemapLabelSettingsView.h"
 #include "Quorrel/settings/ui/VisualizationCustomColorEditor.h"
-#include "Quorrel/viewerwindow/ui/AIModelPatternSwatch.h"
+#include "Quorrel/viewer/window/ui/AIModelPatternSwatch.h"
 
 namespace quorrel {
 namespace {

@@ -11,7 +11,7 @@
 #include <future>
 
 #include "Quorrel/app/ui/ForgottenScanWindowController.h"
-#include "Quorrel/viewer/ui/HostedQtWindow.h"
+#include "Quorrel/viewer/content/ui/HostedQtWindow.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/OffscreenApplication.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Quorrel/changelog/ui/ChangeLogView.h"
-#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "tests/Quorrel/OffscreenApplication.h"
-#include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
+#include "tests/Quorrel/viewer/model/ViewerModelHarness.h"
 
 namespace quorrel {
 namespace {

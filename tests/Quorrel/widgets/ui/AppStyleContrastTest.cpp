@@ -16,7 +16,7 @@
 #include <map>
 
 #include "Quorrel/widgets/ColorContrast.h"
-#include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/viewer/window/ui/ViewerWindowColors.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 #include "tools/widget-appearance/DarkWidgetPalette.h"
 

@@ -1,0 +1,300 @@
+#include "Quorrel/viewer/model/ViewerViewModel.h"
+
+#include <cmath>
+#include <utility>
+
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsStore.h"
+
+namespace quorrel {
+namespace {
+
+// The change-log interval in whole milliseconds. The store clamps numbers to 0.1 to 2 s but
+// would let a stored value that is not a number through: that reads as the 1 s default.
+Clock::Duration viewerChangeLogIntervalOf(double seconds) {
+  if (!std::isfinite(seconds)) {
+    return std::chrono::seconds(1);
+  }
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::trunc(seconds * 1000)));
+}
+
+// The ready quick filter of the catalogue named `id`.
+std::optional<ViewerReadyMadeSearch> catalogueQuickFilter(std::string_view id) {
+  const std::optional<InvestigationQuickFilter::ID> parsed = fromRawValue<InvestigationQuickFilter::ID>(id);
+  const std::optional<InvestigationQuickFilter> preset =
+      parsed ? InvestigationQuickFilter::preset(*parsed) : std::nullopt;
+  if (!preset) {
+    return std::nullopt;
+  }
+  return ViewerReadyMadeSearch{id, preset->filter, preset->sort};
+}
+
+}  // namespace
+
+std::shared_ptr<ViewerViewModel> ViewerViewModel::make(Services services, Arguments arguments) {
+  const bool tracksRefreshRate = !arguments.flushInterval;
+  const Duration interval = arguments.flushInterval.value_or(
+      quorrel::flushInterval(SettingsStore::read(*services.settings, settings::uiRefreshRate)));
+  const bool startsStorageSampling = arguments.startsStorageSampling;
+  std::shared_ptr<ViewerViewModel> model(
+      new ViewerViewModel(std::move(services), std::move(arguments), interval, tracksRefreshRate));
+  model->installObservers();
+  if (model->tracksUIRefreshRatePreference) {
+    model->applyRefreshRate(SettingsStore::read(*model->services_.settings, settings::uiRefreshRate));
+  }
+  model->installChangeLogObserver();
+  // A live window measures its volume and learns its root's identity once, at creation.
+  if (startsStorageSampling) {
+    model->sampleCapacity(CapacitySampleReason::initial);
+    model->refreshBaselineRootIdentity();
+  }
+  return model;
+}
+
+ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duration interval, bool tracksRefreshRate)
+    : rootPath(objectWillChange, arguments.rootPath),
+      isSnapshotTier(objectWillChange, arguments.isSnapshotTier),
+      hasEverEnabledWatch(objectWillChange, !arguments.isSnapshotTier),
+      changeLogInterval(viewerChangeLogIntervalOf(SettingsStore::changeLogInterval(*services.settings))),
+      changeLogBufferSize(SettingsStore::changeLogBufferSize(*services.settings)),
+      flushInterval(interval),
+      tracksUIRefreshRatePreference(tracksRefreshRate),
+      activeVisualization(objectWillChange, arguments.activeVisualization),
+      treemapZoomedPath(objectWillChange, arguments.rootPath),
+      sidePaneZoomedPath(objectWillChange, arguments.rootPath),
+      investigationHistory(InvestigationHistory::startingAt(
+          {arguments.activeVisualization, arguments.rootPath, arguments.rootPath, std::nullopt})),
+      viewerFilesystemReader(std::move(arguments.viewerFilesystemReader)),
+      investigationFilterStore(std::move(arguments.investigationFilterStore)),
+      savedInvestigationFilters(objectWillChange,
+                                investigationFilterStore ? investigationFilterStore->savedFilters.get()
+                                                         : std::vector<SavedInvestigationFilter>{}),
+      recentInvestigationSearches(objectWillChange,
+                                  investigationFilterStore ? investigationFilterStore->recentSearches.get()
+                                                           : std::vector<RecentInvestigationSearch>{}),
+      showFileKindStats(objectWillChange,
+                        services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
+      volumeActor(std::move(arguments.volumeActor)),
+      actionService(std::move(arguments.actionService)),
+      growthBaselineNotificationOriginID(Uuid::random()),
+      quickFilter_(arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter),
+      services_(std::move(services)),
+      analytics_(services_.mainQueue, services_.currentDate),
+      toasts_(objectWillChange, partSchedule(&ViewerViewModel::toasts_), std::move(arguments.revealInFileManager),
+              std::move(arguments.copyToClipboard)),
+      capacity_(objectWillChange, services_.mainQueue, partSchedule(&ViewerViewModel::capacity_),
+                [this] { return flushInterval; },
+                {arguments.storageCapacityRootPath.value_or(arguments.rootPath), arguments.storageScanRootKind,
+                 viewerFilesystemReader, SettingsStore::freeSpaceVisible(*services_.settings)}),
+      cliControl_(*this, services_.mainQueue),
+      locale_(arguments.locale) {}
+
+ViewerViewModel::~ViewerViewModel() {
+  // The observers go with their tokens; timers and tasks find the model gone.
+  for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &pendingFlushTask, &pendingLightFlushTask,
+                                          &pendingChangeFlushTask, &scanPublishIntervalUpdateTask,
+                                          &completenessIdentityTask, &earliestPlausibleModificationTask,
+                                          &baselineRootIdentityTask, &baselineInfoTask, &baselineWriteTask}) {
+    if (*task) {
+      (*task)->cancel();
+    }
+  }
+  growthBaselineLoadStop.request_stop();
+}
+
+void ViewerViewModel::attachAnalytics(AnalyticsAttachment attachment) {
+  analytics_.attach(std::move(attachment));
+  const auto opened = analyticsVisualizationOf(*activeVisualization);
+  analytics_.recordActivity(
+      [opened](AnalyticsActivityRecorder& recorder) { recorder.recordVisualizationOpened(opened, 1); });
+  if (*showFileKindStats) {
+    analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) {
+      recorder.recordPanelOpened(AnalyticsEvent::Panel::fileKinds, 1);
+    });
+  }
+}
+
+void ViewerViewModel::setShowFreeSpace(bool visible) {
+  capacity_.setShowFreeSpace(visible);
+  if (visible) {
+    sampleCapacity(CapacitySampleReason::freeSpaceShown);
+  }
+}
+
+void ViewerViewModel::sampleCapacity(CapacitySampleReason reason) {
+  // An opened saved scan describes another computer's disk: this one's figures would mislead.
+  if (!isImportedSavedScan()) {
+    capacity_.sample(reason, *rootPath);
+  }
+}
+
+std::optional<StorageAccountingResult> ViewerViewModel::currentStorageAccountingResult() const {
+  return capacity_.accountingResult(*scanCoverage, snapshotRoot->has_value() ? (*snapshotRoot)->size() : 0);
+}
+
+void ViewerViewModel::observe(std::string_view name,
+                              std::function<void(ViewerViewModel&, const Notification&)> handler) {
+  observers_.push_back(services_.notifications.addObserver(
+      std::string(name), services_.mainQueue,
+      [self = weakRef(), handler = std::move(handler)](const Notification& notification) {
+        if (auto model = self.lock()) {
+          handler(*model, notification);
+        }
+      }));
+}
+
+void ViewerViewModel::installObservers() {
+  const WeakViewerViewModelRef self = weakRef();
+  if (tracksUIRefreshRatePreference) {
+    observe(settings_notifications::uiRefreshRateChanged, [](ViewerViewModel& model, const Notification&) {
+      model.applyRefreshRate(SettingsStore::read(*model.services_.settings, settings::uiRefreshRate));
+    });
+  }
+  observe(settings_notifications::freeSpaceSettingsChanged, [](ViewerViewModel& model, const Notification& note) {
+    if (note.userInfo.contains("visibility")) {
+      model.setShowFreeSpace(SettingsStore::freeSpaceVisible(*model.services_.settings));
+    }
+  });
+  observe(BaselineStore::kHistoryChangedNotification, [](ViewerViewModel& model, const Notification& note) {
+    model.growthBaselineHistoryDidChange(note.object ? Uuid::fromText(*note.object) : std::nullopt);
+  });
+  observe(settings_notifications::watchVisualizationCadenceChanged,
+          [](ViewerViewModel& model, const Notification&) { model.rescheduleFlushForWatchCadence(); });
+
+  if (investigationFilterStore) {
+    libraryObservations_.push_back(
+        investigationFilterStore->savedFilters.subscribe([self](const std::vector<SavedInvestigationFilter>& filters) {
+          if (auto model = self.lock(); model && filters != *model->savedInvestigationFilters) {
+            model->savedInvestigationFilters = filters;
+          }
+        }));
+    libraryObservations_.push_back(investigationFilterStore->recentSearches.subscribe(
+        [self](const std::vector<RecentInvestigationSearch>& searches) {
+          if (auto model = self.lock(); model && searches != *model->recentInvestigationSearches) {
+            model->recentInvestigationSearches = searches;
+          }
+        }));
+  }
+}
+
+void ViewerViewModel::installChangeLogObserver() {
+  // The change-log setters post the plain name, without the bundle identifier.
+  observe(settings_notifications::changeLogSettingsChanged,
+          [](ViewerViewModel& model, const Notification&) { model.reloadChangeLogSettings(); });
+}
+
+void ViewerViewModel::reloadChangeLogSettings() {
+  changeLogInterval = viewerChangeLogIntervalOf(SettingsStore::changeLogInterval(*services_.settings));
+  changeLogBufferSize = SettingsStore::changeLogBufferSize(*services_.settings);
+  if (std::ssize(*changeLog) > changeLogBufferSize) {
+    std::vector<ChangeLogEntry> trimmed = *changeLog;
+    trimmed.resize(static_cast<std::size_t>(changeLogBufferSize));
+    changeLog = std::move(trimmed);
+  }
+}
+
+ViewerTask ViewerViewModel::afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step) {
+  std::stop_source stop;
+  DelayedTask timer = services_.clock.scheduleAfter(
+      wait, [&mainQueue = services_.mainQueue, self = weakRef(), token = stop.get_token(),
+             step = std::move(step)]() mutable {
+        mainQueue.post([self, token, step = std::move(step)] {
+          if (token.stop_requested()) {
+            return;
+          }
+          if (auto model = self.lock()) {
+            step(*model);
+          }
+        });
+      });
+  return ViewerTask(std::move(stop), std::move(timer));
+}
+
+void ViewerViewModel::stop() {
+  analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) { recorder.flush(); });
+  auto cancelAndClear = [](std::optional<ViewerTask>& task) {
+    if (task) {
+      task->cancel();
+      task.reset();
+    }
+  };
+  cancelAndClear(scanCoverageRefreshTask);
+  cancelAndClear(completenessIdentityTask);
+  cancelAndClear(earliestPlausibleModificationTask);
+  scanEarliestPlausibleModificationDate = std::nullopt;
+  resetVisualizationWarmup();
+
+  treemapPipeline.cancel();
+  cancelDeltaTreemap(DeltaTreemapState{});
+  requestBookkeeping.latestTreemapRequestBaseKey.reset();
+  requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
+  sunburstPipeline.cancel();
+  iciclePipeline.cancel();
+  leaderboardPipeline.cancel();
+  setLeaderboardRows(std::nullopt);
+  heatmapPipeline.cancel();
+  setHeatmapModel(std::nullopt);
+  ageSizeAnalysisPipeline.cancel();
+  clearAgeSizeAnalysis();
+  fileKindStatsPipeline.cancel();
+  fileKindStats = std::nullopt;
+  updateRetainedVisualizationDiagnostics();
+  clearFileKindConstituents();
+  clearInvestigationResults();
+
+  cancelAndClear(inFlightTask);
+  cancelAndClear(pendingFlushTask);
+  bufferedUpdate.reset();
+  cancelAndClear(scanPublishIntervalUpdateTask);
+  cancelAndClear(pendingLightFlushTask);
+  bufferedProgress.reset();
+  cancelAndClear(pendingChangeFlushTask);
+  pendingChanges.clear();
+
+  capacity_.stop();
+
+  cancelAndClear(baselineWriteTask);
+  baselineWriteRequestID.reset();
+  cancelAndClear(baselineInfoTask);
+  baselineInfoRequestID.reset();
+  ++baselineRootIdentityGeneration;  // a read still running is void
+  cancelAndClear(baselineRootIdentityTask);
+  baselineRootIdentity.reset();
+  baselineVolumeKeyWaiters_.clear();
+  cancelAndClear(baselineCleanupTask);
+  cancelAndClear(growthBaselineRequestTask);
+  growthBaselineRequestID.reset();
+  growthBaselineLoadsInFlight = 0;
+  resetGrowthBaselineLoader();
+  growthPipeline.cancel();
+  setGrowthTab(std::nullopt);
+
+  showTree(std::nullopt);
+  snapshotIndexVersion = 0;
+  snapshotFileCount = 0;
+  snapshotTotalBytes = 0;
+  clearRenders();
+  cliControl_.endAllWaiters();
+  updateRetainedVisualizationDiagnostics();
+}
+
+void ViewerViewModel::resetVisualizationWarmup() {
+  if (requestBookkeeping.visualizationWarmupTask) {
+    requestBookkeeping.visualizationWarmupTask->cancel();
+    requestBookkeeping.visualizationWarmupTask.reset();
+  }
+  requestBookkeeping.visualizationWarmupVersions.clear();
+  if (requests_) {
+    requests_->forgetVisualizationWarmupContext(*this);
+  }
+}
+
+void ViewerViewModel::clearRenders() {
+  setTreemapRender(std::nullopt);
+  setSunburstRender(std::nullopt);
+  setIcicleRender(std::nullopt);
+  clearTreemapRenderCache();
+}
+
+}  // namespace quorrel

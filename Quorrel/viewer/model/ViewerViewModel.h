@@ -1,0 +1,973 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <locale>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <stop_token>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Quorrel/actions/ActionError.h"
+#include "Quorrel/actions/ActionOutcome.h"
+#include "Quorrel/actions/ActionRequest.h"
+#include "Quorrel/actions/PendingConfirmation.h"
+#include "Quorrel/actions/TrashHandle.h"
+#include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/analysiswindows/DeltaTreemapState.h"
+#include "Quorrel/analysiswindows/DeltaTreemapVisibleAnalysisConfiguration.h"
+#include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
+#include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
+#include "Quorrel/coverageviews/ScanCoveragePresentation.h"
+#include "Quorrel/coverageviews/SecondaryCompletenessStatus.h"
+#include "Quorrel/diagnostics/DiagnosticsEventLog.h"
+#include "Quorrel/layout/FileKindCategory.h"
+#include "Quorrel/layout/TreemapLayoutKey.h"
+#include "Quorrel/preferences/UIRefreshRate.h"
+#include "Quorrel/preferences/VisualizationKind.h"
+#include "Quorrel/savedscans/BaselineStore.h"
+#include "Quorrel/savedscans/GrowthBaseline.h"
+#include "Quorrel/savedscans/GrowthBaselineLoader.h"
+#include "Quorrel/savedscans/SavedScanWorkflowError.h"
+#include "Quorrel/search/FileKindStats.h"
+#include "Quorrel/search/InvestigationFilterDraft.h"
+#include "Quorrel/search/InvestigationFilterStore.h"
+#include "Quorrel/search/InvestigationPresentationState.h"
+#include "Quorrel/search/InvestigationQuickFilter.h"
+#include "Quorrel/storage/StorageCapacityObservation.h"
+#include "Quorrel/viewer/model/FileKindConstituentChoices.h"
+#include "Quorrel/viewer/model/InvestigationContextPaths.h"
+#include "Quorrel/viewer/model/GrowthTabModel.h"
+#include "Quorrel/viewer/model/HeatmapModel.h"
+#include "Quorrel/viewer/model/ImportedSavedScanPresentation.h"
+#include "Quorrel/viewer/model/LatestBackgroundPipeline.h"
+#include "Quorrel/viewer/model/LeaderboardRowModel.h"
+#include "Quorrel/viewer/model/SetterPublished.h"
+#include "Quorrel/viewer/model/TreemapRenderCache.h"
+#include "Quorrel/viewer/model/ViewerAnalytics.h"
+#include "Quorrel/viewer/model/ViewerCLIControl.h"
+#include "Quorrel/viewer/model/ViewerCapacity.h"
+#include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
+#include "Quorrel/viewer/model/ViewerPipelineRequests.h"
+#include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
+#include "Quorrel/viewer/model/ViewerRecoveryActivity.h"
+#include "Quorrel/viewer/model/ViewerRenderHandle.h"
+#include "Quorrel/viewer/model/ViewerRetainedDataDiagnostics.h"
+#include "Quorrel/viewer/model/ViewerScanState.h"
+#include "Quorrel/viewer/model/VisualizationWarmupPolicy.h"
+#include "core/analysis/query/records/InvestigationQueryExecutionError.h"
+#include "core/analysis/query/InvestigationNodeResult.h"
+#include "Quorrel/viewer/model/ViewerTask.h"
+#include "Quorrel/viewer/model/ViewerToasts.h"
+#include "Quorrel/viewer/model/ViewerVisualizationRequests.h"
+#include "Quorrel/viewer/model/WatchVisualizationDiagnostics.h"
+#include "Quorrel/viewer/window/AccessWaitPresentation.h"
+#include "Quorrel/viewer/window/AccessWaitTracker.h"
+#include "Quorrel/viewer/window/BrowserItemSelection.h"
+#include "Quorrel/viewer/window/InvestigationHistory.h"
+#include "Quorrel/viewer/window/ToastContent.h"
+#include "Quorrel/viewer/window/ViewerFilesystemReader.h"
+#include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
+#include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
+#include "core/analysis/agesize/AgeSizeAnalysisCalculator.h"
+#include "core/coverage/ScanCoverageSnapshot.h"
+#include "core/coverage/ScanRootKind.h"
+#include "core/coverage/VolumeCompletenessBindingEvidence.h"
+#include "core/coverage/records/ScanProgress.h"
+#include "core/coverage/storage/StorageAccountingResult.h"
+#include "core/documents/baseline/BaselineNode.h"
+#include "core/documents/savedscan/ImportedSavedScanDocument.h"
+#include "core/documents/savedscan/SavedScanExportSnapshot.h"
+#include "core/index/tree/IndexNode.h"
+#include "core/volume/actor/ScanPublishCadence.h"
+#include "core/volume/records/IndexUpdate.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumeChangeJournalSnapshot.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
+#include "core/volume/records/VolumePresentationSnapshot.h"
+#include "core/volume/records/VolumeTargetedRescanOutcome.h"
+#include "core/volume/records/WatchRecoveryTrigger.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Clock.h"
+#include "platform/dispatch/Executor.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/observation/Published.h"
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+
+class ActionService;
+class ScanIOBroker;
+class ViewerViewModel;
+
+// What background work holds instead of the model, so that a closed window's model is freed
+// while its work is still in flight; the work's completion then finds nothing and does nothing.
+struct WeakViewerViewModelRef {
+  std::weak_ptr<ViewerViewModel> value;
+
+  std::shared_ptr<ViewerViewModel> lock() const { return value.lock(); }
+};
+
+// The state of one viewer window: the scan root it shows, the tree it adopted from the root's
+// volume actor and the scan status, the change log, the pace of redraws and of the actor's
+// publications, navigation and the derived results. Main queue only, no locks: every operation
+// runs there, and work done elsewhere posts back before it touches a field. Owned by a
+// shared_ptr (the window's); tasks, timers and observers reach it through a
+// WeakViewerViewModelRef.
+//
+// Published fields announce on `objectWillChange` before they store, and each has its own
+// subscription (the Qt widgets bridge both); plain fields announce nothing.
+//
+// The tree reaches the model in two halves. The window's forwarding hands each presentation
+// snapshot of the actor to applyPresentation / applyPresentationUpdate, which derive at most one
+// IndexUpdate per snapshot; the update waits in a one-value buffer until the flush interval has
+// passed since the last flush, and the flush then pulls the newest tree from the actor's
+// published slot, adopted only when its version is above both the tree shown and every tree a
+// rescan discarded, and when it belongs to the snapshots' scan generation.
+//
+// The request half (the window's layout, aggregation, warm-up and search requests) attaches as a
+// companion the model owns, a ViewerVisualizationRequests given to attachRequests(): it lives
+// with the window, above this folder, and reads and fills the model's fields through this
+// interface. It cannot be member definitions in Quorrel/viewer/window, which sits below this folder
+// (the model uses its records). Its bookkeeping fields and the pipelines are declared here.
+class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, public DuplicateAnalysisViewer {
+ public:
+  using ScanState = ViewerScanState;
+  using RecoveryActivity = ViewerRecoveryActivity;
+  using ChangeLogEntry = ViewerChangeLogEntry;
+  using Duration = Clock::Duration;
+
+  // What the model uses of the app; each must outlive the model.
+  struct Services {
+    Executor& mainQueue;
+    Clock& clock;                            // monotonic: flushes, pacing
+    std::shared_ptr<UserDefaults> settings;  // the preference session's store
+    NotificationCenter& notifications;       // where the settings announce their changes
+    std::function<Timestamp()> currentDate = [] { return Timestamp(std::chrono::system_clock::now()); };
+    // Where long walks over the tree run; none: the shared compute threads.
+    Executor* backgroundWork = nullptr;
+    std::function<bool()> isReadOnlyMode = {};  // none: the session's Read-Only Mode
+    std::function<void(DiagnosticsEvent, const DiagnosticsError&)> recordDiagnostic = [](
+        DiagnosticsEvent event, const DiagnosticsError& error) { DiagnosticsEventLog::record(event, error); };
+    // The starting-scan store; none: the user's standard store.
+    std::optional<BaselineStore> baselineStore = {};
+    // The loader of one location's starting scans; none: the store's own reader and decoder.
+    std::function<std::shared_ptr<GrowthBaselineLoader>(BaselineStore store, std::string volumeKey)>
+        makeGrowthBaselineLoader = {};
+    std::string appVersion = {};  // written into starting scans
+  };
+
+  struct Arguments {
+    std::string rootPath;
+    std::shared_ptr<CoordinatedVolumeActor> volumeActor;  // none for a saved scan
+    std::shared_ptr<ActionService> actionService;         // none for a saved scan
+    VisualizationKind activeVisualization = VisualizationKind::treemap;
+    std::optional<Duration> flushInterval;  // fixed; none follows the refresh-rate preference
+    bool isSnapshotTier = false;
+    std::optional<std::string> storageCapacityRootPath;  // none: the root
+    std::optional<ScanRootKind> storageScanRootKind;
+    std::shared_ptr<InvestigationFilterStore> investigationFilterStore;  // the process's shared store
+    std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
+    // Measure the volume and read the root's identity at creation; a saved scan's model does not.
+    bool startsStorageSampling = true;
+    // The ready quick filter of an id, or none when there is no such preset; none: the catalogue's.
+    std::function<std::optional<ViewerReadyMadeSearch>(std::string_view presetID)> quickFilter;
+    // What a toast's recovery buttons use: the file manager's reveal and the clipboard, from the
+    // window's widgets; none does nothing.
+    std::function<void(const std::string& path)> revealInFileManager;
+    std::function<void(const std::string& path)> copyToClipboard;
+    std::locale locale;  // how counts in messages are grouped
+  };
+
+  static constexpr Duration lightFlushInterval = std::chrono::milliseconds(100);
+  static constexpr std::size_t redrawSampleLimit = 240;
+  static constexpr std::string_view volumeNotMonitoredText = "This volume is no longer being monitored.";
+  static constexpr std::string_view liveUpdatesUnavailableText = "Live filesystem updates became unavailable.";
+
+  // Installs the settings observers, sends an actor its first publication cadence when following
+  // the refresh rate, and unless told otherwise measures the volume and reads the root's
+  // identity; fetches nothing: the first tree comes with the window's first presentation snapshot.
+  static std::shared_ptr<ViewerViewModel> make(Services services, Arguments arguments);
+  ~ViewerViewModel();
+  ViewerViewModel(const ViewerViewModel&) = delete;
+  ViewerViewModel& operator=(const ViewerViewModel&) = delete;
+
+  WeakViewerViewModelRef weakRef() { return {weak_from_this()}; }
+  void attachRequests(std::unique_ptr<ViewerVisualizationRequests> requests) { requests_ = std::move(requests); }
+
+  // Ends the model's work and clears its tree and results; the scan status, navigation, change
+  // log, toast and observers stay. Calling it again changes nothing more.
+  void stop();
+
+  // Scan-data intake.
+  void applyPresentation(const VolumePresentationSnapshot& snapshot);
+  void applyPresentationUpdate(const VolumePresentationSnapshot& snapshot);
+  void applyActorStatus(const VolumeActorScanStatus& status);
+  // Takes the coverage a publication restamped with its version, which comes without a status
+  // delivery; anything more than a restamp waits for the status.
+  void adoptRestampedCoverage(const VolumeActorScanStatus& status);
+  // Pulls the newest tree from the actor's slot, under the floor and generation gates; true when
+  // adopted. `keepScanFileCount` leaves the running scan's file count on show.
+  bool adoptPublishedSnapshot(bool keepScanFileCount);
+  // A saved scan's tree, adopted without any gate.
+  void adoptSnapshot(IndexNode root, std::uint64_t version);
+  // Fetches a fresh status from the actor in the background.
+  void refreshScanCoverage();
+  // Back into the scanning state for a new scan: the tree shown is discarded for good.
+  void scanStateDidChange();
+  // The one update a later snapshot stands for, or none (reads the tree shown and the floor).
+  std::optional<IndexUpdate> indexUpdate(const VolumePresentationSnapshot& snapshot, bool stateChanged,
+                                         bool snapshotTier) const;
+  // The recovery triggers as the status line shows them; none without triggers.
+  std::optional<std::string> recoveryTriggerSummary() const;
+
+  // Flushing and the change log.
+  void bufferIndexUpdate(IndexUpdate update);
+  void scheduleBufferedUpdateFlush();
+  void flushBufferedUpdate();
+  void scheduleLightFlush();
+  void publishBufferedProgress();
+  void appendChangeJournal(const VolumeChangeJournalSnapshot& journal);
+  void scheduleChangeLogFlush();
+  void publishChangeLog();
+
+  // Pacing.
+  void applyRefreshRate(UIRefreshRate rate);
+  void updateScanPublishCadence();
+  Duration scanningPublishInterval() const;
+  Duration heavyFlushInterval() const;
+  WatchVisualizationDiagnostics watchVisualizationDiagnostics() const;
+  void rescheduleFlushForWatchCadence();
+  // What the views report after each finished redraw.
+  void recordVisualizationRedraw(VisualizationKind kind, double durationSeconds);
+
+  // Navigation and selection (ViewerViewModelNavigation.cpp). Operations given a path outside
+  // the root do nothing.
+  enum class SelectionHistoryPolicy { committed, transient };  // transient: no history entry
+  static constexpr std::string_view selectionUnavailableText =
+      "The selected item is no longer available. It may have been moved, renamed, or removed.";
+  // The node of `path` in the tree shown; null without a tree or when the path names none.
+  std::optional<IndexNodeView> node(std::string_view path) const;
+  bool isWithinRoot(std::string_view path) const;
+  std::string nearestExistingDirectory(std::string_view path) const;
+  // Stores the path and, unless a browser selection is being applied, makes it the browser's
+  // whole selection.
+  void setSelectedNodePath(std::optional<std::string> path);
+  void setActiveVisualization(VisualizationKind kind);
+  void selectNode(std::optional<std::string> path, SelectionHistoryPolicy policy);
+  // The file browser's selection, without paths outside the root; selects its focused path.
+  void applyBrowserSelection(BrowserItemSelection selection);
+  void clearItemSelection();
+  void revealInFileBrowser(const std::string& path, SelectionHistoryPolicy policy);
+  void zoom(const std::string& path);
+  void navigateFileBrowser(const std::string& path);
+  // The file browser's own move into a folder: navigateFileBrowser, counted as one navigation.
+  void browseDirectory(const std::string& path);
+  void navigateToParent();
+  void navigateToRoot();
+  void showVisualization(VisualizationKind kind);
+  void zoomSidePane(const std::string& path);
+  void goBack() { navigateHistory(HistoryStep::back); }
+  void goForward() { navigateHistory(HistoryStep::forward); }
+  void navigateHistory(HistoryStep direction);
+  void recordInvestigationLocation();
+  InvestigationLocation currentInvestigationLocation() const;
+  // Fits zoom paths, selection and the current history entry to the tree at `root`; only once
+  // the scan is complete unless forced (after a file action).
+  void revalidateSelection(const IndexNode& root, bool force);
+
+  // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
+  void setShowFileKindStats(bool open);
+  bool isInvestigationQueryActive() const { return investigationQuery->has_value(); }
+  // Searches the Age and Size window starts, showing only the matches; each answers false and
+  // changes nothing for input it refuses (see ViewerReadyMadeSearches.h).
+  bool showLargeOldFiles(std::int64_t minimumBytes, double notModifiedForDays);
+  bool showRecentlyModifiedFiles(double withinDays);
+  bool showFilesInAgeSizeBins(const std::optional<FileAgeBinDefinition>& age,
+                              const std::optional<FileSizeBinDefinition>& size);
+
+  // Derived results (ViewerViewModelResults.cpp). Every assignment recomputes the retained
+  // estimate and then wakes the publication waiters it satisfies.
+  void setTreemapRender(std::optional<ViewerTreemapRender> render);
+  void setSunburstRender(std::optional<ViewerSunburstRender> render);
+  void setIcicleRender(std::optional<ViewerIcicleRender> render);
+  // Absent rows clear the published key first, so an absent result never keeps a key; an empty
+  // list is a result and keeps it.
+  void setLeaderboardRows(std::optional<std::vector<LeaderboardRowModel>> rows);
+  // A finished list: its key first, then its rows.
+  void publishLeaderboard(LeaderboardAggregationKey key, std::vector<LeaderboardRowModel> rows);
+  const std::optional<LeaderboardAggregationKey>& leaderboardPublishedKey() const { return leaderboardPublishedKey_; }
+  // Like the rows: an absent model forgets its key.
+  void setHeatmapModel(std::optional<HeatmapModel> model);
+  const std::optional<HeatmapAggregationKey>& heatmapPublishedKey() const { return heatmapPublishedKey_; }
+  // Keeps a finished render for the zoomed `subtree`; the oldest of more than six, or beyond the
+  // cache's byte budget, go and are returned for the caller to free off the main queue.
+  [[nodiscard]] std::vector<ViewerTreemapRender> storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render);
+  // A kept render for `subtree` and `request`, relabelled with `request`; a hit becomes the most
+  // recent.
+  std::optional<ViewerTreemapRender> cachedTreemapRender(const IndexNode& subtree, const TreemapLayoutKey& request);
+  const TreemapRenderCache<ViewerTreemapRender>& treemapRenderCache() const { return treemapRenderCache_; }
+  // Forgets every kept render.
+  void clearTreemapRenderCache();
+  // The Growth starting scan changed: every render coloured against the old one is stale.
+  void growthBaselineDidChange();
+  void updateRetainedVisualizationDiagnostics();
+  // How long to wait before a warm-up step: at least `minimum` and nine times the last step's
+  // `measuredSeconds`, so warming takes at most a tenth of the time; whole milliseconds.
+  static Duration visualizationRefreshInterval(Duration minimum, double measuredSeconds);
+
+  // What the command-line tool asks of the viewer, and its waits for a publication.
+  using CLIPublicationOutcome = ViewerCLIControl::PublicationOutcome;
+  ViewerCLIControl& cliControl() { return cliControl_; }
+  const ViewerCLIControl& cliControl() const { return cliControl_; }
+
+  ObjectWillChange objectWillChange;
+
+  // Root, tier and scan status.
+  Published<std::string> rootPath;
+  Published<bool> isSnapshotTier;
+  Published<bool> hasEverEnabledWatch;
+  Published<std::optional<std::string>> degradationReason{objectWillChange, std::nullopt};
+  // The watch stopped on its own: the figures miss what changed since (VolumeActorScanStatus).
+  Published<bool> liveUpdatesPaused{objectWillChange, false};
+  Published<std::optional<std::string>> volumeUnavailableReason{objectWillChange, std::nullopt};
+  Published<std::optional<Timestamp>> lastScanCompletedAt{objectWillChange, std::nullopt};
+  Published<std::optional<ScanProgress>> scanProgress{objectWillChange, std::nullopt};
+  Published<ScanState> scanState{objectWillChange, ScanState::scanning};
+  Published<std::optional<RecoveryActivity>> recoveryActivity{objectWillChange, std::nullopt};
+  Published<std::vector<WatchRecoveryTrigger>> recoveryTriggers{objectWillChange, {}};
+  Published<std::optional<ScanProgress>> recoveryProgress{objectWillChange, std::nullopt};
+  Published<std::optional<std::string>> scanFailureReason{objectWillChange, std::nullopt};
+  Published<std::int64_t> unreadableCount{objectWillChange, 0};
+  // Set only when an opened saved-scan document is loaded; the viewer is read-only while present.
+  Published<std::optional<ImportedSavedScanPresentation>> importedSavedScan{objectWillChange, std::nullopt};
+  bool isImportedSavedScan() const { return importedSavedScan->has_value(); }
+
+  // Adopted tree and presentation intake.
+  Published<std::int64_t> lastUpdateTick{objectWillChange, 0};
+  Published<std::optional<IndexNode>> snapshotRoot{objectWillChange, std::nullopt};
+  Published<std::uint64_t> snapshotIndexVersion{objectWillChange, 0};
+  Published<std::int64_t> snapshotFileCount{objectWillChange, 0};
+  Published<std::int64_t> snapshotTotalBytes{objectWillChange, 0};
+  std::uint64_t discardedSnapshotVersionFloor = 0;  // versions at or below it are never adopted
+  std::int64_t completedSnapshotPullCount = 0;
+  std::optional<ViewerTask> scanCoverageRefreshTask;
+  std::optional<std::uint64_t> lastPresentationRevision;
+  std::optional<std::int64_t> presentationScanGeneration;
+  std::optional<VolumeScanState> presentationInitialScanState;
+  std::optional<std::uint64_t> presentationChangeEpoch;
+  std::optional<std::uint64_t> presentationChangeTotalCount;
+  std::optional<std::uint64_t> lastPresentationStatusRevision;
+  std::optional<VolumeActorScanStatus> lastAdoptedActorStatus;
+  VolumePipelineDiagnostics pipelineDiagnostics = VolumePipelineDiagnostics::empty();
+
+  // Flushing and change log.
+  std::optional<IndexUpdate> bufferedUpdate;
+  std::optional<Clock::TimePoint> lastFlush;
+  std::optional<ViewerTask> pendingFlushTask;
+  std::optional<ScanProgress> bufferedProgress;
+  std::optional<Clock::TimePoint> lastLightFlush;
+  std::optional<ViewerTask> pendingLightFlushTask;
+  Published<std::vector<ChangeLogEntry>> changeLog{objectWillChange, {}};  // newest batch first
+  Published<std::int64_t> changeCount{objectWillChange, 0};
+  Published<bool> changeLogHistoryTruncated{objectWillChange, false};
+  Duration changeLogInterval{};
+  std::int64_t changeLogBufferSize = 0;
+  std::vector<ChangeLogEntry> pendingChanges;  // oldest first
+  std::optional<std::uint64_t> pendingChangeTotalCount;
+  bool pendingChangeHistoryTruncated = false;
+  std::optional<Clock::TimePoint> lastChangeFlush;
+  std::optional<ViewerTask> pendingChangeFlushTask;
+
+  // Pacing and redraw timing.
+  Duration flushInterval{};
+  const bool tracksUIRefreshRatePreference;
+  std::optional<ViewerTask> scanPublishIntervalUpdateTask;
+  std::optional<ScanPublishCadence> requestedScanPublishCadence;
+  std::vector<double> postScanVisualizationRedrawDurations;  // seconds, oldest first
+  Published<std::optional<double>> lastVisualizationRedrawDuration{objectWillChange, std::nullopt};
+  Published<std::optional<VisualizationKind>> lastVisualizationRedrawKind{objectWillChange, std::nullopt};
+
+  // Navigation and selection. `activeVisualization` and `selectedNodePath` change only through
+  // their setters, which run the side effects.
+  SetterPublished<VisualizationKind, ViewerViewModel> activeVisualization;
+  Published<std::string> treemapZoomedPath;
+  Published<std::string> sidePaneZoomedPath;
+  SetterPublished<std::optional<std::string>, ViewerViewModel> selectedNodePath{objectWillChange, std::nullopt};
+  Published<BrowserItemSelection> itemSelection{objectWillChange, {}};
+  Published<bool> canGoBack{objectWillChange, false};
+  Published<bool> canGoForward{objectWillChange, false};
+  InvestigationHistory investigationHistory;
+  bool isApplyingItemSelection = false;  // only inside applyBrowserSelection
+  // The selection came from the file browser: history steps and browser moves leave it alone.
+  bool retainingMeasuredSelection = false;
+
+  // The volume's capacity and the free-space tile. A saved scan's model measures nothing.
+  ViewerCapacity& capacity() { return capacity_; }
+  const ViewerCapacity& capacity() const { return capacity_; }
+  using CapacitySampleReason = ViewerCapacity::SampleReason;
+  // Switching the tile on measures the volume again.
+  void setShowFreeSpace(bool visible);
+  void sampleCapacity(CapacitySampleReason reason);
+  const std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
+  // The volume's accounting against the tree shown; none without coverage.
+  std::optional<StorageAccountingResult> currentStorageAccountingResult() const;
+
+  // Completeness and coverage.
+  Published<std::optional<ScanCoverageSnapshot>> scanCoverage{objectWillChange, std::nullopt};
+  Published<std::optional<VolumeCompletenessBindingEvidence>> completenessBindingEvidence{objectWillChange,
+                                                                                          std::nullopt};
+
+  // Completeness and coverage (ViewerViewModelCompleteness.cpp). The settled sets are the last
+  // whole sets shown, kept so that a chip does not flicker to unavailable while the actor
+  // confirms a newly adopted version.
+  static constexpr std::string_view noCoherentCompletenessText =
+      "A coherent completeness assessment has not been published for the current scan snapshot.";
+  Published<std::optional<Timestamp>> scanEarliestPlausibleModificationDate{objectWillChange, std::nullopt};
+  std::optional<ViewerTask> earliestPlausibleModificationTask;
+  std::optional<ViewerTask> completenessIdentityTask;
+  bool completenessIdentityRefreshInFlight = false;
+  std::vector<CompletenessAssessment> coverageSettledCompletenessAssessments;
+  std::map<std::string, std::vector<CompletenessAssessment>> secondarySettledByKey;
+  std::map<std::string, std::vector<CompletenessAssessment>> primarySettledByViz;  // by the kind's raw value
+  // The chip of the active visualisation; stores a current set as that kind's settled set.
+  PrimaryVisualizationCompleteness completenessPresentation();
+  // "physical_capacity_accounting" for every chip that needs it: unavailable until the volume's
+  // capacity was read (or when its readings contradict the figures), estimated where files may
+  // share blocks, else complete. None when the binding's scope is not the capacity reading's.
+  std::optional<CompletenessAssessment> physicalCapacityAssessment(const CompletenessBinding& binding) const;
+  // Tree paths, indexed bytes, capacity accounting and metadata (and the starting scan's
+  // comparability on Growth), all bound to the version shown; none unless every one was built.
+  std::optional<std::vector<CompletenessAssessment>> currentPrimaryCompletenessAssessments() const;
+  // Asks the actor to confirm the adopted version's binding; without an actor or a version,
+  // clears the evidence and the settled sets at once.
+  void refreshCompletenessIdentity();
+  // The chip of a secondary surface (ViewerViewModelSecondaryCompleteness.cpp). Settles the list
+  // it shows under the surface's key, so a refresh in flight keeps showing the last one.
+  SecondaryCompletenessStatus secondaryCompletenessStatus(SecondaryCompletenessSurface surface,
+                                                          bool exactSnapshotBytes = false);
+  // The verified-duplicates chip, with the job's content verification added.
+  SecondaryCompletenessStatus secondaryCompletenessStatus(const std::optional<DuplicateAnalysisJobSnapshot>& job);
+  // The coverage report of the scan shown; none without coverage evidence.
+  std::optional<ScanCoveragePresentation> scanCoveragePresentation() const;
+  // The surface's current assessments, or while the actor confirms a new version the settled
+  // ones; a non-empty list becomes the settled one for the surface's key.
+  std::vector<CompletenessAssessment> settledSecondaryAssessments(SecondaryCompletenessSurface surface,
+                                                                  bool exactSnapshotBytes);
+  // Finds the earliest plausible date of the adopted tree off the main queue; an answer for a
+  // version no longer shown is dropped.
+  void refreshEarliestPlausibleModificationDate();
+  void clearCompletenessEvidence();
+
+  // The list of one file kind's files, and the active search.
+  Published<std::optional<FileKindCategory>> selectedFileKindCategory{objectWillChange, std::nullopt};
+  Published<FileKindConstituentScopeChoice> fileKindConstituentScope{objectWillChange,
+                                                                     FileKindConstituentScopeChoice::currentZoom};
+  Published<FileKindConstituentSortChoice> fileKindConstituentSort{objectWillChange,
+                                                                   FileKindConstituentSortChoice::sizeBytes};
+  Published<InvestigationSortDirection> fileKindConstituentSortDirection{objectWillChange,
+                                                                        InvestigationSortDirection::descending};
+  Published<bool> fileKindConstituentUsesCurrentFilter{objectWillChange, false};
+  Published<std::optional<InvestigationFilter>> currentInvestigationFilter{objectWillChange, std::nullopt};
+  Published<InvestigationFilterMode> investigationMode{objectWillChange, InvestigationFilterMode::highlightOnly};
+  Published<std::optional<InvestigationQuery>> investigationQuery{objectWillChange, std::nullopt};  // while active
+
+  // Search library, mirrored from the shared store.
+  const std::shared_ptr<InvestigationFilterStore> investigationFilterStore;
+  Published<std::vector<SavedInvestigationFilter>> savedInvestigationFilters;
+  Published<std::vector<RecentInvestigationSearch>> recentInvestigationSearches;
+  SetterPublished<bool, ViewerViewModel> showFileKindStats;  // through setShowFileKindStats
+
+  // Search and filter (ViewerViewModelInvestigation.cpp). An applied filter becomes a query over
+  // the whole scan, evaluated off the main queue over the tree shown, latest wins; its matches and
+  // the folders leading to them are published for the views, and the revision moves on whenever
+  // what they show changes. A query's identity is its JSON text with sorted keys.
+  static constexpr std::string_view investigationEditorCannotDisplayText =
+      "This filter is active, but it uses conditions the editor cannot display yet.";
+  static constexpr std::string_view investigationEditorCannotSaveText =
+      "This filter uses conditions the editor cannot save yet.";
+  static constexpr std::string_view investigationApplyBeforeSavingText = "Apply a filter before saving it.";
+  static constexpr std::string_view investigationSavedFilterMissingText = "The saved filter no longer exists.";
+  static constexpr std::string_view investigationRequestUnpreparedText = "The search request couldn’t be prepared.";
+  static constexpr std::string_view investigationFailedText = "The search couldn’t be completed.";
+  static constexpr std::int64_t investigationCancellationInterval = 256;
+  Published<InvestigationFilterDraft> investigationDraft{objectWillChange, {}};
+  Published<std::optional<InvestigationNodeResult>> investigationResult{objectWillChange, std::nullopt};
+  Published<std::shared_ptr<const InvestigationPathSet>> investigationMatchedPaths{
+      objectWillChange, std::make_shared<const InvestigationPathSet>()};
+  Published<std::shared_ptr<const InvestigationPathSet>> investigationContextPaths{
+      objectWillChange, std::make_shared<const InvestigationPathSet>()};
+  Published<bool> investigationIsLoading{objectWillChange, false};
+  Published<std::optional<std::string>> investigationError{objectWillChange, std::nullopt};
+  Published<std::uint64_t> investigationPresentationRevision{objectWillChange, 0};
+  Published<std::optional<std::string>> investigationLibraryError{objectWillChange, std::nullopt};
+  bool investigationHasPublishedResult = false;
+  // Size descending, then path ascending: the editor's, saved filters' and recent searches' order.
+  static std::vector<InvestigationSortDescriptor> defaultInvestigationSort();
+  void applyInvestigationFilter(const InvestigationFilter& filter, InvestigationFilterMode mode, bool rebuildsDraft,
+                                bool recordsRecentSearch, std::vector<InvestigationSortDescriptor> sort);
+  void applyInvestigationQuickFilter(const InvestigationQuickFilter& quickFilter);
+  void applySavedInvestigationFilter(const SavedInvestigationFilter& saved);
+  void applyRecentInvestigationSearch(const RecentInvestigationSearch& recent);
+  void applyInvestigationDraft(InvestigationFilterMode mode);
+  // Ends the active search and filter; the mode and the library message stay.
+  void clearInvestigationFilter(bool resetDraft);
+  void setInvestigationMode(InvestigationFilterMode mode);
+  std::optional<SavedInvestigationFilter> saveInvestigationFilter(std::string_view name);
+  std::optional<SavedInvestigationFilter> renameSavedInvestigationFilter(const Uuid& id, std::string_view name);
+  void deleteSavedInvestigationFilter(const Uuid& id);
+  void clearRecentInvestigationSearches();
+  void clearInvestigationLibraryError() { investigationLibraryError = std::nullopt; }
+  // Evaluates `query` over the tree shown (loading until there is one); an equal request is dropped.
+  void requestInvestigationQuery(const InvestigationQuery& query);
+  // Asks again for the applied query on a newer tree; during a scan only until a result is shown,
+  // unless forced.
+  void refreshInvestigationQuery(bool force);
+  bool isVisibleUnderInvestigation(std::string_view path, bool includingContext) const;
+  bool isInvestigationMatch(std::string_view path, bool includingContext) const;
+  void revealInvestigationMatch(const InvestigationMatch& match);
+  // Calls `idle` on the main queue once no search runs (at once when none does), for a caller
+  // that must see a settled result.
+  void waitForInvestigationPipelineIdle(std::function<void()> idle);
+  // Runs `step` on the main queue after `wait` of the clock, unless cancelled or the model is gone.
+  ViewerTask afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step);
+
+  // What the views draw of the search now.
+  InvestigationPresentationState investigationPresentation() const;
+  // The evaluation of an active request, and its completion on the main queue.
+  void startInvestigationTask(const InvestigationPipelineRequest& request);
+  void finishInvestigationRequest(const InvestigationPipelineKey& key,
+                                  std::expected<InvestigationNodeResult, InvestigationQueryExecutionError> result,
+                                  InvestigationContextPaths paths);
+
+  // File kinds of the zoomed folder and the list of one kind's files
+  // (ViewerViewModelFileKinds.cpp), each computed off the main queue, latest wins. The list comes
+  // in pages of 200, at most 100000 rows, and may be narrowed by the search filter
+  // (`currentInvestigationFilter`: the filter, or its negation when matches are excluded).
+  static constexpr std::string_view fileKindRequestUnpreparedText = "The File Kinds request couldn’t be prepared.";
+  static constexpr std::string_view fileKindListFailedText = "The matching files couldn’t be loaded.";
+  Published<std::optional<std::vector<FileKindStatsRow>>> fileKindStats{objectWillChange, std::nullopt};
+  Published<std::vector<InvestigationMatch>> fileKindConstituentRows{objectWillChange, {}};
+  Published<std::int64_t> fileKindConstituentTotalCount{objectWillChange, 0};
+  Published<std::int64_t> fileKindConstituentTotalBytes{objectWillChange, 0};
+  Published<bool> fileKindConstituentHasMore{objectWillChange, false};
+  Published<bool> fileKindConstituentIsLoading{objectWillChange, false};
+  Published<std::optional<std::string>> fileKindConstituentError{objectWillChange, std::nullopt};
+  bool fileKindConstituentHasPublishedResult = false;
+  LatestBackgroundPipeline<FileKindConstituentPipelineKey, FileKindConstituentPipelineRequest>
+      fileKindConstituentPipeline;
+  void requestFileKindStats(const std::string& zoomedPath);
+  void selectFileKindCategory(FileKindCategory category);
+  void requestFileKindConstituents(bool resetPaging);
+  void loadMoreFileKindConstituents();
+  void retryFileKindConstituents();
+  void clearFileKindConstituents();
+  void setFileKindConstituentScope(FileKindConstituentScopeChoice scope);
+  void setFileKindConstituentSort(FileKindConstituentSortChoice sort);
+  void setFileKindConstituentSortDirection(InvestigationSortDirection direction);
+  void setFileKindConstituentUsesCurrentFilter(bool uses);
+  void updateCurrentInvestigationFilter(const InvestigationFilter& filter, InvestigationFilterMode mode);
+  void setCurrentInvestigationFilter(std::optional<InvestigationFilter> filter);
+  void startFileKindStatsTask(const FileKindStatsAggregationRequest& request);
+  void finishFileKindStats(const FileKindStatsAggregationKey& key, std::vector<FileKindStatsRow> rows);
+  void startFileKindConstituentTask(const FileKindConstituentPipelineRequest& request);
+  void finishFileKindConstituents(
+      const FileKindConstituentPipelineRequest& request,
+      std::expected<std::pair<FileKindConstituentQueryResult, std::int64_t>, FileKindConstituentQueryExecutionError>
+          outcome);
+
+  // Derived results, through their setters.
+  SetterPublished<std::optional<ViewerTreemapRender>, ViewerViewModel> treemapRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<ViewerSunburstRender>, ViewerViewModel> sunburstRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<ViewerIcicleRender>, ViewerViewModel> icicleRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<std::vector<LeaderboardRowModel>>, ViewerViewModel> leaderboardRows{objectWillChange,
+                                                                                                 std::nullopt};
+  SetterPublished<std::optional<HeatmapModel>, ViewerViewModel> heatmapModel{objectWillChange, std::nullopt};
+
+  // Aggregations of the zoomed folder (ViewerViewModelAggregations.cpp): the largest files and
+  // the heat map on request, each computed off the main queue, latest wins. A running job is never
+  // cancelled by a newer request; its result is still shown when it is for the same place (folder,
+  // and count), whatever the tree version, so a newer version never blanks the view. Nothing
+  // without a tree; a folder the tree lacks aggregates the whole tree.
+  static constexpr std::int64_t leaderboardBreadcrumbDepth = 3;
+  static constexpr std::int64_t heatmapMaxRows = 12;
+  static constexpr std::int64_t heatmapMaxColumns = 8;
+  void requestLeaderboard(const std::string& zoomedPath, std::int64_t count);
+  void requestHeatmap(const std::string& zoomedPath);
+  // The age-and-size analysis of a folder of a completed scan, once per folder, version and day;
+  // without a completed tree it stops the one under way. A failure keeps the previous analysis
+  // and says so in `ageSizeAnalysisError`.
+  static constexpr std::string_view ageSizeAnalysisFailedText = "The age and size analysis couldn’t be completed.";
+  void requestAgeSizeAnalysis(const std::string& scopePath);
+  Published<std::optional<AgeSizeAnalysisResult>> ageSizeAnalysis{objectWillChange, std::nullopt};
+  Published<std::optional<std::string>> ageSizeAnalysisScopePath{objectWillChange, std::nullopt};
+  Published<bool> ageSizeAnalysisIsLoading{objectWillChange, false};
+  Published<std::optional<std::string>> ageSizeAnalysisError{objectWillChange, std::nullopt};
+  // The jobs of requests that became active, and their completions on the main queue: a result
+  // counts only while its key is the pipeline's active key.
+  void startLeaderboardAggregation(const LeaderboardAggregationRequest& request);
+  void finishLeaderboardAggregation(const LeaderboardAggregationKey& key, std::vector<LeaderboardRowModel> rows);
+  void startHeatmapAggregation(const HeatmapAggregationRequest& request);
+  void finishHeatmapAggregation(const HeatmapAggregationKey& key, HeatmapModel model);
+  void startAgeSizeAnalysis(const AgeSizeAnalysisRequest& request);
+  void finishAgeSizeAnalysis(const AgeSizeAnalysisKey& key,
+                             const std::expected<AgeSizeAnalysisResult, AgeSizeAnalysisError>& result);
+  ViewerVisualizationRetainedDataDiagnostics retainedVisualizationDiagnostics;
+
+  // File actions and toasts.
+  const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
+  const std::shared_ptr<ActionService> actionService;
+  // The window's one toast.
+  ViewerToasts& toasts() { return toasts_; }
+  const ViewerToasts& toasts() const { return toasts_; }
+
+  // Saved scans (ViewerViewModelSavedScans.cpp). A model of an opened document has no actor,
+  // never measures this computer's volume and never files a starting scan.
+  static std::shared_ptr<ViewerViewModel> makeForImportedSavedScan(
+      Services services, const ImportedSavedScanDocument& document, std::optional<IndexNode> root,
+      std::shared_ptr<InvestigationFilterStore> filterStore);
+  void applyImportedSavedScan(const ImportedSavedScanDocument& document, std::optional<IndexNode> root);
+  bool canSaveCompletedScan() const;
+  // What the save workflow writes; changes nothing.
+  std::expected<SavedScanExportSnapshot, SavedScanWorkflowError> makeSavedScanExportSnapshot(
+      Timestamp capturedAt) const;
+  void presentSaveScanFailure(SavedScanWorkflowError error);
+  // A failure of the writing itself, in the workflow's own words.
+  void presentSaveScanFailure(std::string workflowMessage);
+  void presentSaveScanSuccess(const std::string& writtenPath);
+  // File actions (ViewerViewModelActions.cpp). Every request goes through the gate (a saved scan
+  // acts on nothing, Read-Only Mode allows only reveals), and a move to the Trash or a deletion
+  // waits in `pendingConfirmation` for the user (a deletion twice). Results come back as toasts;
+  // a changed path is reconciled with the actor and the newer tree adopted at once.
+  static constexpr std::string_view savedScanReadOnlyText = "Saved scans are read-only. Start a new scan to act on files.";
+  static constexpr std::string_view actionUnavailableText = "This action is unavailable in the current window.";
+  Published<std::optional<PendingConfirmation>> pendingConfirmation{objectWillChange, std::nullopt};
+  Published<std::optional<TrashHandle>> currentTrashHandle{objectWillChange, std::nullopt};  // what Undo restores
+  // The newest action, undo or targeted rescan; a newer one replaces it without cancelling it, and
+  // only stop() cancels it, which drops its result.
+  std::optional<ViewerTask> inFlightTask;
+  void requestAction(ActionRequest request);
+  // Acts only on the confirmation shown now: an answer to a replaced dialog does nothing.
+  void confirmPendingAction(const PendingConfirmation& confirmation);
+  void cancelPendingAction(const PendingConfirmation& confirmation);
+  void undoLastTrash();
+  // A destructive request completed before it is shown: the size the scan saw, where the caller
+  // had none. (requestAction reads the target's identity first, off the main queue.)
+  ActionRequest preflightAction(ActionRequest request) const;
+  static std::string actionProgressTitle(const ActionRequest& request);
+  // The sentence that follows a move or deletion's message: what the volume showed afterwards.
+  static std::string capacityObservationSentence(const ReclaimEstimate& afterMutation);
+  static AnalyticsEvent::StableErrorCategory analyticsErrorCategory(const ActionError& error);
+
+  // Rescans (ViewerViewModelRescans.cpp). The hooks are the app's: a veto of a full or targeted
+  // rescan (Safety settings), which may answer later (the user may be asked), and what a
+  // targeted rescan came to. A missing hook lets the rescan go ahead.
+  static constexpr std::string_view rescanPausedText = "This scan remains paused in Safety settings.";
+  using RescanPermission = std::move_only_function<void(bool proceed)>;
+  std::function<void(AnalyticsEvent::ScanSource, RescanPermission)> onWillRestartScan;
+  std::function<void(const std::vector<std::string>& paths, AnalyticsEvent::ScanSource, RescanPermission)>
+      onWillBeginTargetedScan;
+  std::function<void(VolumeTargetedRescanOutcome)> onDidFinishTargetedScan;
+  // Restarts the whole scan once allowed; `started` hears whether it did.
+  void rescan(AnalyticsEvent::ScanSource source = AnalyticsEvent::ScanSource::userInterface,
+              std::move_only_function<void(bool started)> started = nullptr);
+  bool canRescan(std::string_view path) const;
+  std::string rescanActionTitle(std::string_view path) const;
+  void rescanItem(std::string_view path);
+  void rescanItems(const std::vector<std::string>& paths);
+  // Shows the scan aborted at once; unless the actor then reports the abort done, shows its own
+  // status again. The one abort of the menu and the toolbar.
+  // The targeted rescans once allowed.
+  void startItemRescan(const std::string& path);
+  void startItemsRescan(std::vector<std::string> eligible);
+  void abortScan();
+  void applyActorScanState(ScanState state);
+
+  // Usage reporting; nothing until the app attaches analytics, which counts the visualisation and
+  // panel open now.
+  using AnalyticsAttachment = ViewerAnalytics::Attachment;
+  void attachAnalytics(AnalyticsAttachment attachment);
+  ViewerAnalytics& analytics() { return analytics_; }
+
+  // The app's access wait, mirrored from its one tracker.
+  Published<std::optional<AccessWaitTracker::Interval>> accessWaitActive{objectWillChange, std::nullopt};
+  Published<std::optional<AccessWaitTracker::Interval>> accessWaitLastResolved{objectWillChange, std::nullopt};
+  ObservationToken accessWaitActiveToken;
+  ObservationToken accessWaitLastResolvedToken;
+  // Follows `tracker` from now on (its current values at once), in place of any earlier one.
+  void observeAccessWaitTracker(const AccessWaitTracker& tracker);
+  std::optional<AccessWaitPresentation> accessWaitPresentation() const {
+    return AccessWaitPresentation::derive(*accessWaitActive, *accessWaitLastResolved);
+  }
+
+  // One pipeline per kind of derived result, which the request half submits to (the file-kind
+  // constituents' comes with its list query).
+  LatestBackgroundPipeline<TreemapLayoutKey, PendingLayoutRequest> treemapPipeline;
+  LatestBackgroundPipeline<SunburstLayoutKey, SunburstPendingRequest> sunburstPipeline;
+  LatestBackgroundPipeline<IcicleLayoutKey, IciclePendingRequest> iciclePipeline;
+  LatestBackgroundPipeline<InvestigationPipelineKey, InvestigationPipelineRequest> investigationPipeline;
+  LatestBackgroundPipeline<LeaderboardAggregationKey, LeaderboardAggregationRequest> leaderboardPipeline;
+  LatestBackgroundPipeline<HeatmapAggregationKey, HeatmapAggregationRequest> heatmapPipeline;
+  LatestBackgroundPipeline<FileKindStatsAggregationKey, FileKindStatsAggregationRequest> fileKindStatsPipeline;
+  LatestBackgroundPipeline<AgeSizeAnalysisKey, AgeSizeAnalysisRequest> ageSizeAnalysisPipeline;
+  LatestBackgroundPipeline<GrowthAggregationKey, GrowthAggregationKey> growthPipeline;
+
+  // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp). Loads and reads land only under
+  // the loader generation or request they started with, so a replaced one changes nothing.
+  enum class BaselineFailure { save, storageLimit, headerLoad, comparisonLoad, retentionCleanup };
+  struct GrowthBaselineLoaderIdentity {
+    std::string baseDirectory;
+    std::string volumeKey;
+    friend bool operator==(const GrowthBaselineLoaderIdentity&, const GrowthBaselineLoaderIdentity&) = default;
+  };
+  static constexpr std::string_view startingScanSavedText =
+      "Starting scan saved. Scan this location again to compare changes.";
+  Published<std::optional<Timestamp>> baselineDate{objectWillChange, std::nullopt};
+  Published<GrowthBaselineAvailability> growthBaselineAvailability{objectWillChange, {}};
+  Published<std::optional<std::string>> growthBaselineRootIdentityValue{objectWillChange, std::nullopt};
+  GrowthBaselineAvailability growthBaselineSettledAvailability;
+  std::optional<std::string> growthBaselineSettledRootIdentityValue;
+  Published<std::optional<BaselineFailure>> baselineFailure{objectWillChange, std::nullopt};
+  Published<bool> baselineFailureDismissed{objectWillChange, false};
+  Published<bool> baselineWriteInProgress{objectWillChange, false};
+  std::int64_t completedBaselineWriteCount = 0;
+  std::optional<ViewerTask> baselineWriteTask;
+  std::optional<ViewerTask> baselineInfoTask;
+  std::optional<Uuid> baselineWriteRequestID;
+  std::optional<Uuid> baselineInfoRequestID;
+  std::optional<std::uint64_t> lastAutomaticallyBaselinedSnapshotVersion;  // never reset
+  std::optional<BaselineStore::RootIdentity> baselineRootIdentity;
+  std::optional<ViewerTask> baselineRootIdentityTask;
+  std::uint64_t baselineRootIdentityGeneration = 0;
+  std::shared_ptr<GrowthBaselineLoader> growthBaselineLoader;
+  std::optional<GrowthBaselineLoaderIdentity> growthBaselineLoaderIdentity;
+  std::uint64_t growthBaselineLoaderGeneration = 0;
+  std::stop_source growthBaselineLoadStop;  // requested when the model goes: its loads answer nothing later
+  int growthBaselineLoadsInFlight = 0;
+  std::optional<GrowthBaselineAvailability> growthBaselinePreflightAvailability;
+  std::optional<ViewerTask> growthBaselineRequestTask;
+  SetterPublished<std::optional<GrowthTabModel>, ViewerViewModel> growthTab{objectWillChange, std::nullopt};
+  std::optional<GrowthAggregationKey> growthPublishedKey;
+  const Uuid growthBaselineNotificationOriginID;
+  // An absent tab also forgets the key it was published under.
+  void setGrowthTab(std::optional<GrowthTabModel> tab);
+  bool canSaveStartingScan() const;
+  // The window's own Read-Only Mode test when it has one, else the session's.
+  bool isReadOnlyModeOn() const;
+  // From the heavy flush of a completed scan: one save per published version, when the setting
+  // is on and Read-Only Mode off.
+  void makeAutomaticBaselineIfNeeded();
+  // Writes the tree shown as this location's newest starting scan, off the main queue.
+  void saveStartingScan();
+  void refreshBaselineRootIdentity();
+  void resetGrowthBaselineLoader();
+  void growthBaselineHistoryDidChange(std::optional<Uuid> origin);
+  void refreshGrowthBaseline();
+  // Rereads the creation date of the newest starting scan from its header.
+  void refreshBaselineInfo();
+  // Loads the newest starting scan through the current root's loader for a comparison; `done`
+  // gets the result after the availability fields took it. A loader replaced meanwhile makes it a
+  // cancellation; without the root's identity there is no loader (`unavailable`).
+  enum class BaselineRootIdentityError { unavailable };
+  using GrowthComparisonLoadError = std::variant<BaselineRootIdentityError, GrowthBaselineLoadError>;
+  using GrowthComparisonLoad = std::expected<std::optional<LoadedGrowthBaseline>, GrowthComparisonLoadError>;
+  static bool isCancellation(const GrowthComparisonLoadError& error);
+  static DiagnosticsError diagnosticsErrorOf(const GrowthComparisonLoadError& error);
+  void loadGrowthBaselineForComparison(std::function<void(const GrowthComparisonLoad&)> done = {});
+  // What a save and a clean-up retry keep of older starting scans.
+  BaselineStore::RetentionPolicy baselineRetentionPolicy() const;
+  // Clears `baselineFailure` when it is `operation`.
+  void clearBaselineFailure(BaselineFailure operation);
+  // The growth view's retry of the failed step; `zoomedPath` is the folder it shows.
+  void retryGrowthBaselineOperation(const std::string& zoomedPath);
+  void retryBaselineRetentionCleanup();
+  std::optional<ViewerTask> baselineCleanupTask;
+  // What a save's background half came to: the file written, over the budget (never written, or
+  // pruned away at once), the clean-up after it done, the file still there.
+  struct BaselineWriteOutcome {
+    bool wroteFile = false;
+    bool exceedsStorageLimit = false;
+    bool retentionSucceeded = false;
+    bool fileExists = false;
+  };
+  std::optional<std::int64_t> baselineStorageBudgetBytesForTesting;
+
+  // The Growth tab (ViewerViewModelGrowthComparison.cpp): the zoomed folder compared with the
+  // starting scan off the main queue, latest wins. `growthBaselineRequestID` names the request
+  // that may still submit; after that the pipeline's active key decides.
+  static constexpr std::int64_t growthTabEntryLimit = 25;
+  std::optional<Uuid> growthBaselineRequestID;
+  void requestGrowthAggregation(const std::string& zoomedPath);
+  static GrowthTabModel makeGrowthTabModel(const BaselineNode& baselineRoot, const std::string& rootPath,
+                                           const std::string& zoomedPath, const std::optional<IndexNode>& currentNode,
+                                           Timestamp baselineDate);
+  // The node of `path` in the tree shown; the root for a path it does not hold; none without a tree.
+  std::optional<IndexNode> publishedNode(std::string_view path) const;
+
+  // Growth colouring of the treemap (ViewerViewModelDeltaTreemap.cpp). The request half compares
+  // the tiles of each Growth render off the main queue; one request is outstanding at a time and
+  // only the one named by `deltaTreemapRequestID` settles the state.
+  static constexpr std::string_view growthColoringWaitingText =
+      "Growth coloring is waiting for the selected folder to appear in the completed scan.";
+  static constexpr std::string_view growthColoringFailedText =
+      "Growth coloring couldn’t be completed. The saved starting scan may be unavailable.";
+  static constexpr DeltaTreemapVisibleAnalysisConfiguration defaultDeltaTreemapConfiguration{50'000, 250'000, 256};
+  // What the treemap's status card shows; plain accessor, announced on `objectWillChange`.
+  const DeltaTreemapState& deltaTreemapState() const { return *deltaTreemapState_; }
+  [[nodiscard]] ObservationToken observeDeltaTreemapState(ObservationSignal<DeltaTreemapState>::Handler handler) {
+    return deltaTreemapState_.subscribe(std::move(handler));
+  }
+  std::optional<ViewerTask> deltaTreemapTask;
+  std::optional<Uuid> deltaTreemapRequestID;
+  std::optional<DeltaTreemapVisibleAnalysisConfiguration> deltaTreemapConfigurationForTesting;
+  DeltaTreemapVisibleAnalysisConfiguration deltaTreemapConfiguration() const {
+    return deltaTreemapConfigurationForTesting.value_or(defaultDeltaTreemapConfiguration);
+  }
+  void recordDiagnostic(DiagnosticsEvent event, const DiagnosticsError& error) const {
+    services_.recordDiagnostic(event, error);
+  }
+  // For work off the main queue: records on the main queue, while this model lives.
+  std::function<void(DiagnosticsEvent, const DiagnosticsError&)> mainQueueDiagnosticRecorder();
+  // Cancels the outstanding request, forgets its token and shows `state`.
+  void cancelDeltaTreemap(DeltaTreemapState state);
+  // Makes `task` the outstanding request (loading the starting scan); its new token.
+  Uuid beginDeltaTreemap(ViewerTask task);
+  // The outstanding request ended with `state`.
+  void settleDeltaTreemap(DeltaTreemapState state);
+  // The location key of the root, once its identity is known.
+  std::optional<std::string> baselineVolumeKey() const;
+
+  // What the request half keeps of its requests.
+  struct RequestBookkeeping {
+    std::optional<TreemapLayoutKey> latestTreemapRequestBaseKey;
+    std::optional<std::string> lastDeltaTreemapBaselineRevisionID;
+    std::int64_t completedDeltaTreemapAnalysisCount = 0;
+    std::int64_t completedTreemapRecursiveLayoutCount = 0;
+    std::int64_t completedTreemapInteractionIndexBuildCount = 0;
+    std::int64_t completedTreemapRerasterCount = 0;
+    std::optional<ViewerTask> visualizationWarmupTask;
+    std::map<VisualizationKind, std::uint64_t> visualizationWarmupVersions;  // the version each kind was warmed for
+    double lastVisualizationWarmupDuration = 0;
+    std::int64_t completedVisualizationWarmupCount = 0;
+    VisualizationWarmupPolicy visualizationWarmupPolicy;  // its cursor survives steps and scans
+    std::vector<VisualizationKind> visualizationWarmupKindsForTesting;
+  };
+  RequestBookkeeping requestBookkeeping;
+
+  // Duplicates windows of this root (ViewerViewModelDuplicates.cpp).
+  const Uuid& viewerInstanceID() const override { return instanceID_; }
+  ObjectWillChange& viewerWillChange() override { return objectWillChange; }
+  SecondaryCompletenessStatus duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) override;
+  std::uint64_t shownIndexVersion() const override { return *snapshotIndexVersion; }
+  void selectDuplicatePath(const std::string& path) override { selectNode(path, SelectionHistoryPolicy::transient); }
+
+ private:
+  friend class ViewerCLIControl;  // reads the request half and the clock
+  ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);
+
+  void observe(std::string_view name, std::function<void(ViewerViewModel&, const Notification&)> handler);
+  void installObservers();
+  void installChangeLogObserver();
+  void reloadChangeLogSettings();
+
+  Executor& backgroundWork() const;
+  // How a part's delayed steps run: on the main queue after the wait, while this model lives.
+  template <class Part>
+  std::function<ViewerTask(Duration, std::function<void(Part&)>)> partSchedule(Part ViewerViewModel::*part) {
+    return [this, part](Duration wait, std::function<void(Part&)> step) {
+      return afterDelay(wait, [part, step = std::move(step)](ViewerViewModel& model) { step(model.*part); });
+    };
+  }
+
+  // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp).
+  std::optional<BaselineStore> startingScanStore() const;
+  // Calls `then` with the root's location key once its identity was read (none when it cannot be).
+  void resolveBaselineVolumeKey(std::function<void(ViewerViewModel&, std::optional<std::string>)> then);
+  void installGrowthBaselineLoader(const BaselineStore& store, const std::string& volumeKey);
+  void landGrowthBaselineLoad(std::uint64_t generation, const GrowthBaselineLoader::LoadResult& result);
+  void finishBaselineInfo(const Uuid& request, const std::optional<std::expected<std::optional<Timestamp>, DiagnosticsError>>& read);
+  std::vector<std::function<void(ViewerViewModel&, std::optional<std::string>)>> baselineVolumeKeyWaiters_;
+  Published<DeltaTreemapState> deltaTreemapState_{objectWillChange, {}};
+  void abandonBaselineWrite(const Uuid& request);
+  // Encodes and files `root` for the save `request`, off the main queue, under the file deadline.
+  void startBaselineWrite(const Uuid& request, const ViewerTask& write, IndexNode root,
+                          FilesystemMetadataSnapshot metadata, const BaselineStore& store, const std::string& key,
+                          const BaselineStore::RetentionPolicy& policy, Timestamp createdAt);
+  void completeBaselineWrite(const BaselineWriteOutcome& outcome, const Uuid& request, Timestamp createdAt);
+  void runGrowthAggregation(const Uuid& request, const std::string& zoomedPath, std::optional<IndexNode> currentNode);
+  void startGrowthDiff(const GrowthAggregationKey& key, std::optional<IndexNode> currentNode,
+                       std::shared_ptr<const BaselineNode> baselineRoot);
+  void publishGrowthTab(GrowthTabModel model, const GrowthAggregationKey& key);
+
+  // What stop() and the reset for a new scan let go of.
+  void resetVisualizationWarmup();
+  void clearRenders();
+  void clearAgeSizeAnalysis();
+  void clearInvestigationResults();
+
+  // Intake (ViewerViewModelIntake.cpp).
+  void recordScanFinishedAnalytics(AnalyticsEvent::ScanOutcome outcome, ScanState state);
+  void applyFlushedUpdate(const IndexUpdate& update);
+  void adoptInitialSnapshot();
+  void discardSnapshotDerivedState();
+  // Shows `root` in place of the tree shown; the replaced tree is let go off the main queue.
+  void showTree(std::optional<IndexNode> root);
+  // The active visualisation asked for again, the others warmed later.
+  void warmVisualizationsForNewTree();
+
+  // Navigation (ViewerViewModelNavigation.cpp).
+  InvestigationLocation repairedLocation(InvestigationLocation location) const;
+  void publishHistoryAvailability();
+  void recordVisualizationBack();
+  void activeVisualizationDidChange(VisualizationKind previous);
+
+  // Pacing (ViewerViewModelPacing.cpp).
+  double publicationFraction() const;
+  Duration watchCadence() const;
+  void sendNextScanPublishCadence();
+
+  // File actions (ViewerViewModelActions.cpp).
+  void refuseInReadOnlyMode(const ActionRequest& request);
+  // The first stage of a completed destructive request. Its target's identity was read on a
+  // deadline broker, off the main queue; a request made meanwhile wins.
+  void presentConfirmation(ActionRequest request);
+  void performAction(const ActionRequest& request);
+  void handleActionOutcome(const ActionOutcome& outcome, const ActionRequest& request);
+  void handleActionFailure(const ActionError& error, const ActionRequest& request);
+  // Re-reads `path` through the actor, then adopts the newer tree and repairs the selection.
+  void reconcileAfterAction(const std::string& path, ViewerTask task);
+  std::string formattedCount(std::int64_t count) const;
+
+  bool applyReadyMadeSearch(std::optional<ViewerReadyMadeSearch> search);
+  const std::function<std::optional<ViewerReadyMadeSearch>(std::string_view)> quickFilter_;
+
+  Services services_;
+  ViewerAnalytics analytics_;
+  ViewerToasts toasts_;
+  ViewerCapacity capacity_;
+  ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
+  std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
+  std::optional<HeatmapAggregationKey> heatmapPublishedKey_;
+  TreemapRenderCache<ViewerTreemapRender> treemapRenderCache_;
+  std::unique_ptr<ViewerVisualizationRequests> requests_;
+  // Cadences decided but not yet handed to the actor, each with its task; one delivery at a
+  // time, so the actor receives them in the order they were decided.
+  std::deque<std::pair<ViewerTask, ScanPublishCadence>> cadenceDeliveries_;
+  bool cadenceDeliveryInFlight_ = false;
+  std::vector<NotificationObserverToken> observers_;
+  std::vector<ObservationToken> libraryObservations_;
+  const std::locale locale_;
+  std::shared_ptr<ScanIOBroker> actionPreflightBroker_;  // made at the first destructive request
+  std::uint64_t actionRequestGeneration_ = 0;
+  const Uuid instanceID_ = Uuid::random();
+};
+
+}  // namespace quorrel
