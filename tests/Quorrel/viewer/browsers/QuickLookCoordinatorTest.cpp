@@ -20,7 +20,7 @@
 namespace quorrel {
 namespace {
 
-using Outcome = QuickLookRequestOutcome;
+using QuickLookOutcome = QuickLookRequestOutcome;
 using Snapshot = QuickLookResourceSnapshot;
 using ReadAnswer = std::expected<Snapshot, QuickLookReadError>;
 
@@ -104,19 +104,19 @@ class QuickLookCoordinatorTest : public ::testing::Test {
                                   root);
   }
 
-  std::optional<Outcome> start(const std::string& path) {
-    auto outcome = std::make_shared<std::optional<Outcome>>();
+  std::optional<QuickLookOutcome> start(const std::string& path) {
+    auto outcome = std::make_shared<std::optional<QuickLookOutcome>>();
     outcomes.push_back(outcome);
-    coordinator->preview(path, [outcome](const Outcome& ended) { *outcome = ended; });
+    coordinator->preview(path, [outcome](const QuickLookOutcome& ended) { *outcome = ended; });
     return *outcome;
   }
 
-  Outcome previewed(const std::string& path) {
+  QuickLookOutcome previewed(const std::string& path) {
     start(path);
     const auto outcome = outcomes.back();
     EXPECT_TRUE(queue.drainUntil([&] { return outcome->has_value(); }, std::chrono::seconds(20)))
         << "the preview of " << path << " never ended";
-    return outcome->value_or(Outcome::superseded());
+    return outcome->value_or(QuickLookOutcome::superseded());
   }
 
   MainQueue queue;
@@ -126,14 +126,14 @@ class QuickLookCoordinatorTest : public ::testing::Test {
   std::shared_ptr<QuickLookCoordinator> coordinator = QuickLookCoordinator::make(
       queue, [reader = reader](const std::string& path) { return reader->read(path); }, presenter, clock);
   std::vector<std::string> accessLog;
-  std::vector<std::shared_ptr<std::optional<Outcome>>> outcomes;
+  std::vector<std::shared_ptr<std::optional<QuickLookOutcome>>> outcomes;
 };
 
 TEST_F(QuickLookCoordinatorTest, TheLongestRegisteredRootHoldingTheItemGivesTheLease) {
   EXPECT_EQ(QuickLookCoordinator::rootKey("/"), "/");
   EXPECT_EQ(QuickLookCoordinator::rootKey("/Volumes//Data/./"), "/Volumes/Data");
 
-  EXPECT_EQ(previewed("/data/file"), Outcome::failed(QuickLookFailure::accessUnavailable));
+  EXPECT_EQ(previewed("/data/file"), QuickLookOutcome::failed(QuickLookFailure::accessUnavailable));
   EXPECT_EQ(reader->calls, 0) << "no root: refused before any read";
 
   registerRoot("/");
@@ -146,7 +146,7 @@ TEST_F(QuickLookCoordinatorTest, TheLongestRegisteredRootHoldingTheItemGivesTheL
   for (const Case& each : {Case{"/data/folder/a.txt", "/data/folder"}, Case{"/data/folder", "/data/folder"},
                            Case{"/data/folderish", "/data"}, Case{"/data", "/data"}, Case{"/elsewhere/b", "/"}}) {
     accessLog.clear();
-    EXPECT_EQ(previewed(each.item), Outcome::presented()) << each.item;
+    EXPECT_EQ(previewed(each.item), QuickLookOutcome::presented()) << each.item;
     EXPECT_EQ(accessLog.back(), "+" + each.root) << each.item;
   }
   EXPECT_EQ(presenter->shown.back(), "/elsewhere/b");
@@ -163,27 +163,27 @@ TEST_F(QuickLookCoordinatorTest, EveryFailureIsReportedOnceAndEndsTheLease) {
   struct Case {
     ReadAnswer answer;
     bool panelWorks;
-    Outcome expected;
+    QuickLookOutcome expected;
   };
   const std::vector<Case> cases{
-      {gone, true, Outcome::failed(QuickLookFailure::missing)},
-      {locked, true, Outcome::failed(QuickLookFailure::unreadable)},
-      {std::unexpected(QuickLookReadError::permissionDenied), true, Outcome::failed(QuickLookFailure::unreadable)},
-      {std::unexpected(QuickLookReadError::unavailable), true, Outcome::failed(QuickLookFailure::metadataUnavailable)},
-      {readableFile(), false, Outcome::failed(QuickLookFailure::panelUnavailable)},
-      {unknownReadability, true, Outcome::presented()},
+      {gone, true, QuickLookOutcome::failed(QuickLookFailure::missing)},
+      {locked, true, QuickLookOutcome::failed(QuickLookFailure::unreadable)},
+      {std::unexpected(QuickLookReadError::permissionDenied), true, QuickLookOutcome::failed(QuickLookFailure::unreadable)},
+      {std::unexpected(QuickLookReadError::unavailable), true, QuickLookOutcome::failed(QuickLookFailure::metadataUnavailable)},
+      {readableFile(), false, QuickLookOutcome::failed(QuickLookFailure::panelUnavailable)},
+      {unknownReadability, true, QuickLookOutcome::presented()},
   };
   for (const Case& each : cases) {
     presenter->alerts.clear();
     reader->answer = each.answer;
     presenter->showWorks = each.panelWorks;
-    const Outcome outcome = previewed("/data/item");
+    const QuickLookOutcome outcome = previewed("/data/item");
     EXPECT_EQ(outcome, each.expected);
     EXPECT_EQ(presenter->alerts.size(), outcome.failure ? 1U : 0U);
     if (outcome.failure) {
       EXPECT_EQ(presenter->alerts.front(), *outcome.failure);
     }
-    EXPECT_EQ(coordinator->holdsLease(), outcome == Outcome::presented()) << "a preview on show keeps its lease";
+    EXPECT_EQ(coordinator->holdsLease(), outcome == QuickLookOutcome::presented()) << "a preview on show keeps its lease";
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(QuickLookCoordinatorTest, AReadPastItsDeadlineCannotBeJudged) {
     queue.drainUntil([&] { return outcomes.back()->has_value(); }, std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(outcomes.back()->has_value()) << "the deadline never answered";
-  EXPECT_EQ(*outcomes.back(), Outcome::failed(QuickLookFailure::metadataUnavailable));
+  EXPECT_EQ(*outcomes.back(), QuickLookOutcome::failed(QuickLookFailure::metadataUnavailable));
   EXPECT_FALSE(coordinator->holdsLease());
 }
 
@@ -209,10 +209,10 @@ TEST_F(QuickLookCoordinatorTest, ANewerRequestSupersedesTheFirstSilentlyAfterEnd
   start("/data/second");
   EXPECT_EQ(accessLog, (std::vector<std::string>{"+/data", "-/data", "+/data"}));
   ASSERT_TRUE(queue.drainUntil([&] { return outcomes[0]->has_value(); }, std::chrono::seconds(20)));
-  EXPECT_EQ(*outcomes[0], Outcome::superseded());
+  EXPECT_EQ(*outcomes[0], QuickLookOutcome::superseded());
   reader->setOpen(true);
   ASSERT_TRUE(queue.drainUntil([&] { return outcomes[1]->has_value(); }, std::chrono::seconds(20)));
-  EXPECT_EQ(*outcomes[1], Outcome::presented());
+  EXPECT_EQ(*outcomes[1], QuickLookOutcome::presented());
   EXPECT_EQ(presenter->shown, std::vector<std::string>{"/data/second"});
   EXPECT_TRUE(presenter->alerts.empty());
   EXPECT_EQ(coordinator->numberOfPreviewItems(), 1U);
@@ -223,7 +223,7 @@ TEST_F(QuickLookCoordinatorTest, ANewerRequestSupersedesTheFirstSilentlyAfterEnd
 TEST_F(QuickLookCoordinatorTest, RemovingTheRootClosesThePanelEndsTheLeaseAndSilencesItsRequest) {
   registerRoot("/data");
   registerRoot("/other");
-  EXPECT_EQ(previewed("/data/shown"), Outcome::presented());
+  EXPECT_EQ(previewed("/data/shown"), QuickLookOutcome::presented());
   coordinator->removeAccessContext("/other/");
   EXPECT_EQ(presenter->closes, 0) << "another root's removal leaves the preview";
   coordinator->removeAccessContext("/data/");
@@ -237,7 +237,7 @@ TEST_F(QuickLookCoordinatorTest, RemovingTheRootClosesThePanelEndsTheLeaseAndSil
   coordinator->removeAccessContext("/data");
   reader->setOpen(true);
   ASSERT_TRUE(queue.drainUntil([&] { return outcomes.back()->has_value(); }, std::chrono::seconds(20)));
-  EXPECT_EQ(*outcomes.back(), Outcome::superseded());
+  EXPECT_EQ(*outcomes.back(), QuickLookOutcome::superseded());
   EXPECT_TRUE(presenter->alerts.empty());
   EXPECT_EQ(accessLog.back(), "-/data");
 }
@@ -271,7 +271,7 @@ TEST_F(QuickLookCoordinatorTest, ACloudFileNotOnDiskAsksFirstAndARefusalEndsTheL
   placeholder.downloadingStatus = Status::notDownloaded;
   reader->answer = placeholder;
   presenter->downloadAnswer = false;
-  EXPECT_EQ(previewed("/data/cloud.pdf"), Outcome::cancelledDownload());
+  EXPECT_EQ(previewed("/data/cloud.pdf"), QuickLookOutcome::cancelledDownload());
   EXPECT_EQ(presenter->questions, std::vector<std::string>{"/data/cloud.pdf"});
   EXPECT_TRUE(presenter->alerts.empty());
   EXPECT_FALSE(coordinator->holdsLease());
@@ -283,7 +283,7 @@ TEST_F(QuickLookCoordinatorTest, ACloudFileNotOnDiskAsksFirstAndARefusalEndsTheL
                          },
                          .presentation = [](const std::string&) { return true; },
                          .feedback = {}});
-  EXPECT_EQ(previewed("/data/cloud.pdf"), Outcome::presented());
+  EXPECT_EQ(previewed("/data/cloud.pdf"), QuickLookOutcome::presented());
   EXPECT_EQ(asked.size(), 1U);
   EXPECT_EQ(presenter->questions.size(), 1U) << "the hook replaced the presenter's question";
 }
