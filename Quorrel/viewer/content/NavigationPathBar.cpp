@@ -7,19 +7,19 @@ namespace quorrel {
 namespace {
 
 NavigationHistoryButton historyButton(NavigationHistoryButton::Action action, bool enabled) {
-  using Action = NavigationHistoryButton::Action;
+  using HistoryAction = NavigationHistoryButton::Action;
   switch (action) {
-    case Action::back:
+    case HistoryAction::back:
       return {action, "Back", "chevron.left", "Ctrl+[", enabled,
               enabled ? "Restore the previous folder, map scope, and selection (Ctrl+[)"
                       : "Back \u2014 browse to a folder or select an item to create a history entry",
               "Restore the previous folder, map scope, and selected item."};
-    case Action::forward:
+    case HistoryAction::forward:
       return {action, "Forward", "chevron.right", "Ctrl+]", enabled,
               enabled ? "Restore the next folder, map scope, and selection (Ctrl+])"
                       : "Forward \u2014 use Back first to return to an earlier history entry",
               "Restore the next folder, map scope, and selected item."};
-    case Action::up:
+    case HistoryAction::up:
       return {action, "Up", "arrow.up", "Ctrl+Up", enabled,
               enabled ? "Open the parent folder in the file browser (Ctrl+Up); the map changes only if needed to "
                         "include it"
@@ -92,9 +92,9 @@ NavigationPathBar::Content NavigationPathBar::content(const ViewerViewModel& mod
 NavigationPathBar::Content NavigationPathBar::content(std::string_view rootPath, std::string_view currentPath,
                                                       std::string_view displayedPath, bool canGoBack,
                                                       bool canGoForward, std::string rootLabel) {
-  using Action = NavigationHistoryButton::Action;
-  Content content{{historyButton(Action::back, canGoBack), historyButton(Action::forward, canGoForward),
-                   historyButton(Action::up, currentPath != rootPath)},
+  using HistoryAction = NavigationHistoryButton::Action;
+  Content content{{historyButton(HistoryAction::back, canGoBack), historyButton(HistoryAction::forward, canGoForward),
+                   historyButton(HistoryAction::up, currentPath != rootPath)},
                   {}};
   const auto trail = segments(rootPath, displayedPath.empty() ? currentPath : displayedPath, std::move(rootLabel));
   for (std::size_t index = 0; index < trail.size(); ++index) {
