@@ -55,6 +55,13 @@ Clock::Duration SampledRecoveryScanThrottle::nextDelay() {
   if (state_.lastCheckpointAt && now - *state_.lastCheckpointAt >= idleResetInterval_) {
     state_ = State{};
   }
+  // After a gap in requests, the last sample was taken before this recovery asked: loads measured
+  // from it would be those of whatever ran meanwhile (a scan that has ended), so they start
+  // afresh from a sample taken now. The level keeps its memory.
+  if (state_.lastCheckpointAt && now - *state_.lastCheckpointAt > 2 * sampleInterval_) {
+    state_.lastObservationAt.reset();
+    state_.lastCounters.reset();
+  }
   state_.lastCheckpointAt = now;
   if (state_.lastObservationAt && now - *state_.lastObservationAt < sampleInterval_) {
     return RecoveryScanBackoffPolicy::delays[static_cast<std::size_t>(state_.policy.level)];

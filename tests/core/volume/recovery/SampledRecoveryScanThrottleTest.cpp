@@ -136,6 +136,17 @@ TEST(SampledRecoveryScanThrottleTest, AnIdlePauseForgetsThePressure) {
   EXPECT_EQ(rig.throttle.policy(), RecoveryScanBackoffPolicy{});
 }
 
+// The app worked hard between two recoveries a second apart: that is no load of the second one's
+// time, which starts its loads afresh; within the sample intervals, loads count as ever.
+TEST(SampledRecoveryScanThrottleTest, AGapInRequestsStartsTheLoadsAfresh) {
+  ThrottleRig rig;
+  rig.samples = {{.processCPUSeconds = 0}, {.processCPUSeconds = 3.0}, {.processCPUSeconds = 3.0},
+                 {.processCPUSeconds = 3.5}, {.processCPUSeconds = 4.0}};
+  EXPECT_EQ(rig.throttle.nextDelay(), milliseconds(0));
+  rig.clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(rig.delaysInMilliseconds(4), (std::vector<int>{0, 0, 5, 15})) << "2 CPU-s/s once both samples are the recovery's";
+}
+
 TEST(SampledRecoveryScanThrottleTest, TargetLevelIsTheHighestSignal) {
   using P = RecoveryScanThermalPressure;
   EXPECT_EQ(RecoveryScanBackoffPolicy::targetLevel(2.0, 0.80, P::nominal, true), 5);
