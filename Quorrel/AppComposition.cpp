@@ -370,6 +370,7 @@ AppWindowPresenter::Actions AppComposition::presenterActions() {
             }
           },
       .underTestHarness = isRunningUnderTestHarness(),
+      .makeMenuBar = [this](QWidget& window) { return appMenuBar(window, {}); },
   };
 }
 

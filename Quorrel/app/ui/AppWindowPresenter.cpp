@@ -75,7 +75,7 @@ std::unique_ptr<ScanLocationPickerWindowController> AppWindowPresenter::makePick
   std::shared_ptr<ScanLocationVolumeSource> source =
       actions_.makeVolumeSource ? actions_.makeVolumeSource() : MountedVolumes::make();
   auto model = ScanLocationPickerViewModel::make(mainQueue_, std::move(source), actions_.requiresAuthorizationConfirmation);
-  auto picker = std::make_unique<ScanLocationPickerWindowController>(model, actions_.underTestHarness);
+  auto picker = std::make_unique<ScanLocationPickerWindowController>(model, actions_.underTestHarness, actions_.makeMenuBar);
   ScanLocationPickerWindowController* controller = picker.get();
   // Every handler acts on its own picker only: a newer picker that replaced it is left alone.
   const std::uint64_t serial = ++pickerSerial_;

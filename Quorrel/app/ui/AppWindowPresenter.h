@@ -16,6 +16,8 @@
 #include "Quorrel/guide/ui/FeatureGuideWindow.h"
 #include "platform/dispatch/Executor.h"
 
+class QWidget;
+
 namespace quorrel {
 
 class ScanLocationPickerWindowController;
@@ -37,6 +39,8 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
     std::function<void(bool pickerDismissed)> noWindowLeft = {};
     // Under the test harness the picker is made but never shown.
     bool underTestHarness = false;
+    // The app's menu bar for the picker's window; none: the picker has no menu bar.
+    std::function<QWidget*(QWidget& window)> makeMenuBar = {};
   };
 
   AppWindowPresenter(Executor& mainQueue, Actions actions);

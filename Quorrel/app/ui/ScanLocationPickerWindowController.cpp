@@ -14,19 +14,26 @@
 namespace quorrel {
 
 ScanLocationPickerWindowController::ScanLocationPickerWindowController(std::shared_ptr<ScanLocationPickerViewModel> model,
-                                                                       bool underTestHarness)
+                                                                       bool underTestHarness,
+                                                                       const MenuBarMaker& makeMenuBar)
     : model_(std::move(model)), underTestHarness_(underTestHarness) {
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setObjectName(QStringLiteral("scan-location-picker"));
   window_->setWindowTitle(QStringLiteral("Choose What to Scan"));
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
-  window_->setMinimumSize(500, 360);
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSizeConstraint(QLayout::SetMinimumSize);
+  // The sizes are the content's: the menu bar sits above it.
+  int menuBarHeight = 0;
+  if (QWidget* menuBar = makeMenuBar ? makeMenuBar(*window_) : nullptr) {
+    layout->setMenuBar(menuBar);
+    menuBarHeight = menuBar->sizeHint().height();
+  }
+  window_->setMinimumSize(500, 360 + menuBarHeight);
   content_ = new ScanLocationPickerView(model_, window_);
   layout->addWidget(content_);
-  window_->resize(560, 420);
+  window_->resize(560, 420 + menuBarHeight);
   content_->growWindowToFit();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = window_->frameGeometry();

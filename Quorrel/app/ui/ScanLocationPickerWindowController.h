@@ -19,9 +19,13 @@ class ScanLocationPickerView;
 // then calls onClose once.
 class ScanLocationPickerWindowController final : public QObject {
  public:
+  // Makes the app's menu bar for a window, so Settings and Help stay in reach while the picker is
+  // the only window; none: the window has no menu bar.
+  using MenuBarMaker = std::function<QWidget*(QWidget& window)>;
+
   // Under the test harness the window is built but never shown.
   explicit ScanLocationPickerWindowController(std::shared_ptr<ScanLocationPickerViewModel> model,
-                                              bool underTestHarness = false);
+                                              bool underTestHarness = false, const MenuBarMaker& makeMenuBar = {});
   ~ScanLocationPickerWindowController() override;
 
   void showWindow();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include "Quorrel/access/StaticVolumeSource.h"
@@ -24,12 +25,13 @@ class ScanLocationPickerViewTest : public ::testing::Test {
  protected:
   ScanLocationPickerViewTest() { ensureOffscreenApplication(); }
 
-  ScanLocationPickerWindowController& open(std::vector<VolumeInfo> volumes) {
+  ScanLocationPickerWindowController& open(std::vector<VolumeInfo> volumes,
+                                           const ScanLocationPickerWindowController::MenuBarMaker& makeMenuBar = {}) {
     model = ScanLocationPickerViewModel::make(queue, std::make_shared<StaticVolumeSource>(std::move(volumes)), false);
     queue.drain();
     model->onChooseLocation = [this](const ScanLocationPickerItem& item) { chosen.push_back(item.url); };
     model->onCancel = [this] { ++cancels; };
-    controller = std::make_unique<ScanLocationPickerWindowController>(model);
+    controller = std::make_unique<ScanLocationPickerWindowController>(model, false, makeMenuBar);
     controller->onClose = [this] { ++closes; };
     controller->window()->show();
     return *controller;
@@ -59,6 +61,22 @@ TEST_F(ScanLocationPickerViewTest, WithoutVolumesShowsTheEmptyStateAndOnlyCancel
   EXPECT_TRUE(lists().empty());
   EXPECT_FALSE(startScan()->isVisible());
   EXPECT_TRUE(controller->window()->findChild<QPushButton*>(QStringLiteral("scan-location-picker.cancel"))->isVisible());
+}
+
+// With nothing else open, the picker's menu bar is the only way to Settings and Help without a tray.
+TEST_F(ScanLocationPickerViewTest, TheAppMenuBarSitsAboveTheContentAtTheContentsOwnSize) {
+  open({pickerViewVolume("/")}, [](QWidget& window) {
+    auto* bar = new QMenuBar(&window);
+    bar->addMenu(QStringLiteral("Quorrel"));
+    return bar;
+  });
+  auto* bar = controller->window()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  const QWidget* content = controller->content();
+  EXPECT_GE(content->y(), bar->height());
+  EXPECT_GE(content->width(), 560);
+  EXPECT_GE(content->height(), 420);
 }
 
 TEST_F(ScanLocationPickerViewTest, ListsAreSizedForUpToFourRowsAndOnlyNonEmptySectionsShow) {
