@@ -13,12 +13,16 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(AppCoordinatorServices serv
 
 AppCoordinator::AppCoordinator(AppCoordinatorServices services)
     : services_(std::move(services)),
+      grants_(services_.authorizedRootStore),
       softwareUpdates_(SoftwareUpdateSurface::make(services_.distributionMode, services_.bundle, services_.defaults,
                                                    updateInstallSafetyGate_, services_.isRecoverySession)),
       memoryTimeline_(services_),
       duplicateAnalysis_(services_.duplicateAnalysis
                              ? services_.duplicateAnalysis
                              : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)),
+      viewerWindows_({.keyWindow = services_.keyWindow,
+                      .separateWindowPerVolume = [this] { return separateWindowPerVolume(); },
+                      .viewerWindowDidClose = [this](const std::string& rootURL) { viewerWindowDidClose(rootURL); }}),
       accessWaitTracker_(*services_.clock) {
   watchFatigueMonitor_.clock = services_.clock;
   watchFatigueMonitor_.launchDate = services_.clock->now();
@@ -76,7 +80,11 @@ void AppCoordinator::start() {
       self->applyMemoryTimelineSetting();
     }
   });
-  installViewerWindowModeObserver();
+  viewerWindows_.installViewerWindowModeObserver(*services_.notifications, mainQueue(), [weak = weak_from_this()] {
+    if (const auto self = weak.lock(); self && !self->isShuttingDown_) {
+      self->applyViewerWindowMode();
+    }
+  });
   installScanMemoryGovernor();
   if (services_.wakeSource) {
     stopWakeObservation_ = services_.wakeSource([weak = weak_from_this(), &queue = mainQueue()] {
@@ -120,12 +128,8 @@ void AppCoordinator::shutDown(Done done) {
   isShuttingDown_ = true;
   // Scans still open from here on were stopped on purpose: no evidence against their locations.
   recordScanCrashLoopTerminationIntent();
-  ++authorizedRootRefreshGeneration_;
+  grants_.cancel();
   ++scanTargetResolutionGeneration_;
-  if (authorizedRootRefresh_) {
-    authorizedRootRefresh_->request_stop();
-    authorizedRootRefresh_.reset();
-  }
   if (scanTargetResolution_) {
     scanTargetResolution_->request_stop();
     scanTargetResolution_.reset();
@@ -171,7 +175,7 @@ void AppCoordinator::shutDown(Done done) {
         actors.push_back(handle.actor);
       }
     }
-    for (const auto& [rootURL, viewer] : self->viewerControllers_) {
+    for (const auto& [rootURL, viewer] : self->viewerWindows_.viewers()) {
       const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor();
       if (actor && std::ranges::find(actors, actor) == actors.end()) {
         actors.push_back(actor);
@@ -212,13 +216,11 @@ void AppCoordinator::shutDownActors(std::vector<std::shared_ptr<CoordinatedVolum
 
 void AppCoordinator::finishShutDown(Done done) {
   // The windows close once their actors are down; a closing viewer forgets its own lease then.
-  for (const auto& [rootURL, viewer] : std::exchange(viewerControllers_, {})) {
+  for (const auto& [rootURL, viewer] : viewerWindows_.takeViewers()) {
     viewer->closeWindow();
   }
-  for (auto* table : {&scanPlaceholderWindowControllers_, &forgottenScanWindowControllers_}) {
-    for (const auto& [rootURL, controller] : std::exchange(*table, {})) {
-      controller->closeWindow();
-    }
+  for (const auto& controller : viewerWindows_.takeHostedWindows()) {
+    controller->closeWindow();
   }
   handles_.clear();
   retainedScanLastAccessDates_.clear();
@@ -231,8 +233,7 @@ void AppCoordinator::finishShutDown(Done done) {
   viewerOperationAccessContexts_.clear();
   canonicalRootPathCache_.clear();
   authorizedRootVolumeInfoCache_.clear();
-  openViewers_.clear();
-  viewerWindowModeObserver_.reset();
+  viewerWindows_.stop();
   memoryTimeline_.stop();
   scanCrashLoopAttempts_.clear();
   if (isScanCrashLoopProtectionEnabled()) {

@@ -21,6 +21,7 @@
 #include "Quorrel/actions/ActionOutcome.h"
 #include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
 #include "Quorrel/coordinator/AppCoordinatorServices.h"
+#include "Quorrel/coordinator/AuthorizedRootGrants.h"
 #include "Quorrel/coordinator/CLIInvestigationSnapshot.h"
 #include "Quorrel/coordinator/CLIViewerRuntimeSample.h"
 #include "Quorrel/coordinator/CLIVolumeActionRejection.h"
@@ -34,6 +35,7 @@
 #include "Quorrel/diagnostics/ScanMemoryRetention.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/coordinator/VolumeActorHandle.h"
+#include "Quorrel/coordinator/ViewerWindowArrangement.h"
 #include "Quorrel/coordinator/UpdateInstallSafetyGate.h"
 #include "Quorrel/coordinator/WatchFatigueMonitor.h"
 #include "Quorrel/viewer/window/AccessWaitTracker.h"
@@ -54,13 +56,6 @@ struct ScanTargetOpening {
   std::optional<std::string> failureReason = {};
 
   bool opened() const { return volume.has_value(); }
-};
-
-// An open viewer as the menus list it.
-struct OpenViewerDescriptor {
-  std::string id;  // the root URL
-  std::string rootPath;
-  friend bool operator==(const OpenViewerDescriptor&, const OpenViewerDescriptor&) = default;
 };
 
 // What is done with a granted root once its location resolved.
@@ -149,8 +144,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Authorised roots: only the App Store build has them; elsewhere the lists stay empty and
   // nothing is asked. A refresh applies the store's grants unless a newer refresh started
   // meanwhile, releasing every runtime whose grant went away or moved.
-  const std::vector<AuthorizedRoot>& authorizedRoots() const { return authorizedRoots_; }
-  const std::vector<AuthorizedRootAuthorizationStatus>& authorizationStatuses() const { return authorizationStatuses_; }
+  const std::vector<AuthorizedRoot>& authorizedRoots() const { return grants_.roots(); }
+  const std::vector<AuthorizedRootAuthorizationStatus>& authorizationStatuses() const { return grants_.statuses(); }
   void refreshAuthorizedRoots();
   // The same, running `done` once this refresh was applied or dropped.
   void refreshAuthorizedRootsAndWait(Done done);
@@ -293,20 +288,20 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // newly opened root takes over at its frame while every other root's window closes.
   bool separateWindowPerVolume() const;
   // In the shared arrangement closes every window but `keeping`'s.
-  void enforceSharedWindow(const std::optional<std::string>& keeping);
+  void enforceSharedWindow(const std::optional<std::string>& keeping) { viewerWindows_.enforceSharedWindow(keeping); }
   // The root whose window survives a switch to the shared arrangement.
-  std::optional<std::string> preferredViewerRoot() const;
+  std::optional<std::string> preferredViewerRoot() const { return viewerWindows_.preferredViewerRoot(); }
   void applyViewerWindowMode();
-  const std::vector<OpenViewerDescriptor>& openViewers() const { return openViewers_; }
+  const std::vector<OpenViewerDescriptor>& openViewers() const { return viewerWindows_.openViewers(); }
   void refreshOpenViewers();
   // Windows of roots without a viewer: a scan placeholder or a forgotten scan.
   void showScanPlaceholderWindow(const std::string& rootURL, std::shared_ptr<ViewerWindowHosting> controller);
   void showForgottenScanWindow(const std::string& rootURL, std::shared_ptr<ViewerWindowHosting> controller);
-  const std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& scanPlaceholderWindowControllers() const {
-    return scanPlaceholderWindowControllers_;
+  const ViewerWindowArrangement::HostedWindows& scanPlaceholderWindowControllers() const {
+    return viewerWindows_.scanPlaceholderWindowControllers();
   }
-  const std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& forgottenScanWindowControllers() const {
-    return forgottenScanWindowControllers_;
+  const ViewerWindowArrangement::HostedWindows& forgottenScanWindowControllers() const {
+    return viewerWindows_.forgottenScanWindowControllers();
   }
   // Fronts the root's placeholder or viewer window, else makes and places its placeholder, whose
   // Start Scan opens the viewer in the same window.
@@ -350,9 +345,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // The published grant with the root's id, URL and resource identity.
   std::optional<AuthorizedRoot> currentAuthorizedRoot(const AuthorizedRoot& root) const;
   bool usesSnapshotTier(const VolumeInfo& volume) const;
-  const std::map<std::string, std::shared_ptr<CoordinatedViewer>>& viewerControllers() const {
-    return viewerControllers_;
-  }
+  const ViewerWindowArrangement::Viewers& viewerControllers() const { return viewerWindows_.viewers(); }
   VolumeActorScanStatus viewerScanStatusSummary(const CoordinatedViewer& viewer) const;
 
   // Exact roots: a root path matches a root only when equal to its canonical path.
@@ -520,7 +513,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void watchMountedVolumes();
   void receiveMountedVolumes(std::shared_ptr<MountedVolumes::VolumeListStream> stream);
   void shutDownActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::size_t next, Done done);
-  void performAuthorizedRootRefresh(std::uint64_t generation, std::stop_token stop, Done done);
+  void refreshAuthorizedRoots(bool cancellable, Done done);
   void applyAuthorizedRootResolution(std::vector<AuthorizedRoot> roots,
                                      std::vector<AuthorizedRootAuthorizationStatus> statuses);
   void finishAuthorization(std::uint64_t wait, std::expected<AuthorizedRoot, FilesystemAccessError> granted,
@@ -578,17 +571,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
                       const std::optional<AuthorizedRoot>& underGrant, std::shared_ptr<OperationAccessContext> context);
   std::shared_ptr<OperationAccessContext> viewerAccessContext(const std::string& rootURL,
                                                               const std::optional<AuthorizedRoot>& underGrant) const;
-  std::optional<std::pair<std::string, std::shared_ptr<ViewerWindowHosting>>> replacementWindowCandidate(
-      const std::string& rootURL) const;
-  void dropHostedWindowController(const std::string& rootURL);
-  // Puts `controller` into its table through `enter`, taking over another root's window in
-  // the shared arrangement.
-  void placeHostedWindow(const std::shared_ptr<ViewerWindowHosting>& controller, const std::string& rootURL,
-                         const std::function<void()>& enter);
-  void takeOverOwnWindow(const std::string& rootURL, CoordinatedViewer& viewer);
-  void showHostedWindow(std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& table, const std::string& rootURL,
-                        std::shared_ptr<ViewerWindowHosting> controller);
-  void installViewerWindowModeObserver();
   // Forgetting a scan whose viewer is open gives that window, at its frame, to a forgotten-scan
   // window; false when there is no such window to give.
   bool handOverToForgottenScanWindow(const std::string& rootURL);
@@ -611,7 +593,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, VolumeActorHandle> handles_;
   std::map<std::string, std::int64_t> watchFullRescanCounts_;
   std::vector<VolumeInfo> availableVolumes_;
-  std::vector<AuthorizedRoot> authorizedRoots_;
+  AuthorizedRootGrants grants_;
   std::optional<std::string> authorizationErrorMessage_;
   UpdateInstallSafetyGate updateInstallSafetyGate_;
   std::shared_ptr<SoftwareUpdateSurface> softwareUpdates_;  // refreshed by the gate above
@@ -635,22 +617,15 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::shared_ptr<DuplicateAnalysisCoordinator> duplicateAnalysis_;
   std::uint64_t duplicateAuthorizationGeneration_ = 0;
   std::map<AuthorizedRoot::ID, std::set<std::string>> duplicateAuthorizedRootPaths_;
-  std::map<std::string, std::shared_ptr<CoordinatedViewer>> viewerControllers_;
-  std::map<std::string, std::shared_ptr<ViewerWindowHosting>> scanPlaceholderWindowControllers_;
-  std::map<std::string, std::shared_ptr<ViewerWindowHosting>> forgottenScanWindowControllers_;
-  std::vector<OpenViewerDescriptor> openViewers_;
+  ViewerWindowArrangement viewerWindows_;
   std::map<std::string, std::shared_ptr<CoordinatedWindow>> savedScanViewerControllers_;
   std::map<std::string, DuplicateAnalysisWindow> duplicateAnalysisWindowControllers_;
-  std::optional<NotificationObserverToken> viewerWindowModeObserver_;
   std::map<std::string, VolumeInfo> viewerTargetInfos_;
   std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> viewerAccessLeases_;
   std::map<std::string, AuthorizedRoot::ID> viewerAuthorizedRootIDs_;
   std::map<std::string, std::string> viewerResourceIdentities_;
   std::map<std::string, std::shared_ptr<OperationAccessContext>> viewerOperationAccessContexts_;
   std::map<AuthorizedRoot::ID, VolumeInfo> authorizedRootVolumeInfoCache_;
-  std::uint64_t authorizedRootRefreshGeneration_ = 0;
-  std::optional<std::stop_source> authorizedRootRefresh_;
-  std::vector<AuthorizedRootAuthorizationStatus> authorizationStatuses_;
   AccessWaitTracker accessWaitTracker_;
   ActorMap<ScanCrashLoopRuntimeAttempt> scanCrashLoopAttempts_;
 };

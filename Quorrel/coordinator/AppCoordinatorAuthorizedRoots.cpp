@@ -22,53 +22,27 @@ bool isInvalidGrant(const AuthorizedRootAuthorizationStatus& status) {
 }  // namespace
 
 void AppCoordinator::refreshAuthorizedRoots() {
-  if (!requiresAuthorizedRoots()) {
-    authorizedRoots_.clear();
-    authorizationStatuses_.clear();
-    return;
-  }
-  const std::uint64_t generation = ++authorizedRootRefreshGeneration_;
-  if (authorizedRootRefresh_) {
-    authorizedRootRefresh_->request_stop();
-  }
-  authorizedRootRefresh_.emplace();
-  performAuthorizedRootRefresh(generation, authorizedRootRefresh_->get_token(), [] {});
+  refreshAuthorizedRoots(true, [] {});
 }
 
 void AppCoordinator::refreshAuthorizedRootsAndWait(Done done) {
-  if (!requiresAuthorizedRoots()) {
-    authorizedRoots_.clear();
-    authorizationStatuses_.clear();
-    done();
-    return;
-  }
-  const std::uint64_t generation = ++authorizedRootRefreshGeneration_;
-  if (authorizedRootRefresh_) {
-    authorizedRootRefresh_->request_stop();
-  }
-  performAuthorizedRootRefresh(generation, {}, std::move(done));
+  refreshAuthorizedRoots(false, std::move(done));
 }
 
-void AppCoordinator::performAuthorizedRootRefresh(std::uint64_t generation, std::stop_token stop, Done done) {
-  if (!services_.authorizedRootStore) {
+void AppCoordinator::refreshAuthorizedRoots(bool cancellable, Done done) {
+  if (!requiresAuthorizedRoots()) {
+    grants_.clear();
     done();
     return;
   }
-  services_.authorizedRootStore->resolveAll(
-      stop, [weak = weak_from_this(), generation, stop,
-             done = std::move(done)](std::optional<AuthorizedRootStore::Resolution> resolution) mutable {
-        const auto self = weak.lock();
-        if (self && !stop.stop_requested() && !self->isShuttingDown_ &&
-            generation == self->authorizedRootRefreshGeneration_) {
-          if (resolution) {
-            self->applyAuthorizedRootResolution(std::move(resolution->roots), std::move(resolution->statuses));
-          }
-          if (generation == self->authorizedRootRefreshGeneration_) {
-            self->authorizedRootRefresh_.reset();
-          }
+  grants_.performAuthorizedRootRefresh(
+      cancellable,
+      [weak = weak_from_this()](AuthorizedRootGrants::Resolution resolution) {
+        if (const auto self = weak.lock(); self && !self->isShuttingDown_) {
+          self->applyAuthorizedRootResolution(std::move(resolution.roots), std::move(resolution.statuses));
         }
-        done();
-      });
+      },
+      std::move(done));
 }
 
 void AppCoordinator::applyAuthorizedRootResolution(std::vector<AuthorizedRoot> roots,
@@ -116,8 +90,7 @@ void AppCoordinator::applyAuthorizedRootResolution(std::vector<AuthorizedRoot> r
     }
     ++duplicateAuthorizationGeneration_;
   }
-  authorizedRoots_ = std::move(roots);
-  authorizationStatuses_ = std::move(statuses);
+  grants_.publish(std::move(roots), std::move(statuses));
 }
 
 void AppCoordinator::releaseScans(const AuthorizedRoot::ID& id, const std::string& reason) {

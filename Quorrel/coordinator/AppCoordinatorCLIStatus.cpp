@@ -88,7 +88,7 @@ void AppCoordinator::cliVolumeStatuses(const std::optional<std::string>& rootPat
       table->insert_or_assign(self->canonicalRootPath(volume.rootURL), volume);
     };
     std::ranges::for_each(volumes, add);
-    for (const AuthorizedRoot& root : self->authorizedRoots_) {
+    for (const AuthorizedRoot& root : self->grants_.roots()) {
       add(self->volumeInfoForAuthorizedRoot(root));
     }
     for (const auto& [rootURL, handle] : self->handles_) {
@@ -190,7 +190,7 @@ void AppCoordinator::cliVolumeStatus(const VolumeInfo& volume, bool includeWatch
   if (const auto handle = handles_.find(volume.rootURL); handle != handles_.end()) {
     build->handle = handle->second;
   }
-  if (const auto viewer = viewerControllers_.find(volume.rootURL); viewer != viewerControllers_.end()) {
+  if (const auto viewer = viewerWindows_.viewers().find(volume.rootURL); viewer != viewerWindows_.viewers().end()) {
     build->viewer = viewer->second;
   }
   build->actor = build->handle ? build->handle->actor : build->viewer ? build->viewer->volumeActor() : nullptr;
@@ -261,8 +261,8 @@ std::vector<QuorrelCLIVolumeStatus> AppCoordinator::performanceDiagnostics(bool 
       continue;
     }
     listed.insert(rootURL);
-    const auto viewer = viewerControllers_.find(rootURL);
-    const CoordinatedViewer* open = viewer != viewerControllers_.end() ? viewer->second.get() : nullptr;
+    const auto viewer = viewerWindows_.viewers().find(rootURL);
+    const CoordinatedViewer* open = viewer != viewerWindows_.viewers().end() ? viewer->second.get() : nullptr;
     QuorrelCLIVolumeStatus status = statusRecord(handle.info, &handle, open != nullptr, scanStatus);
     if (includePerformanceDiagnostics) {
       status.performanceDiagnostics = performanceDiagnosticsRecord(
@@ -270,7 +270,7 @@ std::vector<QuorrelCLIVolumeStatus> AppCoordinator::performanceDiagnostics(bool 
     }
     statuses.push_back(std::move(status));
   }
-  for (const auto& [rootURL, viewer] : viewerControllers_) {
+  for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
     const auto volume = viewerTargetInfos_.find(rootURL);
     if (listed.contains(rootURL) || volume == viewerTargetInfos_.end()) {
       continue;

@@ -143,7 +143,7 @@ void AppCoordinator::stopResolvedWatch(const VolumeInfo& volume, const std::stri
         return;
       }
       current->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
-      if (const auto viewer = current->viewerControllers_.find(rootURL); viewer != current->viewerControllers_.end()) {
+      if (const auto viewer = current->viewerWindows_.viewers().find(rootURL); viewer != current->viewerWindows_.viewers().end()) {
         viewer->second->applyActorStatus(snapshot.scanStatus);
         viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
       }
@@ -252,7 +252,7 @@ void AppCoordinator::cliOpenViewer(const std::string& rootPath, Reply<Rejection>
 
 void AppCoordinator::openResolvedViewer(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply) {
   // A window or runtime of the root is shown as it is; a new scan passes the admission first.
-  if (viewerControllers_.contains(volume.rootURL) || handles_.contains(volume.rootURL)) {
+  if (viewerWindows_.viewers().contains(volume.rootURL) || handles_.contains(volume.rootURL)) {
     openViewer(volume, ScanSource::commandLine);
     reply(std::nullopt);
     return;

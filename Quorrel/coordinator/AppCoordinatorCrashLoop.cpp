@@ -329,7 +329,7 @@ void AppCoordinator::closeScansForSafetyExclusion(const ScanCrashLoopExclusionCa
     patterns.push_back(candidate.path);
     SettingsStore::setCustomExclusionPatterns(patterns, defaults);
   }
-  if (handles_.contains(volume->rootURL) || viewerControllers_.contains(volume->rootURL)) {
+  if (handles_.contains(volume->rootURL) || viewerWindows_.viewers().contains(volume->rootURL)) {
     releaseScan(volume->rootURL, std::string(safetyExclusionClosedReason), false, false);
   }
   if (isScanCrashLoopProtectionEnabled()) {

@@ -5,7 +5,7 @@
 namespace quorrel {
 
 std::shared_ptr<DuplicateAnalysisViewer> AppCoordinator::viewerViewModel(const std::string& rootPath) const {
-  for (const auto& [rootURL, viewer] : viewerControllers_) {
+  for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
     if (viewer->rootPath() == rootPath) {
       return viewer->duplicateAnalysisViewer();
     }

@@ -43,7 +43,7 @@ void AppCoordinator::findScanActor(
   for (const auto& [rootURL, handle] : handles_) {
     add(handle.actor);
   }
-  for (const auto& [rootURL, viewer] : viewerControllers_) {
+  for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
     add(viewer->volumeActor());
   }
   struct Step {

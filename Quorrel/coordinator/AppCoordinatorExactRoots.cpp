@@ -54,8 +54,8 @@ std::optional<VolumeInfo> AppCoordinator::volumeInfoForCanonicalRootPath(const s
 
 std::optional<AuthorizedRoot> AppCoordinator::authorizedRoot(const std::string& exactRootPath) const {
   const auto root = std::ranges::find_if(
-      authorizedRoots_, [&](const AuthorizedRoot& candidate) { return canonicalRootPath(candidate.url) == exactRootPath; });
-  return root != authorizedRoots_.end() ? std::optional(*root) : std::nullopt;
+      grants_.roots(), [&](const AuthorizedRoot& candidate) { return canonicalRootPath(candidate.url) == exactRootPath; });
+  return root != grants_.roots().end() ? std::optional(*root) : std::nullopt;
 }
 
 std::optional<VolumeInfo> AppCoordinator::listedVolume(const std::vector<VolumeInfo>& volumes,
@@ -94,7 +94,7 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::volumeActor(const std::s
   if (const auto handle = handles_.find(rootURL); handle != handles_.end()) {
     return handle->second.actor;
   }
-  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
     return viewer->second->volumeActor();
   }
   return nullptr;
@@ -115,7 +115,7 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::volumeActorContaining(co
   for (const auto& [rootURL, handle] : handles_) {
     consider(rootURL, handle.actor);
   }
-  for (const auto& [rootURL, viewer] : viewerControllers_) {
+  for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
     consider(rootURL, viewer->volumeActor());
   }
   return innermost;
@@ -127,7 +127,7 @@ std::optional<VolumeInfo> AppCoordinator::volumeInfo(const std::shared_ptr<Coord
       return handle.info;
     }
   }
-  for (const auto& [rootURL, viewer] : viewerControllers_) {
+  for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
     if (viewer->volumeActor() == actor) {
       if (const auto volume = viewerTargetInfos_.find(rootURL); volume != viewerTargetInfos_.end()) {
         return volume->second;

@@ -71,7 +71,7 @@ void AppCoordinator::handleEjectedVolumes(const std::vector<VolumeInfo>& volumes
     releaseScan(rootURL, std::string(volumeEjectedReason), false, true);
   }
   ejected.clear();
-  for (const auto& [rootURL, viewer] : viewerControllers_) {
+  for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
     const auto target = viewerTargetInfos_.find(rootURL);
     if (!viewerAuthorizedRootIDs_.contains(rootURL) &&
         (target == viewerTargetInfos_.end() || !isVolumeStillMounted(target->second, volumes))) {

@@ -22,7 +22,7 @@ bool AppCoordinator::canReleaseCompletedScan(const std::string& rootURL) const {
   }
   const VolumeActorHandle& handle = found->second;
   return handle.tier == VolumeTier::snapshot && handle.status == VolumeActorHandleStatus::snapshot &&
-         !handle.scanActivity && !viewerControllers_.contains(rootURL) &&
+         !handle.scanActivity && !viewerWindows_.viewers().contains(rootURL) &&
          !isDuplicateJobRunning(*duplicateAnalysis_, rootURL);
 }
 

@@ -39,8 +39,8 @@ void AppCoordinator::startWatching(const VolumeInfo& volume, ScanSource source) 
 std::optional<AuthorizedRoot> AppCoordinator::matchingAuthorizedRoot(const VolumeInfo& volume) const {
   const std::string wanted = canonicalRootPath(volume.rootURL);
   const auto root = std::ranges::find_if(
-      authorizedRoots_, [&](const AuthorizedRoot& candidate) { return canonicalRootPath(candidate.url) == wanted; });
-  return root != authorizedRoots_.end() ? std::optional(*root) : std::nullopt;
+      grants_.roots(), [&](const AuthorizedRoot& candidate) { return canonicalRootPath(candidate.url) == wanted; });
+  return root != grants_.roots().end() ? std::optional(*root) : std::nullopt;
 }
 
 void AppCoordinator::startWatchingAfterConfirmation(const VolumeInfo& volume) {
@@ -91,8 +91,8 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
 // A viewer that scans the root with an actor of its own hands it over instead of a second scan.
 // Looked at again on the main queue: a handle for the root may have appeared meanwhile.
 bool AppCoordinator::resumeViewerScanOnStart(const VolumeInfo& volume, ScanSource source, bool admissionGranted) {
-  const auto viewer = viewerControllers_.find(volume.rootURL);
-  if (viewer == viewerControllers_.end() || !viewer->second->volumeActor()) {
+  const auto viewer = viewerWindows_.viewers().find(volume.rootURL);
+  if (viewer == viewerWindows_.viewers().end() || !viewer->second->volumeActor()) {
     return false;
   }
   mainQueue().post([weak = weak_from_this(), window = std::weak_ptr(viewer->second), volume, source,
@@ -293,7 +293,7 @@ void AppCoordinator::refreshRootFromActor(const std::string& rootURL,
     }
     if (!self->isShuttingDown_ && self->isActor(rootURL, actor)) {
       self->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
-      if (const auto viewer = self->viewerControllers_.find(rootURL); viewer != self->viewerControllers_.end()) {
+      if (const auto viewer = self->viewerWindows_.viewers().find(rootURL); viewer != self->viewerWindows_.viewers().end()) {
         viewer->second->applyActorStatus(snapshot.scanStatus);
         viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
       }
@@ -322,7 +322,7 @@ void AppCoordinator::stopWatching(const VolumeInfo& volume) {
         return;
       }
       current->updateHandleStatus(snapshot.scanStatus, rootURL, sameActor, snapshot.pipelineDiagnostics);
-      if (const auto viewer = current->viewerControllers_.find(rootURL); viewer != current->viewerControllers_.end()) {
+      if (const auto viewer = current->viewerWindows_.viewers().find(rootURL); viewer != current->viewerWindows_.viewers().end()) {
         viewer->second->applyActorStatus(snapshot.scanStatus);
         viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
       }
@@ -374,11 +374,11 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
     viewerOperationAccessContexts_.erase(context);
   }
   std::shared_ptr<CoordinatedVolumeActor> viewerActor;
-  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
     viewerActor = viewer->second->volumeActor();
     if (!keepsViewerOpen) {
       const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
-      viewerControllers_.erase(viewer);
+      viewerWindows_.removeViewer(rootURL);
       closing->closeWindow();
       refreshOpenViewers();
     }

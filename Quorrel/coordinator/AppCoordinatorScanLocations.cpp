@@ -19,12 +19,12 @@ std::function<void()> startScanOpeningViewer(const std::weak_ptr<AppCoordinator>
 
 void AppCoordinator::showScanPlaceholderWindow(const VolumeInfo& volume) {
   const std::string& rootURL = volume.rootURL;
-  if (const auto placeholder = scanPlaceholderWindowControllers_.find(rootURL);
-      placeholder != scanPlaceholderWindowControllers_.end()) {
+  if (const auto placeholder = viewerWindows_.scanPlaceholderWindowControllers().find(rootURL);
+      placeholder != viewerWindows_.scanPlaceholderWindowControllers().end()) {
     placeholder->second->bringToFront();
     return;
   }
-  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
     viewer->second->bringToFront();
     return;
   }
@@ -41,9 +41,9 @@ void AppCoordinator::showScanPlaceholderWindow(const VolumeInfo& volume) {
 }
 
 bool AppCoordinator::handOverToForgottenScanWindow(const std::string& rootURL) {
-  const auto viewer = viewerControllers_.find(rootURL);
+  const auto viewer = viewerWindows_.viewers().find(rootURL);
   const auto volume = viewerTargetInfos_.find(rootURL);
-  if (!services_.makeForgottenScanWindow || viewer == viewerControllers_.end() || volume == viewerTargetInfos_.end()) {
+  if (!services_.makeForgottenScanWindow || viewer == viewerWindows_.viewers().end() || volume == viewerTargetInfos_.end()) {
     return false;
   }
   // A viewer that owns its actor, or has no window, gives nothing: the scan is released alone.
@@ -56,17 +56,7 @@ bool AppCoordinator::handOverToForgottenScanWindow(const std::string& rootURL) {
   if (!controller) {
     return false;
   }
-  controller->setOnWindowWillClose([weak = weak_from_this(), rootURL, closing = std::weak_ptr(controller)] {
-    const auto self = weak.lock();
-    if (!self) {
-      return;
-    }
-    auto& table = self->forgottenScanWindowControllers_;
-    if (const auto open = table.find(rootURL); open != table.end() && open->second == closing.lock()) {
-      table.erase(open);
-    }
-  });
-  forgottenScanWindowControllers_.insert_or_assign(rootURL, controller);
+  viewerWindows_.keepHostedWindow(ViewerWindowArrangement::HostedKind::forgottenScan, rootURL, controller);
   controller->adoptWindow(std::move(*window));
   controller->bringToFront();
   return true;

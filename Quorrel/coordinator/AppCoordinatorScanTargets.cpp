@@ -118,7 +118,7 @@ void AppCoordinator::openResolvedScanTarget(const VolumeInfo& resolved, ScanSour
                         [weak = weak_from_this(), rootURL = volume.rootURL, answer,
                          reply = std::move(reply)]() mutable {
                           const auto self = weak.lock();
-                          reply(answer(self && self->viewerControllers_.contains(rootURL)));
+                          reply(answer(self && self->viewerWindows_.viewers().contains(rootURL)));
                         });
     return;
   }
@@ -143,10 +143,10 @@ void AppCoordinator::openAuthorizedRoot(const AuthorizedRoot& root, AuthorizedRo
 }
 
 std::optional<AuthorizedRoot> AppCoordinator::currentAuthorizedRoot(const AuthorizedRoot& root) const {
-  const auto found = std::ranges::find_if(authorizedRoots_, [&](const AuthorizedRoot& candidate) {
+  const auto found = std::ranges::find_if(grants_.roots(), [&](const AuthorizedRoot& candidate) {
     return candidate.id == root.id && candidate.url == root.url && candidate.resourceIdentity == root.resourceIdentity;
   });
-  return found != authorizedRoots_.end() ? std::optional(*found) : std::nullopt;
+  return found != grants_.roots().end() ? std::optional(*found) : std::nullopt;
 }
 
 void AppCoordinator::openAuthorizedRootViewer(const AuthorizedRoot& root, AuthorizedRootResolutionIntent intent) {

@@ -88,8 +88,8 @@ void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentat
   memoryTimeline_.recordScanStatus(actor, snapshot.scanGeneration, snapshot.scanStatus, snapshot.isAvailable);
   observeScanCrashLoopStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
   updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
-  if (const auto viewer = viewerControllers_.find(rootURL);
-      viewer != viewerControllers_.end() && viewer->second->volumeActor() == actor) {
+  if (const auto viewer = viewerWindows_.viewers().find(rootURL);
+      viewer != viewerWindows_.viewers().end() && viewer->second->volumeActor() == actor) {
     viewer->second->applyActorStatus(snapshot.scanStatus);
     viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
   }
@@ -265,8 +265,8 @@ void AppCoordinator::abortScan(const std::string& rootURL,
           if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
             current->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
             // The partial tree stays in the viewer of that very actor.
-            if (const auto viewer = current->viewerControllers_.find(rootURL);
-                viewer != current->viewerControllers_.end() && viewer->second->volumeActor() == actor) {
+            if (const auto viewer = current->viewerWindows_.viewers().find(rootURL);
+                viewer != current->viewerWindows_.viewers().end() && viewer->second->volumeActor() == actor) {
               viewer->second->applyActorStatus(snapshot.scanStatus);
               viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
             }
@@ -280,7 +280,7 @@ std::optional<MenuBarTargetScanState> AppCoordinator::menuBarTargetScanState(con
   if (const auto found = handles_.find(rootURL); found != handles_.end()) {
     return MenuBarTargetScanState{found->second.status, found->second.progress, found->second.scanActivity};
   }
-  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
     const CoordinatedViewerScanState state = viewer->second->scanState();
     return MenuBarTargetScanState::fromViewer(state.recoveryActivity, state.recoveryProgress, state.phase,
                                               state.scanProgress, state.isSnapshotTier);
@@ -290,8 +290,8 @@ std::optional<MenuBarTargetScanState> AppCoordinator::menuBarTargetScanState(con
 
 std::optional<PrimaryVisualizationCompleteness> AppCoordinator::viewerPrimaryCompleteness(
     const std::string& rootURL) const {
-  const auto viewer = viewerControllers_.find(rootURL);
-  return viewer == viewerControllers_.end() ? std::nullopt : viewer->second->primaryCompleteness();
+  const auto viewer = viewerWindows_.viewers().find(rootURL);
+  return viewer == viewerWindows_.viewers().end() ? std::nullopt : viewer->second->primaryCompleteness();
 }
 
 std::vector<VolumeInfo> AppCoordinator::scanSourceVolumes() const {

@@ -3,27 +3,9 @@
 
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/CoordinatorVolumeRules.h"
-#include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 
 namespace quorrel {
-namespace {
-
-template <class Controller>
-const Controller* controllerWithWindow(const std::map<std::string, std::shared_ptr<Controller>>& table,
-                                       HostedWindowIdentity window, const std::string& exceptRoot,
-                                       std::string& rootURL) {
-  for (const auto& [root, controller] : table) {
-    if (root != exceptRoot && controller->windowIdentity() == window) {
-      rootURL = root;
-      return controller.get();
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void AppCoordinator::openViewer(const VolumeInfo& volume, ScanSource source) {
   if (!requiresAuthorizedRoots()) {
     presentViewerWindow(volume, source, std::nullopt);
@@ -40,10 +22,11 @@ void AppCoordinator::openViewer(const VolumeInfo& volume, ScanSource source) {
 void AppCoordinator::presentViewerWindow(const VolumeInfo& volume, ScanSource source,
                                          const std::optional<AuthorizedRoot>& root, Done afterwards) {
   const std::string& rootURL = volume.rootURL;
-  if (const auto open = viewerControllers_.find(rootURL); open != viewerControllers_.end()) {
+  if (const auto open = viewerWindows_.viewers().find(rootURL); open != viewerWindows_.viewers().end()) {
     const std::shared_ptr<CoordinatedViewer> viewer = open->second;
-    if (const auto placeholder = scanPlaceholderWindowControllers_.extract(rootURL)) {
-      placeholder.mapped()->closeWindow();
+    if (const auto placeholder =
+            viewerWindows_.removeHostedWindow(ViewerWindowArrangement::HostedKind::scanPlaceholder, rootURL)) {
+      placeholder->closeWindow();
     }
     noteScanAccessed(rootURL, services_.clock->now());
     enforceSharedWindow(rootURL);
@@ -65,7 +48,7 @@ void AppCoordinator::presentViewerWindow(const VolumeInfo& volume, ScanSource so
                      afterwards = std::move(afterwards)](std::shared_ptr<CoordinatedVolumeActor> actor) mutable {
                       const auto self = weak.lock();
                       if (self && actor && !self->isShuttingDown_) {
-                        if (self->viewerControllers_.contains(volume.rootURL)) {
+                        if (self->viewerWindows_.viewers().contains(volume.rootURL)) {
                           self->presentViewerWindow(volume, source, root, nullptr);
                         } else {
                           self->openViewerWindow(volume, root, std::move(actor));
@@ -105,7 +88,7 @@ void AppCoordinator::openViewerWindow(const VolumeInfo& volume, const std::optio
                              .fileSystem = analyticsFileSystemFamily(volume),
                              .target = analyticsScanTarget(volume)});
   }
-  takeOverOwnWindow(rootURL, *viewer);
+  viewerWindows_.takeOverOwnWindow(rootURL, *viewer);
   registerViewer(volume, viewer, root, std::move(context));
 }
 
@@ -124,21 +107,6 @@ std::shared_ptr<OperationAccessContext> AppCoordinator::viewerAccessContext(
   return std::make_shared<OperationAccessContext>();
 }
 
-// The root's own placeholder or forgotten-scan window becomes its viewer's.
-void AppCoordinator::takeOverOwnWindow(const std::string& rootURL, CoordinatedViewer& viewer) {
-  if (const auto placeholder = scanPlaceholderWindowControllers_.extract(rootURL)) {
-    if (std::optional<DetachedHostedWindow> window = placeholder.mapped()->detachWindow()) {
-      viewer.adoptWindow(std::move(*window));
-      return;
-    }
-  }
-  if (const auto forgotten = forgottenScanWindowControllers_.extract(rootURL)) {
-    if (std::optional<DetachedHostedWindow> window = forgotten.mapped()->detachWindow()) {
-      viewer.adoptWindow(std::move(*window));
-    }
-  }
-}
-
 void AppCoordinator::registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer,
                                     const std::optional<AuthorizedRoot>& underGrant) {
   registerViewer(volume, viewer, underGrant, viewerAccessContext(volume.rootURL, underGrant));
@@ -154,14 +122,15 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
     if (!self) {
       return;
     }
-    const auto open = self->viewerControllers_.find(rootURL);
-    if (open != self->viewerControllers_.end() && open->second == closing.lock()) {
+    const auto open = self->viewerWindows_.viewers().find(rootURL);
+    if (open != self->viewerWindows_.viewers().end() && open->second == closing.lock()) {
       self->viewerWindowDidClose(rootURL);
       self->refreshOpenViewers();
     }
   });
-  placeHostedWindow(viewer, rootURL, [this, &rootURL, &viewer] { viewerControllers_.insert_or_assign(rootURL, viewer); });
-  viewerControllers_.insert_or_assign(rootURL, viewer);
+  viewerWindows_.placeHostedWindow(viewer, rootURL,
+                                   [this, &rootURL, &viewer] { viewerWindows_.insertViewer(rootURL, viewer); });
+  viewerWindows_.insertViewer(rootURL, viewer);
   viewerTargetInfos_.insert_or_assign(rootURL, volume);
   if (const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor()) {
     installScanCrashLoopHooks(*viewer, actor, canonicalRootPath(rootURL));
@@ -185,7 +154,7 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
 }
 
 void AppCoordinator::focusViewer(const std::string& rootURL) {
-  if (const auto open = viewerControllers_.find(rootURL); open != viewerControllers_.end()) {
+  if (const auto open = viewerWindows_.viewers().find(rootURL); open != viewerWindows_.viewers().end()) {
     noteScanAccessed(rootURL, services_.clock->now());
     open->second->bringToFront();
   }
@@ -193,7 +162,7 @@ void AppCoordinator::focusViewer(const std::string& rootURL) {
 
 void AppCoordinator::openViewerAndStartScan(const VolumeInfo& volume) {
   openViewer(volume, ScanSource::menu);
-  if (const auto open = viewerControllers_.find(volume.rootURL); open != viewerControllers_.end()) {
+  if (const auto open = viewerWindows_.viewers().find(volume.rootURL); open != viewerWindows_.viewers().end()) {
     const std::shared_ptr<CoordinatedViewer> viewer = open->second;
     viewer->navigateToRoot();
     viewer->bringToFront();
@@ -204,160 +173,24 @@ bool AppCoordinator::separateWindowPerVolume() const {
   return SettingsStore::separateWindowPerVolume(*services_.defaults);
 }
 
-void AppCoordinator::placeHostedWindow(const std::shared_ptr<ViewerWindowHosting>& controller,
-                                       const std::string& rootURL, const std::function<void()>& enter) {
-  if (!separateWindowPerVolume()) {
-    if (const auto candidate = replacementWindowCandidate(rootURL)) {
-      if (std::optional<DetachedHostedWindow> window = candidate->second->detachWindow()) {
-        enter();
-        dropHostedWindowController(candidate->first);
-        controller->adoptWindow(std::move(*window));
-      }
-    }
-  }
-  enforceSharedWindow(rootURL);
-}
-
-std::optional<std::pair<std::string, std::shared_ptr<ViewerWindowHosting>>> AppCoordinator::replacementWindowCandidate(
-    const std::string& rootURL) const {
-  const auto lookUp = [this](const std::string& root) -> std::shared_ptr<ViewerWindowHosting> {
-    if (const auto viewer = viewerControllers_.find(root); viewer != viewerControllers_.end()) {
-      return viewer->second;
-    }
-    if (const auto placeholder = scanPlaceholderWindowControllers_.find(root);
-        placeholder != scanPlaceholderWindowControllers_.end()) {
-      return placeholder->second;
-    }
-    const auto forgotten = forgottenScanWindowControllers_.find(root);
-    return forgotten != forgottenScanWindowControllers_.end() ? forgotten->second : nullptr;
-  };
-  if (const HostedWindowIdentity key = services_.keyWindow ? services_.keyWindow() : nullptr) {
-    std::string found;
-    if (controllerWithWindow(viewerControllers_, key, rootURL, found) ||
-        controllerWithWindow(scanPlaceholderWindowControllers_, key, rootURL, found) ||
-        controllerWithWindow(forgottenScanWindowControllers_, key, rootURL, found)) {
-      return std::pair(found, lookUp(found));
-    }
-  }
-  // The tables are ordered by root URL, so the first other root met is the smallest.
-  std::optional<std::string> smallest;
-  for (const auto* table : {&scanPlaceholderWindowControllers_, &forgottenScanWindowControllers_}) {
-    for (const auto& [root, controller] : *table) {
-      if (root != rootURL && (!smallest || root < *smallest)) {
-        smallest = root;
-      }
-    }
-  }
-  for (const auto& [root, viewer] : viewerControllers_) {
-    if (root != rootURL && (!smallest || root < *smallest)) {
-      smallest = root;
-    }
-  }
-  if (!smallest) {
-    return std::nullopt;
-  }
-  return std::pair(*smallest, lookUp(*smallest));
-}
-
-void AppCoordinator::dropHostedWindowController(const std::string& rootURL) {
-  if (viewerControllers_.contains(rootURL)) {
-    viewerWindowDidClose(rootURL);
-  } else if (!scanPlaceholderWindowControllers_.erase(rootURL)) {
-    forgottenScanWindowControllers_.erase(rootURL);
-  }
-}
-
-void AppCoordinator::enforceSharedWindow(const std::optional<std::string>& keeping) {
-  if (separateWindowPerVolume()) {
-    return;
-  }
-  // Copies: each close handler removes its controller from the tables.
-  std::vector<std::shared_ptr<ViewerWindowHosting>> closing;
-  for (const auto& [root, viewer] : viewerControllers_) {
-    if (root != keeping) {
-      closing.push_back(viewer);
-    }
-  }
-  for (const auto* table : {&scanPlaceholderWindowControllers_, &forgottenScanWindowControllers_}) {
-    for (const auto& [root, controller] : *table) {
-      if (root != keeping) {
-        closing.push_back(controller);
-      }
-    }
-  }
-  for (const auto& controller : closing) {
-    controller->closeWindow();
-  }
-}
-
-std::optional<std::string> AppCoordinator::preferredViewerRoot() const {
-  if (const HostedWindowIdentity key = services_.keyWindow ? services_.keyWindow() : nullptr) {
-    std::string found;
-    if (controllerWithWindow(viewerControllers_, key, {}, found) ||
-        controllerWithWindow(scanPlaceholderWindowControllers_, key, {}, found)) {
-      return found;
-    }
-  }
-  std::optional<std::string> smallest;
-  if (!viewerControllers_.empty()) {
-    smallest = viewerControllers_.begin()->first;
-  }
-  if (!scanPlaceholderWindowControllers_.empty() &&
-      (!smallest || scanPlaceholderWindowControllers_.begin()->first < *smallest)) {
-    smallest = scanPlaceholderWindowControllers_.begin()->first;
-  }
-  return smallest;
-}
-
 void AppCoordinator::applyViewerWindowMode() {
   enforceSharedWindow(preferredViewerRoot());
   refreshOpenViewers();
 }
 
 void AppCoordinator::refreshOpenViewers() {
-  std::vector<OpenViewerDescriptor> viewers;
-  for (const auto& [rootURL, viewer] : viewerControllers_) {
-    viewers.push_back({rootURL, viewer->rootPath()});
-  }
-  std::ranges::stable_sort(viewers, {}, &OpenViewerDescriptor::rootPath);
-  openViewers_ = std::move(viewers);
+  viewerWindows_.refreshOpenViewers();
   scanSourcesChanged.emit();
 }
 
 void AppCoordinator::showScanPlaceholderWindow(const std::string& rootURL,
                                                std::shared_ptr<ViewerWindowHosting> controller) {
-  showHostedWindow(scanPlaceholderWindowControllers_, rootURL, std::move(controller));
+  viewerWindows_.showHostedWindow(ViewerWindowArrangement::HostedKind::scanPlaceholder, rootURL, std::move(controller));
 }
 
 void AppCoordinator::showForgottenScanWindow(const std::string& rootURL,
                                              std::shared_ptr<ViewerWindowHosting> controller) {
-  showHostedWindow(forgottenScanWindowControllers_, rootURL, std::move(controller));
-}
-
-void AppCoordinator::showHostedWindow(std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& table,
-                                      const std::string& rootURL, std::shared_ptr<ViewerWindowHosting> controller) {
-  controller->setOnWindowWillClose([weak = weak_from_this(), &table, rootURL, closing = std::weak_ptr(controller)] {
-    const auto self = weak.lock();
-    if (!self) {
-      return;
-    }
-    if (const auto open = table.find(rootURL); open != table.end() && open->second == closing.lock()) {
-      table.erase(open);
-    }
-  });
-  placeHostedWindow(controller, rootURL, [&] { table.insert_or_assign(rootURL, controller); });
-  table.insert_or_assign(rootURL, controller);
-  controller->bringToFront();
-}
-
-void AppCoordinator::installViewerWindowModeObserver() {
-  viewerWindowModeObserver_ = services_.notifications->addObserver(
-      std::string(settings_notifications::viewerWindowModeChanged), mainQueue(),
-      [weak = weak_from_this()](const Notification&) {
-        if (const auto self = weak.lock(); self && !self->isShuttingDown_) {
-          self->applyViewerWindowMode();
-        }
-      });
+  viewerWindows_.showHostedWindow(ViewerWindowArrangement::HostedKind::forgottenScan, rootURL, std::move(controller));
 }
 
 }  // namespace quorrel

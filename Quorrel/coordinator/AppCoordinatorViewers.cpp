@@ -57,7 +57,7 @@ void AppCoordinator::viewerWindowDidClose(const std::string& rootURL) {
     context->second->invalidate(FilesystemAccessError::unavailable);
     viewerOperationAccessContexts_.erase(context);
   }
-  viewerControllers_.erase(rootURL);
+  viewerWindows_.removeViewer(rootURL);
   viewerTargetInfos_.erase(rootURL);
   viewerAccessLeases_.erase(rootURL);  // dropping the lease releases it
   viewerAuthorizedRootIDs_.erase(rootURL);
@@ -90,8 +90,8 @@ VolumeActorScanStatus AppCoordinator::viewerScanStatusSummary(const CoordinatedV
 }
 
 std::optional<CLIViewerRuntimeSample> AppCoordinator::cliViewerRuntimeSample(const std::string& rootURL) {
-  const auto viewer = viewerControllers_.find(rootURL);
-  const std::shared_ptr<CoordinatedViewer> open = viewer != viewerControllers_.end() ? viewer->second : nullptr;
+  const auto viewer = viewerWindows_.viewers().find(rootURL);
+  const std::shared_ptr<CoordinatedViewer> open = viewer != viewerWindows_.viewers().end() ? viewer->second : nullptr;
   const std::shared_ptr<CoordinatedVolumeActor> actor = volumeActor(rootURL);
   if (!actor) {
     return std::nullopt;
@@ -132,7 +132,7 @@ std::optional<QuorrelCLIExactRootDeveloperDiagnostics> AppCoordinator::exactRoot
   diagnostics.scanGeneration = chosen->scanGeneration;
   diagnostics.publishedVersion = chosen->publishedVersion;
   diagnostics.viewerPresent = current && current->viewerPresent;
-  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
     const bool selected = control && control->action == "select";
     diagnostics.viewer = viewer->second->cliViewerDiagnostics(
         chosen->capturedAt, selected ? std::optional(control->outcome) : std::nullopt,
@@ -187,8 +187,8 @@ void AppCoordinator::cliViewerDiagnostics(const std::string& rootURL, const CLIV
     answer({QuorrelCLIViewerPublicationState::absent, std::string(noViewerMessage)});
     return;
   }
-  const auto viewer = viewerControllers_.find(rootURL);
-  if (viewer == viewerControllers_.end() || !before.isOf(viewer->second->volumeActor(), viewer->second)) {
+  const auto viewer = viewerWindows_.viewers().find(rootURL);
+  if (viewer == viewerWindows_.viewers().end() || !before.isOf(viewer->second->volumeActor(), viewer->second)) {
     answer({QuorrelCLIViewerPublicationState::unavailable, std::string(changedBeforeMessage)});
     return;
   }
@@ -197,10 +197,10 @@ void AppCoordinator::cliViewerDiagnostics(const std::string& rootURL, const CLIV
 
 QuorrelCLIViewerControlDiagnostics AppCoordinator::cliCloseViewerDiagnostics(const std::string& rootURL,
                                                                              const CLIViewerRuntimeSample& before) {
-  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
     const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
     closing->closeWindow();
-    if (const auto still = viewerControllers_.find(rootURL); still != viewerControllers_.end() && still->second == closing) {
+    if (const auto still = viewerWindows_.viewers().find(rootURL); still != viewerWindows_.viewers().end() && still->second == closing) {
       viewerWindowDidClose(rootURL);
     }
   }
