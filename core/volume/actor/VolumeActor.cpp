@@ -206,7 +206,7 @@ void VolumeActor::shutdownOnQueue() {
   }
   targetedRescans_.cancelTargetedRescanLoop();
   cancelFullRecovery();
-  cancelOwnerPasses();
+  ownerPasses_.cancelOwnerPasses();
   cancelLivenessProbe();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();

@@ -41,6 +41,7 @@
 #include "core/volume/actor/VolumeFullRecoveryRequests.h"
 #include "core/volume/actor/VolumeIdentityLedger.h"
 #include "core/volume/actor/VolumeLiveWatch.h"
+#include "core/volume/actor/VolumeOwnerPasses.h"
 #include "core/volume/actor/VolumePublicationCadence.h"
 #include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeTargetedRescanQueue.h"
@@ -375,16 +376,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void shutdownForRootChange();
   void recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived, std::int64_t changedPathsApplied);
   std::optional<WatchPerformanceSnapshot> watchPerformanceSnapshotOnQueue();
-  void scheduleOwnerCompaction();
-  // Stops owner compaction or naming, whichever runs.
-  void cancelOwnerPasses();
-  void runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
-                          std::size_t nextCandidate);
-  // A watched scan or recovery is complete: its single-link files' owners get their names, in
-  // batches.
-  void scheduleOwnerNaming();
-  void runOwnerNaming(std::uint64_t generation);
-  void compactOwner(const HardlinkID& identity);
   // Reconciliation after the app's own file actions (VolumeActorReconcile.cpp).
   struct ReconcileGuard;
   struct Reconciliation;
@@ -625,9 +616,20 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Hard links and directory identities.
   VolumeIdentityLedger identities_;
   LiveIdentityTree liveTree_{*this};
-  std::uint64_t ownerPassGeneration_ = 0;  // owner compaction's or naming's, whichever runs
-  bool ownerCompactionRunning_ = false;
-  bool ownerNamingRunning_ = false;
+  VolumeOwnerPasses ownerPasses_{identities_,
+                                 [this](std::function<void(VolumeOwnerPasses&)> step) {
+                                   queue_->post([weakActor = weak_from_this(), step = std::move(step)] {
+                                     if (const auto actor = weakActor.lock()) {
+                                       step(actor->ownerPasses_);
+                                     }
+                                   });
+                                 },
+                                 [this] { return isShuttingDown_; },
+                                 [this] { return recoveryScanThrottle()->pacedWork; },
+                                 {.compactionBatchSize = hooks_.ownerCompactionBatchSize,
+                                  .compactionBatchDone = hooks_.ownerCompactionBatchDone,
+                                  .namingBatchItems = hooks_.ownerNamingBatchItems,
+                                  .namingBatchDone = hooks_.ownerNamingBatchDone}};
 };
 
 // Defined here because every part of the actor posts its public operations through them.

@@ -183,7 +183,7 @@ void VolumeActor::RecoveryHost::installTree(ScanBuilder::FinalizedTree tree, Vol
     actor.broadcast(completesInitialScan ? IndexUpdate::Kind::scanComplete : IndexUpdate::Kind::targetedRescan,
                     std::nullopt, {actor.configuration_.rootPath});
     if (watchesLive()) {
-      actor.scheduleOwnerNaming();
+      actor.ownerPasses_.scheduleOwnerNaming(actor.index_.root());
     }
   }
 }

@@ -435,7 +435,7 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
         kind = IndexUpdate::Kind::scanBatch;
         reason = std::string(mutationRecoveryPendingReason);
       } else if (tier_ == VolumeTier::liveLocal) {
-        scheduleOwnerNaming();
+        ownerPasses_.scheduleOwnerNaming(index_.root());
       }
       break;
     case ScanCompletion::Kind::cancelled:

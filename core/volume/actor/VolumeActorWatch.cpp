@@ -8,13 +8,6 @@
 
 namespace quorrel {
 
-namespace {
-
-constexpr std::int64_t kOwnerCompactionBatchSize = 4096;
-constexpr std::size_t kOwnerNamingBatchItems = 4096;
-
-}  // namespace
-
 void VolumeActor::enableWatch(Executor& replyQueue, Reply<bool> reply) {
   onQueue<bool>([](VolumeActor& actor) { return actor.enableWatchOnQueue(); }, replyQueue, std::move(reply));
 }
@@ -29,7 +22,7 @@ bool VolumeActor::enableWatchOnQueue() {
   if (tier_ != VolumeTier::snapshot || !hasStarted_ || isShuttingDown_ || !running) {
     return false;
   }
-  cancelOwnerPasses();
+  ownerPasses_.cancelOwnerPasses();
   const std::uint64_t sinceEventID = FileEventIds::current();
   const bool sourceMustWait = scanRunState_ == ScanRunState::scanning && !scanBuilder_;
   tier_ = VolumeTier::liveLocal;
@@ -154,7 +147,7 @@ void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
     detached->stop();
   }
   scheduleScanStatusDelivery(true);
-  scheduleOwnerCompaction();
+  ownerPasses_.scheduleOwnerCompaction();
 }
 
 void VolumeActor::shutdownForRootChange() {
@@ -187,92 +180,6 @@ std::optional<WatchPerformanceSnapshot> VolumeActor::watchPerformanceSnapshotOnQ
     return std::nullopt;
   }
   return watch_.performanceSnapshot(clock_.now());
-}
-
-void VolumeActor::scheduleOwnerCompaction() {
-  cancelOwnerPasses();
-  const std::uint64_t generation = ownerPassGeneration_;
-  auto candidates = std::make_shared<std::vector<HardlinkID>>(identities_.compactionCandidates());
-  ownerCompactionRunning_ = true;
-  queue_->post([weakActor = weak_from_this(), generation, candidates] {
-    if (auto actor = weakActor.lock()) {
-      actor->runOwnerCompaction(generation, candidates, 0);
-    }
-  });
-}
-
-void VolumeActor::cancelOwnerPasses() {
-  ownerPassGeneration_ += 1;
-  ownerCompactionRunning_ = false;
-  ownerNamingRunning_ = false;
-  identities_.stopNamingOwners();
-}
-
-void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
-                                     std::size_t nextCandidate) {
-  if (generation != ownerPassGeneration_ || isShuttingDown_) {
-    return;  // a newer run or a cancellation owns the running flag
-  }
-  // Background work of the volume's own, like a recovery's walk: the recovery throttle leaves it
-  // out of the app's load it yields to.
-  const std::shared_ptr<RecoveryScanThrottle> throttle = recoveryScanThrottle();
-  const ThreadCPUTally::Scope counted(throttle->pacedWork.get());
-  if (nextCandidate >= candidates->size()) {
-    ownerCompactionRunning_ = false;
-    return;
-  }
-  const auto batchSize = static_cast<std::size_t>(std::max<std::int64_t>(
-      1, hooks_.ownerCompactionBatchSize.value_or(kOwnerCompactionBatchSize)));
-  const std::size_t end = std::min(candidates->size(), nextCandidate + batchSize);
-  for (std::size_t index = nextCandidate; index < end; ++index) {
-    identities_.compactOwner((*candidates)[index]);
-  }
-  // Other work of the actor runs between batches.
-  auto nextBatch = [weakActor = weak_from_this(), generation, candidates, end] {
-    if (auto actor = weakActor.lock()) {
-      actor->runOwnerCompaction(generation, candidates, end);
-    }
-  };
-  if (hooks_.ownerCompactionBatchDone) {
-    hooks_.ownerCompactionBatchDone();
-  }
-  queue_->post(std::move(nextBatch));
-}
-
-void VolumeActor::scheduleOwnerNaming() {
-  cancelOwnerPasses();
-  identities_.beginNamingOwners(index_.root());
-  ownerNamingRunning_ = true;
-  queue_->post([weakActor = weak_from_this(), generation = ownerPassGeneration_] {
-    if (auto actor = weakActor.lock()) {
-      actor->runOwnerNaming(generation);
-    }
-  });
-}
-
-void VolumeActor::runOwnerNaming(std::uint64_t generation) {
-  if (generation != ownerPassGeneration_ || isShuttingDown_) {
-    return;  // a newer pass or a cancellation owns the running flag
-  }
-  // Background work of the volume's own, like a recovery's walk: the recovery throttle leaves it
-  // out of the app's load it yields to.
-  const std::shared_ptr<RecoveryScanThrottle> throttle = recoveryScanThrottle();
-  const ThreadCPUTally::Scope counted(throttle->pacedWork.get());
-  // A scan or recovery that replaced the ledger since took the walk with the one it replaced.
-  const bool more = identities_.nameOwners(hooks_.ownerNamingBatchItems.value_or(kOwnerNamingBatchItems));
-  if (hooks_.ownerNamingBatchDone) {
-    hooks_.ownerNamingBatchDone();
-  }
-  if (!more) {
-    ownerNamingRunning_ = false;
-    return;
-  }
-  // Other work of the actor runs between batches.
-  queue_->post([weakActor = weak_from_this(), generation] {
-    if (auto actor = weakActor.lock()) {
-      actor->runOwnerNaming(generation);
-    }
-  });
 }
 
 void VolumeActor::queueTargetedRescan(const std::string& path) {
@@ -322,8 +229,8 @@ void VolumeActor::identityBookkeeping(Executor& replyQueue, Reply<IdentityBookke
                                    registry.aliasCount(),
                                    registry.multiplicityUncertainOwners().size(),
                                    actor.identities_.directoryPaths().size(),
-                                   actor.ownerCompactionRunning_,
-                                   actor.ownerNamingRunning_};
+                                   actor.ownerPasses_.isCompactionRunning(),
+                                   actor.ownerPasses_.isNamingRunning()};
       },
       replyQueue, std::move(reply));
 }
