@@ -190,8 +190,8 @@ void AppCoordinator::cliVolumeStatus(const VolumeInfo& volume, bool includeWatch
   if (const auto handle = handles_.find(volume.rootURL); handle != handles_.end()) {
     build->handle = handle->second;
   }
-  if (const auto viewer = viewerWindows_.viewers().find(volume.rootURL); viewer != viewerWindows_.viewers().end()) {
-    build->viewer = viewer->second;
+  if (const auto viewer = viewerWindows_.viewer(volume.rootURL)) {
+    build->viewer = viewer;
   }
   build->actor = build->handle ? build->handle->actor : build->viewer ? build->viewer->volumeActor() : nullptr;
   std::optional<VolumeActorScanStatus> scanStatus;

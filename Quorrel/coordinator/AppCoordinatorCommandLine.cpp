@@ -143,9 +143,9 @@ void AppCoordinator::stopResolvedWatch(const VolumeInfo& volume, const std::stri
         return;
       }
       current->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
-      if (const auto viewer = current->viewerWindows_.viewers().find(rootURL); viewer != current->viewerWindows_.viewers().end()) {
-        viewer->second->applyActorStatus(snapshot.scanStatus);
-        viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+      if (const auto viewer = current->viewerWindows_.viewer(rootURL)) {
+        viewer->applyActorStatus(snapshot.scanStatus);
+        viewer->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
       }
       current->markHandleStatus(rootURL, std::nullopt);
       reply(std::nullopt);

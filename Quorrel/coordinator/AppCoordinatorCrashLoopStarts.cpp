@@ -8,9 +8,9 @@ namespace quorrel {
 void AppCoordinator::startCommandLineScan(const VolumeInfo& volume, const std::string& rootPath,
                                           Reply<Rejection> reply) {
   // An open viewer restarts through its model, whose restart hook admits it.
-  if (const auto viewer = viewerWindows_.viewers().find(volume.rootURL); viewer != viewerWindows_.viewers().end()) {
-    viewer->second->restartScan(ScanSource::commandLine, [weak = weak_from_this(), volume, rootPath,
-                                                          reply = std::move(reply)](bool started) mutable {
+  if (const auto viewer = viewerWindows_.viewer(volume.rootURL)) {
+    viewer->restartScan(ScanSource::commandLine, [weak = weak_from_this(), volume, rootPath,
+                                                  reply = std::move(reply)](bool started) mutable {
       if (const auto self = weak.lock()) {
         reply(started ? std::nullopt : Rejection(self->scanPausedMessage(volume, rootPath)));
       }
@@ -118,8 +118,8 @@ void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::
     });
     return;
   }
-  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
-    startCommandLineWatchOnViewer(volume, viewer->second, rootPath, std::move(reply));
+  if (const auto viewer = viewerWindows_.viewer(rootURL)) {
+    startCommandLineWatchOnViewer(volume, viewer, rootPath, std::move(reply));
     return;
   }
   admitScanForCrashLoopProtection(

@@ -94,8 +94,8 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::volumeActor(const std::s
   if (const auto handle = handles_.find(rootURL); handle != handles_.end()) {
     return handle->second.actor;
   }
-  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
-    return viewer->second->volumeActor();
+  if (const auto viewer = viewerWindows_.viewer(rootURL)) {
+    return viewer->volumeActor();
   }
   return nullptr;
 }

@@ -293,9 +293,9 @@ void AppCoordinator::refreshRootFromActor(const std::string& rootURL,
     }
     if (!self->isShuttingDown_ && self->isActor(rootURL, actor)) {
       self->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
-      if (const auto viewer = self->viewerWindows_.viewers().find(rootURL); viewer != self->viewerWindows_.viewers().end()) {
-        viewer->second->applyActorStatus(snapshot.scanStatus);
-        viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+      if (const auto viewer = self->viewerWindows_.viewer(rootURL)) {
+        viewer->applyActorStatus(snapshot.scanStatus);
+        viewer->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
       }
     }
     done();
@@ -322,9 +322,9 @@ void AppCoordinator::stopWatching(const VolumeInfo& volume) {
         return;
       }
       current->updateHandleStatus(snapshot.scanStatus, rootURL, sameActor, snapshot.pipelineDiagnostics);
-      if (const auto viewer = current->viewerWindows_.viewers().find(rootURL); viewer != current->viewerWindows_.viewers().end()) {
-        viewer->second->applyActorStatus(snapshot.scanStatus);
-        viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+      if (const auto viewer = current->viewerWindows_.viewer(rootURL)) {
+        viewer->applyActorStatus(snapshot.scanStatus);
+        viewer->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
       }
       const auto handle = current->handles_.find(rootURL);
       if (handle != current->handles_.end() && handle->second.actor == sameActor) {
@@ -374,10 +374,10 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
     viewerOperationAccessContexts_.erase(context);
   }
   std::shared_ptr<CoordinatedVolumeActor> viewerActor;
-  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
-    viewerActor = viewer->second->volumeActor();
+  if (const auto viewer = viewerWindows_.viewer(rootURL)) {
+    viewerActor = viewer->volumeActor();
     if (!keepsViewerOpen) {
-      const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
+      const std::shared_ptr<CoordinatedViewer> closing = viewer;
       viewerWindows_.removeViewer(rootURL);
       closing->closeWindow();
       refreshOpenViewers();

@@ -24,8 +24,8 @@ void AppCoordinator::showScanPlaceholderWindow(const VolumeInfo& volume) {
     placeholder->second->bringToFront();
     return;
   }
-  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
-    viewer->second->bringToFront();
+  if (const auto viewer = viewerWindows_.viewer(rootURL)) {
+    viewer->bringToFront();
     return;
   }
   if (!services_.makeScanPlaceholderWindow || isShuttingDown_) {

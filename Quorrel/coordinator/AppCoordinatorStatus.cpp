@@ -88,10 +88,9 @@ void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentat
   memoryTimeline_.recordScanStatus(actor, snapshot.scanGeneration, snapshot.scanStatus, snapshot.isAvailable);
   observeScanCrashLoopStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
   updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
-  if (const auto viewer = viewerWindows_.viewers().find(rootURL);
-      viewer != viewerWindows_.viewers().end() && viewer->second->volumeActor() == actor) {
-    viewer->second->applyActorStatus(snapshot.scanStatus);
-    viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+  if (const auto viewer = viewerWindows_.viewer(rootURL); viewer && viewer->volumeActor() == actor) {
+    viewer->applyActorStatus(snapshot.scanStatus);
+    viewer->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
   }
   if (!snapshot.isAvailable && isActor(rootURL, actor)) {
     VolumeActorHandle& handle = handles_.at(rootURL);
@@ -265,10 +264,9 @@ void AppCoordinator::abortScan(const std::string& rootURL,
           if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
             current->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
             // The partial tree stays in the viewer of that very actor.
-            if (const auto viewer = current->viewerWindows_.viewers().find(rootURL);
-                viewer != current->viewerWindows_.viewers().end() && viewer->second->volumeActor() == actor) {
-              viewer->second->applyActorStatus(snapshot.scanStatus);
-              viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+            if (const auto viewer = current->viewerWindows_.viewer(rootURL); viewer && viewer->volumeActor() == actor) {
+              viewer->applyActorStatus(snapshot.scanStatus);
+              viewer->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
             }
           }
           reply(outcome);
@@ -280,8 +278,8 @@ std::optional<MenuBarTargetScanState> AppCoordinator::menuBarTargetScanState(con
   if (const auto found = handles_.find(rootURL); found != handles_.end()) {
     return MenuBarTargetScanState{found->second.status, found->second.progress, found->second.scanActivity};
   }
-  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
-    const CoordinatedViewerScanState state = viewer->second->scanState();
+  if (const auto viewer = viewerWindows_.viewer(rootURL)) {
+    const CoordinatedViewerScanState state = viewer->scanState();
     return MenuBarTargetScanState::fromViewer(state.recoveryActivity, state.recoveryProgress, state.phase,
                                               state.scanProgress, state.isSnapshotTier);
   }

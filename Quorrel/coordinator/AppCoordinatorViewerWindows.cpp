@@ -22,8 +22,8 @@ void AppCoordinator::openViewer(const VolumeInfo& volume, ScanSource source) {
 void AppCoordinator::presentViewerWindow(const VolumeInfo& volume, ScanSource source,
                                          const std::optional<AuthorizedRoot>& root, Done afterwards) {
   const std::string& rootURL = volume.rootURL;
-  if (const auto open = viewerWindows_.viewers().find(rootURL); open != viewerWindows_.viewers().end()) {
-    const std::shared_ptr<CoordinatedViewer> viewer = open->second;
+  if (const auto open = viewerWindows_.viewer(rootURL)) {
+    const std::shared_ptr<CoordinatedViewer> viewer = open;
     if (const auto placeholder =
             viewerWindows_.removeHostedWindow(ViewerWindowArrangement::HostedKind::scanPlaceholder, rootURL)) {
       placeholder->closeWindow();
@@ -154,16 +154,16 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
 }
 
 void AppCoordinator::focusViewer(const std::string& rootURL) {
-  if (const auto open = viewerWindows_.viewers().find(rootURL); open != viewerWindows_.viewers().end()) {
+  if (const auto open = viewerWindows_.viewer(rootURL)) {
     noteScanAccessed(rootURL, services_.clock->now());
-    open->second->bringToFront();
+    open->bringToFront();
   }
 }
 
 void AppCoordinator::openViewerAndStartScan(const VolumeInfo& volume) {
   openViewer(volume, ScanSource::menu);
-  if (const auto open = viewerWindows_.viewers().find(volume.rootURL); open != viewerWindows_.viewers().end()) {
-    const std::shared_ptr<CoordinatedViewer> viewer = open->second;
+  if (const auto open = viewerWindows_.viewer(volume.rootURL)) {
+    const std::shared_ptr<CoordinatedViewer> viewer = open;
     viewer->navigateToRoot();
     viewer->bringToFront();
   }

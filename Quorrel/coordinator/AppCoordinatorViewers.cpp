@@ -132,9 +132,9 @@ std::optional<QuorrelCLIExactRootDeveloperDiagnostics> AppCoordinator::exactRoot
   diagnostics.scanGeneration = chosen->scanGeneration;
   diagnostics.publishedVersion = chosen->publishedVersion;
   diagnostics.viewerPresent = current && current->viewerPresent;
-  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
+  if (const auto viewer = viewerWindows_.viewer(rootURL)) {
     const bool selected = control && control->action == "select";
-    diagnostics.viewer = viewer->second->cliViewerDiagnostics(
+    diagnostics.viewer = viewer->cliViewerDiagnostics(
         chosen->capturedAt, selected ? std::optional(control->outcome) : std::nullopt,
         control ? control->message : std::nullopt);
   }
@@ -197,10 +197,10 @@ void AppCoordinator::cliViewerDiagnostics(const std::string& rootURL, const CLIV
 
 QuorrelCLIViewerControlDiagnostics AppCoordinator::cliCloseViewerDiagnostics(const std::string& rootURL,
                                                                              const CLIViewerRuntimeSample& before) {
-  if (const auto viewer = viewerWindows_.viewers().find(rootURL); viewer != viewerWindows_.viewers().end()) {
-    const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
+  if (const auto viewer = viewerWindows_.viewer(rootURL)) {
+    const std::shared_ptr<CoordinatedViewer> closing = viewer;
     closing->closeWindow();
-    if (const auto still = viewerWindows_.viewers().find(rootURL); still != viewerWindows_.viewers().end() && still->second == closing) {
+    if (const auto still = viewerWindows_.viewer(rootURL); still && still == closing) {
       viewerWindowDidClose(rootURL);
     }
   }
