@@ -25,6 +25,7 @@
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/widgets/ui/AppStyle.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -121,11 +122,7 @@ AgeSizeAnalysisWindow::AgeSizeAnalysisWindow(std::shared_ptr<AgeSizeAnalysisView
 
 AgeSizeAnalysisWindow::~AgeSizeAnalysisWindow() = default;
 
-void AgeSizeAnalysisWindow::present() {
-  show();
-  raise();
-  activateWindow();
-}
+void AgeSizeAnalysisWindow::present() { bringWindowToFront(*this); }
 
 void AgeSizeAnalysisWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Quorrel/analysiswindows/ui/DuplicateAnalysisView.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -73,6 +74,7 @@ void DuplicateAnalysisWindowController::bringToFront() {
   if (!window_ || closed_) {
     return;
   }
+  unminimize(*window_);
   window_->show();
   if (!underTestHarness_) {
     window_->raise();

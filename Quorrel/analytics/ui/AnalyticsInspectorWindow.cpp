@@ -27,6 +27,7 @@
 
 #include "Quorrel/analytics/AnalyticsController.h"
 #include "Quorrel/widgets/ui/AppStyle.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/format/ByteCountFormatter.h"
 
 namespace quorrel {
@@ -258,9 +259,7 @@ void AnalyticsInspectorPresenter::show() {
     }
   }
   if (!underTestHarness_) {
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    bringWindowToFront(*window_);
   }
   analytics_->refreshSnapshot();
 }

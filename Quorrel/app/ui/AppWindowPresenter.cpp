@@ -228,14 +228,9 @@ bool AppWindowPresenter::bringLastWindowToFront() {
   if (window == nullptr) {
     return false;
   }
-  // A widget keeps its own record of its state: un-minimised through it, or the widget would
-  // minimise the window again.
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->windowHandle() == window) {
-      widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
-      widget->show();
-      widget->raise();
-      widget->activateWindow();
+      bringWindowToFront(*widget);
       return true;
     }
   }

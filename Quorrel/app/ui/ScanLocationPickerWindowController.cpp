@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/app/ui/ScanLocationPickerView.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 
 namespace quorrel {
 
@@ -54,9 +55,7 @@ void ScanLocationPickerWindowController::showWindow() {
   if (!window_ || underTestHarness_) {
     return;
   }
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  bringWindowToFront(*window_);
 }
 
 void ScanLocationPickerWindowController::closeWindow() {

@@ -14,6 +14,7 @@
 #include "Quorrel/viewer/content/ui/HostedQtWindow.h"
 #include "Quorrel/viewer/window/ui/ViewerWindowColors.h"
 #include "Quorrel/viewer/window/ui/ViewerWindowFrame.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/text/LocalizedDateTime.h"
 #include "platform/format/DisplayText.h"
 
@@ -214,7 +215,11 @@ void ScanPlaceholderWindowController::closeWindow() {
 
 void ScanPlaceholderWindowController::bringToFront() {
   showWindow();
-  if (window_ && !closed_ && !services_.underTestHarness) {
+  if (!window_ || closed_) {
+    return;
+  }
+  unminimize(*window_);
+  if (!services_.underTestHarness) {
     window_->activateWindow();
   }
 }

@@ -7,6 +7,7 @@
 #include "Quorrel/changelog/ui/ChangeLogView.h"
 #include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "Quorrel/viewer/window/ui/ResponderTakesListKeys.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -40,9 +41,7 @@ ChangeLogWindowController::~ChangeLogWindowController() {
 
 void ChangeLogWindowController::present(const std::optional<std::string>&) {
   installQuickLookKeyMonitor();
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  bringWindowToFront(*window_);
 }
 
 void ChangeLogWindowController::close() {

@@ -19,6 +19,7 @@
 #include "Quorrel/coverageviews/ui/UnreadableItemsTableModel.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -219,9 +220,7 @@ void UnreadableItemsWindow::show(UnreadableItemsSnapshot snapshot) {
   model_.update(std::move(snapshot));
   model_.markShown();
   refresh();
-  QWidget::show();
-  raise();
-  activateWindow();
+  bringWindowToFront(*this);
 }
 
 void UnreadableItemsWindow::follow(UnreadableItemsSnapshot snapshot) {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/diagnostics/ui/MemoryTimelineView.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 
 namespace quorrel {
 
@@ -27,13 +28,7 @@ MemoryTimelineWindow::MemoryTimelineWindow(std::shared_ptr<MemoryTimelineWindowV
   }
 }
 
-void MemoryTimelineWindow::bringToFront() {
-  // Asked for again, a minimised window comes back rather than staying in the taskbar.
-  setWindowState(windowState() & ~Qt::WindowMinimized);
-  show();
-  raise();
-  activateWindow();
-}
+void MemoryTimelineWindow::bringToFront() { bringWindowToFront(*this); }
 
 void MemoryTimelineWindow::closeWindow() { close(); }
 

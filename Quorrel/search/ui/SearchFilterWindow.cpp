@@ -19,6 +19,7 @@
 #include "Quorrel/search/ui/SearchFilterFormSection.h"
 #include "Quorrel/search/ui/SearchResultsView.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 
 namespace quorrel {
 namespace {
@@ -150,13 +151,7 @@ void SearchFilterWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void SearchFilterWindow::present(bool toFront) {
-  show();
-  if (toFront) {
-    raise();
-    activateWindow();
-  }
-}
+void SearchFilterWindow::present(bool toFront) { toFront ? bringWindowToFront(*this) : show(); }
 
 void SearchFilterWindow::scheduleRefresh() {
   // On the next turn, once the announced change has landed; once for a burst of changes.

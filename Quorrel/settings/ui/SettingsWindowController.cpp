@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Quorrel/settings/ui/SettingsWindow.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 
 namespace quorrel {
 
@@ -21,9 +22,7 @@ void SettingsWindowController::openSettings(std::optional<SettingsSection> secti
   if (underTestHarness_) {
     return;
   }
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  bringWindowToFront(*window_);
 }
 
 }  // namespace quorrel

@@ -15,6 +15,7 @@
 #include "Quorrel/storage/StorageDashboardContent.h"
 #include "Quorrel/storage/ui/StorageAccountingGuideDialog.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -192,9 +193,7 @@ void StorageDashboardWindow::showGuide() {
 void StorageDashboardWindow::present(std::optional<std::string> selectedBandID) {
   viewModel_->selectedBandID = std::move(selectedBandID);
   viewModel_->refresh();
-  show();
-  raise();
-  activateWindow();
+  bringWindowToFront(*this);
 }
 
 void StorageDashboardWindow::refresh() {

@@ -8,4 +8,11 @@ namespace quorrel {
 // primary screen before it is shown); nothing when there is no screen.
 void centreOnScreen(QWidget& window);
 
+// Takes a top-level window the user minimised out of the taskbar: asked for again, a window comes
+// back rather than staying minimised. Nothing for a window that is not minimised.
+void unminimize(QWidget& window);
+
+// Shows the window un-minimised, above the app's other windows, and gives it the focus.
+void bringWindowToFront(QWidget& window);
+
 }  // namespace quorrel

@@ -12,6 +12,7 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/viewer/layoutjobs/render/VisualizationRenderEngine.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/fs/FilePath.h"
 #include "platform/format/DisplayText.h"
 
@@ -137,9 +138,7 @@ void ItemInspectorWindowController::present(const std::optional<std::string>&) {
   observeReadOnlyMode();
   isActive_ = true;
   synchronize(true);
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  bringWindowToFront(*window_);
 }
 
 void ItemInspectorWindowController::close() {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/format/ByteCountFormatter.h"
 #include "platform/format/DisplayText.h"
 
@@ -164,9 +165,7 @@ bool QuickLookPreviewWindow::showPanel(const std::string& path) {
   picture_->clear();
   picture_->hide();
   text_->setText(QString());
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  bringWindowToFront(*window_);
   if (pendingRead_) {
     pendingRead_->request_stop();
   }

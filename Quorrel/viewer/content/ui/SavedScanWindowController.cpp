@@ -132,7 +132,11 @@ void SavedScanWindowController::showWindow() {
 
 void SavedScanWindowController::bringToFront() {
   showWindow();
-  if (window_ && !closed_ && !services_.underTestHarness) {
+  if (!window_ || closed_) {
+    return;
+  }
+  unminimize(*window_);
+  if (!services_.underTestHarness) {
     window_->activateWindow();
   }
 }

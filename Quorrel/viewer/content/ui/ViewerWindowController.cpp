@@ -33,6 +33,7 @@
 #include "platform/dispatch/ComputeExecutor.h"
 #include "Quorrel/viewer/window/ui/ViewerWindowFrame.h"
 #include "Quorrel/widgets/ui/MenuItemText.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
@@ -407,7 +408,11 @@ void ViewerWindowController::closeWindow() {
 
 void ViewerWindowController::bringToFront() {
   showWindow();
-  if (window_ && !closed_ && !services_.underTestHarness) {
+  if (!window_ || closed_) {
+    return;
+  }
+  unminimize(*window_);
+  if (!services_.underTestHarness) {
     window_->activateWindow();
   }
 }

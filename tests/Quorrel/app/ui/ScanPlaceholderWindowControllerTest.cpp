@@ -84,6 +84,16 @@ TEST_F(ScanPlaceholderWindowControllerTest, UnderTheTestHarnessOnlyTheForgottenS
   }
 }
 
+TEST_F(ScanPlaceholderWindowControllerTest, AMinimisedWindowAskedForAgainComesBack) {
+  auto controller = makeForgottenScanWindowController(services(), placeholderVolume(ScanRootKind::volume));
+  controller->showWindow();
+  controller->window()->showMinimized();
+  ASSERT_TRUE(controller->window()->isMinimized());
+  controller->bringToFront();
+  EXPECT_FALSE(controller->window()->isMinimized());
+  EXPECT_TRUE(controller->window()->isVisible());
+}
+
 TEST_F(ScanPlaceholderWindowControllerTest, AdoptedWindowKeepsItsFrameTakesTheTitleAndDetachesWithoutAClose) {
   auto* other = new QWidget(nullptr, Qt::Window);
   other->setGeometry(30, 40, 1200, 700);
