@@ -110,7 +110,7 @@ void ViewerCoordinatedViewer::attachAnalytics(CoordinatedViewerAnalytics analyti
 
 void ViewerCoordinatedViewer::observeAccessWaitTracker(const AccessWaitTracker& tracker) {
   if (const auto model = model_.lock()) {
-    model->observeAccessWaitTracker(tracker);
+    model->accessWait().observe(tracker);
   }
 }
 

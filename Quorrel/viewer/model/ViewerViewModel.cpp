@@ -87,6 +87,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                 [this] { return flushInterval; },
                 {arguments.storageCapacityRootPath.value_or(arguments.rootPath), arguments.storageScanRootKind,
                  viewerFilesystemReader, SettingsStore::freeSpaceVisible(*services_.settings)}),
+      accessWait_(objectWillChange),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale) {}
 

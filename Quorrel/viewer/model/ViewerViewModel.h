@@ -51,6 +51,7 @@
 #include "Quorrel/viewer/model/LeaderboardRowModel.h"
 #include "Quorrel/viewer/model/SetterPublished.h"
 #include "Quorrel/viewer/model/TreemapRenderCache.h"
+#include "Quorrel/viewer/model/ViewerAccessWait.h"
 #include "Quorrel/viewer/model/ViewerAnalytics.h"
 #include "Quorrel/viewer/model/ViewerCLIControl.h"
 #include "Quorrel/viewer/model/ViewerCapacity.h"
@@ -697,15 +698,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerAnalytics& analytics() { return analytics_; }
 
   // The app's access wait, mirrored from its one tracker.
-  Published<std::optional<AccessWaitTracker::Interval>> accessWaitActive{objectWillChange, std::nullopt};
-  Published<std::optional<AccessWaitTracker::Interval>> accessWaitLastResolved{objectWillChange, std::nullopt};
-  ObservationToken accessWaitActiveToken;
-  ObservationToken accessWaitLastResolvedToken;
-  // Follows `tracker` from now on (its current values at once), in place of any earlier one.
-  void observeAccessWaitTracker(const AccessWaitTracker& tracker);
-  std::optional<AccessWaitPresentation> accessWaitPresentation() const {
-    return AccessWaitPresentation::derive(*accessWaitActive, *accessWaitLastResolved);
-  }
+  ViewerAccessWait& accessWait() { return accessWait_; }
+  const ViewerAccessWait& accessWait() const { return accessWait_; }
 
   // One pipeline per kind of derived result, which the request half submits to (the file-kind
   // constituents' comes with its list query).
@@ -953,6 +947,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerAnalytics analytics_;
   ViewerToasts toasts_;
   ViewerCapacity capacity_;
+  ViewerAccessWait accessWait_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;

@@ -460,7 +460,7 @@ void ViewerRootView::refresh() {
   notices_->setNotices(ViewerNotices::of(*model_, isReadOnlyModeEnabled(), standardUserDefaults()->loadProblem()));
   title_->setTitle(VisualizationTitle::of(*model_));
   if (accessChip_ != nullptr) {
-    accessChip_->setPresentation(model_->accessWaitPresentation());
+    accessChip_->setPresentation(model_->accessWait().presentation());
   }
   showToast();
   showConfirmation();

@@ -69,10 +69,10 @@ TEST(ViewerViewModelNotices, EveryWindowMirrorsTheAccessWaitTracker) {
   AccessWaitTracker tracker(harness.clock);
   tracker.finish(tracker.begin(AccessWaitKind::authorize), AccessWaitOutcome::failed);
   auto model = harness.make();
-  model->observeAccessWaitTracker(tracker);
-  EXPECT_EQ(*model->accessWaitLastResolved, tracker.lastResolved()) << "an earlier result at once";
+  model->accessWait().observe(tracker);
+  EXPECT_EQ(*model->accessWait().lastResolved, tracker.lastResolved()) << "an earlier result at once";
   tracker.begin(AccessWaitKind::reauthorize);
-  EXPECT_EQ(model->accessWaitPresentation(),
+  EXPECT_EQ(model->accessWait().presentation(),
             (AccessWaitPresentation{AccessWaitPresentation::State::active, AccessWaitKind::reauthorize}));
   model.reset();
   tracker.finish(tracker.active()->id, AccessWaitOutcome::cancelled);  // a closed window hears nothing
