@@ -57,6 +57,9 @@ SavedScanWindowController::SavedScanWindowController(Services services, Prepared
   centreOnScreen(*window_);
   window_->installEventFilter(this);
   makeCommandActions();
+  // The decoded document's hundreds of thousands of records are freed off the main queue: the
+  // window needs only the tree built from them.
+  ComputeExecutor::shared().post([spent = std::move(prepared.imported)] {});
 }
 
 SavedScanWindowController::~SavedScanWindowController() {
