@@ -55,16 +55,18 @@ Clock::Duration SampledRecoveryScanThrottle::nextDelay() {
   if (state_.lastCheckpointAt && now - *state_.lastCheckpointAt >= idleResetInterval_) {
     state_ = State{};
   }
-  // After a gap in requests, the last sample was taken before this recovery asked: loads measured
-  // from it would be those of whatever ran meanwhile (a scan that has ended), so they start
-  // afresh from a sample taken now. The level keeps its memory.
-  if (state_.lastCheckpointAt && now - *state_.lastCheckpointAt > 2 * sampleInterval_) {
+  // After a gap in requests longer than the pause last asked for and a sample interval, the last
+  // sample was taken before this recovery asked: loads measured from it would be those of
+  // whatever ran meanwhile (a scan that has ended), so they start afresh from a sample taken now.
+  // The level keeps its memory.
+  if (state_.lastCheckpointAt && now - *state_.lastCheckpointAt > state_.lastDelay + sampleInterval_) {
     state_.lastObservationAt.reset();
     state_.lastCounters.reset();
   }
   state_.lastCheckpointAt = now;
   if (state_.lastObservationAt && now - *state_.lastObservationAt < sampleInterval_) {
-    return RecoveryScanBackoffPolicy::delays[static_cast<std::size_t>(state_.policy.level)];
+    state_.lastDelay = RecoveryScanBackoffPolicy::delays[static_cast<std::size_t>(state_.policy.level)];
+    return state_.lastDelay;
   }
   const RecoveryScanResourceCounters counters = resourceReader_(*pacedWork);
   const double elapsed =
@@ -73,7 +75,9 @@ Clock::Duration SampledRecoveryScanThrottle::nextDelay() {
   const std::optional<double> hostCPU = sampled_throttle_detail::hostLoad(counters, state_.lastCounters);
   state_.lastObservationAt = now;
   state_.lastCounters = counters;
-  return state_.policy.record(processCPU, hostCPU, counters.thermalPressure, counters.isLowPowerModeEnabled);
+  state_.lastDelay =
+      state_.policy.record(processCPU, hostCPU, counters.thermalPressure, counters.isLowPowerModeEnabled);
+  return state_.lastDelay;
 }
 
 RecoveryScanBackoffPolicy SampledRecoveryScanThrottle::policy() const {

@@ -42,6 +42,7 @@ class SampledRecoveryScanThrottle final : public RecoveryScanThrottle {
     std::optional<Clock::TimePoint> lastCheckpointAt;
     std::optional<Clock::TimePoint> lastObservationAt;
     std::optional<RecoveryScanResourceCounters> lastCounters;
+    Clock::Duration lastDelay{};  // the pause the last request was given
   };
 
   const Clock::Duration sampleInterval_;

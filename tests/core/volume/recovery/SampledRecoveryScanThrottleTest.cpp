@@ -147,6 +147,19 @@ TEST(SampledRecoveryScanThrottleTest, AGapInRequestsStartsTheLoadsAfresh) {
   EXPECT_EQ(rig.delaysInMilliseconds(4), (std::vector<int>{0, 0, 5, 15})) << "2 CPU-s/s once both samples are the recovery's";
 }
 
+// A saturated host holds the longest pause: requests that far apart, pause included, are no gap.
+TEST(SampledRecoveryScanThrottleTest, TheLongestPauseIsNoGap) {
+  ThrottleRig rig;
+  rig.samples = hostLoadSamples({99, 99, 99, 99}, kIdleHostStart);
+  std::vector<int> delays;
+  for (int request = 0; request < 5; ++request) {
+    const auto delay = rig.throttle.nextDelay();
+    delays.push_back(static_cast<int>(std::chrono::duration_cast<milliseconds>(delay).count()));
+    rig.clock.advance(delay + milliseconds(250));
+  }
+  EXPECT_EQ(delays, (std::vector<int>{0, 500, 500, 500, 500}));
+}
+
 TEST(SampledRecoveryScanThrottleTest, TargetLevelIsTheHighestSignal) {
   using P = RecoveryScanThermalPressure;
   EXPECT_EQ(RecoveryScanBackoffPolicy::targetLevel(2.0, 0.80, P::nominal, true), 5);
