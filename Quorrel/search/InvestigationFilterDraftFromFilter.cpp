@@ -233,8 +233,8 @@ std::optional<std::string> InvestigationFilterDraft::sizeBoundText(std::int64_t 
 
 std::optional<std::string> InvestigationFilterDraft::ageBoundText(double seconds) {
   const double days = seconds / 86'400.0;
-  constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  for (const double candidate : {days, std::nextafter(days, -kInfinity), std::nextafter(days, kInfinity)}) {
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  for (const double candidate : {days, std::nextafter(days, -infinity), std::nextafter(days, infinity)}) {
     if (!std::isfinite(candidate) || candidate < 0) {
       continue;
     }
