@@ -66,7 +66,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
+#include "Quorrel/duplicates/DuplicateAnalysisCoordinator.h"
 #include "core/analysis/duplicates/DuplicateAnalysisCalculator.h"
 #include "core/analysis/duplicates/DuplicateAnalysisConfiguration.h"
 #include "core/analysis/duplicates/LocalDuplicateContentReader.h"

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "Quorrel/analysiswindows/ui/DuplicateAnalysisWindowController.h"
+#include "Quorrel/duplicates/ui/DuplicateAnalysisWindowController.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "core/analysis/duplicates/LocalDuplicateFileMetadataReader.h"
 #include "platform/dispatch/MainQueue.h"

@@ -32,7 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapAnalysis.h"
+#include "Quorrel/growth/DeltaTreemapAnalysis.h"
 #include "bench/ScannedTree.h"
 #include "core/documents/baseline/BaselineCodec.h"
 #include "platform/json/JsonText.h"

@@ -17,14 +17,6 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/actions/DeleteQuarantineTest.cpp
   Quorrel/actions/FilesystemActionTargetTest.cpp
   Quorrel/agesize/AgeSizeAnalysisReportTest.cpp
-  Quorrel/analysiswindows/DeltaTreemapAnalysisTest.cpp
-  Quorrel/analysiswindows/DeltaTreemapPresentationTest.cpp
-  Quorrel/analysiswindows/DuplicateAnalysisViewerLinkTest.cpp
-  Quorrel/analysiswindows/DuplicateCoverageDisclosureTest.cpp
-  Quorrel/analysiswindows/DuplicateGroupDetailTest.cpp
-  Quorrel/analysiswindows/DuplicateGroupOrderingTest.cpp
-  Quorrel/analysiswindows/DuplicatePhysicalReclaimSummaryTest.cpp
-  Quorrel/analysiswindows/DuplicateVolumePickerModelTest.cpp
   Quorrel/analytics/AnalyticsActivityRecorderTest.cpp
   Quorrel/analytics/AnalyticsContextTest.cpp
   Quorrel/analytics/AnalyticsEncoderTest.cpp
@@ -69,7 +61,15 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/diagnostics/MemoryTimelineWindowViewModelTest.cpp
   Quorrel/diagnostics/OperatingSystemCompatibilityReportTest.cpp
   Quorrel/diagnostics/ScanMemoryGovernorTest.cpp
+  Quorrel/duplicates/DuplicateAnalysisViewerLinkTest.cpp
+  Quorrel/duplicates/DuplicateCoverageDisclosureTest.cpp
+  Quorrel/duplicates/DuplicateGroupDetailTest.cpp
+  Quorrel/duplicates/DuplicateGroupOrderingTest.cpp
+  Quorrel/duplicates/DuplicatePhysicalReclaimSummaryTest.cpp
+  Quorrel/duplicates/DuplicateVolumePickerModelTest.cpp
   Quorrel/feedback/FeedbackComposerTest.cpp
+  Quorrel/growth/DeltaTreemapAnalysisTest.cpp
+  Quorrel/growth/DeltaTreemapPresentationTest.cpp
   Quorrel/guide/FeatureGuideProgressStoreTest.cpp
   Quorrel/guide/OnboardingViewModelTest.cpp
   Quorrel/layout/CustomColorThemeTest.cpp

@@ -19,7 +19,7 @@
 #include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/actions/ActionError.h"
 #include "Quorrel/actions/ActionOutcome.h"
-#include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
+#include "Quorrel/duplicates/DuplicateAnalysisCoordinator.h"
 #include "Quorrel/coordinator/AppCoordinatorServices.h"
 #include "Quorrel/coordinator/AuthorizedRootGrants.h"
 #include "Quorrel/coordinator/CLIInvestigationSnapshot.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
+#include "Quorrel/duplicates/DuplicateAnalysisViewer.h"
 #include "Quorrel/analytics/AnalyticsAttachment.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"

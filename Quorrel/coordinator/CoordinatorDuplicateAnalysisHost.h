@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "Quorrel/analysiswindows/DuplicateAnalysisHost.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
+#include "Quorrel/duplicates/DuplicateAnalysisHost.h"
 
 namespace quorrel {
 

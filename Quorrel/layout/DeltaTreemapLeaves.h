@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapTilePresentation.h"
-#include "Quorrel/analysiswindows/DeltaTreemapVisibleItem.h"
+#include "Quorrel/growth/DeltaTreemapTilePresentation.h"
+#include "Quorrel/growth/DeltaTreemapVisibleItem.h"
 #include "Quorrel/layout/TreemapLayoutSnapshot.h"
 #include "platform/time/Timestamp.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
+#include "Quorrel/growth/DeltaTreemapCurrentFact.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/LocalModelArtifact.h"
 #include "Quorrel/layout/SemanticColorFacts.h"

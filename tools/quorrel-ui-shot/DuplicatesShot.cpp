@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "Quorrel/analysiswindows/ui/DuplicateAnalysisWindowController.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
+#include "Quorrel/duplicates/ui/DuplicateAnalysisWindowController.h"
 #include "core/analysis/duplicates/LocalDuplicateFileMetadataReader.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "platform/dispatch/MainQueue.h"

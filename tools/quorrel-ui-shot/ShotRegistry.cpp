@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "Quorrel/analysiswindows/ui/DuplicateCompletenessChipPreview.h"
+#include "Quorrel/duplicates/ui/DuplicateCompletenessChipPreview.h"
 #include "Quorrel/coverageviews/ui/CoverageViewsPreview.h"
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 #include "Quorrel/diagnostics/ui/MemoryTimelinePreview.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
-#include "Quorrel/analysiswindows/DeltaTreemapFacts.h"
+#include "Quorrel/growth/DeltaTreemapCurrentFact.h"
+#include "Quorrel/growth/DeltaTreemapFacts.h"
 #include "Quorrel/layout/render/PointSizedImage.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 #include "Quorrel/layout/TreemapInteractionIndex.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
-#include "Quorrel/analysiswindows/DeltaTreemapState.h"
+#include "Quorrel/growth/DeltaTreemapCurrentFact.h"
+#include "Quorrel/growth/DeltaTreemapState.h"
 #include "Quorrel/layout/TreemapInteractionIndex.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
 #include "platform/time/Timestamp.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Quorrel/analysiswindows/ExactByteCount.h"
+#include "Quorrel/growth/ExactByteCount.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/actions/RecognizedModelStorage.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <variant>
 
-#include "Quorrel/analysiswindows/DeltaTreemapAnalysis.h"
+#include "Quorrel/growth/DeltaTreemapAnalysis.h"
 #include "Quorrel/viewer/layoutjobs/VisualizationJobExecutor.h"
 #include "Quorrel/viewer/layoutjobs/VisualizationLayoutEngine.h"
 #include "Quorrel/viewer/layoutjobs/VisualizationLayoutKeys.h"

@@ -6,9 +6,9 @@
 #include <stop_token>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
-#include "Quorrel/analysiswindows/DeltaTreemapVisibleItem.h"
 #include "Quorrel/diagnostics/ViewerRetainedAllocationEstimate.h"
+#include "Quorrel/growth/DeltaTreemapCurrentFact.h"
+#include "Quorrel/growth/DeltaTreemapVisibleItem.h"
 #include "Quorrel/viewer/model/TreemapRenderCache.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "core/index/tree/IndexNode.h"

@@ -1,6 +1,6 @@
 #include "Quorrel/viewer/visualizations/TreemapAccessibilityText.h"
 
-#include "Quorrel/analysiswindows/DeltaTreemapTilePresentation.h"
+#include "Quorrel/growth/DeltaTreemapTilePresentation.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "platform/format/ByteCountFormatter.h"
 #include "platform/format/DisplayText.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorrel/analysiswindows/DeltaTreemapState.h"
+#include "Quorrel/growth/DeltaTreemapState.h"
 #include "Quorrel/layout/TreemapLayoutSnapshot.h"
 #include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/preferences/SemanticColorMode.h"

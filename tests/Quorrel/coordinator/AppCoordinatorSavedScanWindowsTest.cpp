@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
-#include "tests/Quorrel/analysiswindows/FakeDuplicateAnalysisViewer.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
 #include "tests/Quorrel/coordinator/FakeViewer.h"
+#include "tests/Quorrel/duplicates/FakeDuplicateAnalysisViewer.h"
 #include "tests/core/documents/savedscan/SavedScanTestSupport.h"
 
 namespace quorrel::testing {

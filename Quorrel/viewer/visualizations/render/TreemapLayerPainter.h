@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapTilePresentation.h"
+#include "Quorrel/growth/DeltaTreemapTilePresentation.h"
 #include "Quorrel/layout/render/TreemapRender.h"
 #include "Quorrel/viewer/visualizations/TreemapHighlights.h"
 #include "Quorrel/viewer/visualizations/TreemapLabelLayout.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapState.h"
-#include "Quorrel/analysiswindows/DeltaTreemapTilePresentation.h"
+#include "Quorrel/growth/DeltaTreemapState.h"
+#include "Quorrel/growth/DeltaTreemapTilePresentation.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 #include "Quorrel/layout/render/TreemapRender.h"
 #include "Quorrel/preferences/ColorTheme.h"

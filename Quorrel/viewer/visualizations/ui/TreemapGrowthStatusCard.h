@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "Quorrel/analysiswindows/DeltaTreemapStatePresentation.h"
+#include "Quorrel/growth/DeltaTreemapStatePresentation.h"
 
 namespace quorrel {
 

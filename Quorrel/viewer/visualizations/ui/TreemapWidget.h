@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapStatePresentation.h"
+#include "Quorrel/growth/DeltaTreemapStatePresentation.h"
 #include "Quorrel/layout/SemanticColorLegendContent.h"
 #include "Quorrel/search/InvestigationPresentationState.h"
 #include "Quorrel/viewer/layoutjobs/render/VisualizationRenderEngine.h"

@@ -1,0 +1,107 @@
+#include "Quorrel/duplicates/ui/DuplicateAnalysisWindowController.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <sstream>
+
+#include "Quorrel/duplicates/ui/DuplicateAnalysisView.h"
+#include "Quorrel/widgets/ui/WindowPlacement.h"
+#include "platform/format/DisplayText.h"
+
+namespace quorrel {
+
+DuplicateAnalysisWindowController::DuplicateAnalysisWindowController(
+    Services services, std::string rootPath, std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink)
+    : rootPath_(std::move(rootPath)), viewerLink_(std::move(viewerLink)),
+      defaults_(std::move(services.defaults)),
+      underTestHarness_(services.underTestHarness) {
+  model_ = DuplicateAnalysisViewModel::make(
+      {.mainQueue = services.mainQueue, .host = std::move(services.host), .metadataReader = services.metadataReader},
+      rootPath_, viewerLink_);
+  window_ = new QWidget(nullptr, Qt::Window);
+  window_->setObjectName(QStringLiteral("duplicates.window"));
+  window_->setWindowTitle(QStringLiteral("Verified Duplicates \u2014 ") + QString::fromStdString(displayedName(rootPath_)));
+  window_->setMinimumSize(minimumSize);
+  auto* layout = new QVBoxLayout(window_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new DuplicateAnalysisView(model_, window_));
+  placeWindow();
+  window_->installEventFilter(this);
+}
+
+DuplicateAnalysisWindowController::~DuplicateAnalysisWindowController() { delete window_.data(); }
+
+void DuplicateAnalysisWindowController::placeWindow() {
+  const std::optional<std::string> saved = defaults_ ? defaults_->stringValue(frameKey) : std::nullopt;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  if (saved && (std::istringstream(*saved) >> x >> y >> width >> height)) {
+    window_->resize(std::max(width, minimumSize.width()), std::max(height, minimumSize.height()));
+    // A frame kept on a screen that has gone or shrunk comes back inside the screen at hand.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y) + QPoint(width / 2, height / 2));
+    screen = screen != nullptr ? screen : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+      const QRect area = screen->availableGeometry();
+      x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - window_->width()));
+      y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - window_->height()));
+    }
+    window_->move(x, y);
+    return;
+  }
+  window_->resize(contentSize);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    window_->move(available.center() - QPoint(contentSize.width() / 2, contentSize.height() / 2));
+  }
+}
+
+void DuplicateAnalysisWindowController::saveFrame() {
+  const QWidget* window = window_.data();
+  if (defaults_ && window != nullptr) {
+    const QRect frame = window->geometry();
+    defaults_->set(frameKey, std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
+                                 std::to_string(frame.width()) + " " + std::to_string(frame.height()));
+  }
+}
+
+void DuplicateAnalysisWindowController::bringToFront() {
+  if (!window_ || closed_) {
+    return;
+  }
+  unminimize(*window_);
+  window_->show();
+  if (!underTestHarness_) {
+    window_->raise();
+    window_->activateWindow();
+  }
+}
+
+void DuplicateAnalysisWindowController::closeWindow() {
+  if (window_) {
+    window_->close();
+  }
+}
+
+bool DuplicateAnalysisWindowController::eventFilter(QObject* watched, QEvent* event) {
+  const QWidget* window = window_.data();
+  if (window != nullptr && watched == window &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible()) {
+    saveFrame();
+  }
+  if (watched == window_ && event->type() == QEvent::Close && !closed_) {
+    closed_ = true;
+    saveFrame();
+    if (auto closed = std::exchange(onWindowWillClose_, nullptr)) {
+      closed();
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quorrel
