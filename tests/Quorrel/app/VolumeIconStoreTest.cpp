@@ -8,7 +8,7 @@
 namespace quorrel {
 namespace {
 
-VolumeInfo volumeAt(std::string path, std::string uuid = {}, bool isLocal = true) {
+VolumeInfo iconVolumeAt(std::string path, std::string uuid = {}, bool isLocal = true) {
   VolumeInfo volume;
   volume.rootURL = std::move(path);
   volume.volumeUUID = std::move(uuid);
@@ -17,7 +17,7 @@ VolumeInfo volumeAt(std::string path, std::string uuid = {}, bool isLocal = true
 }
 
 VolumeInfo folderAt(std::string path) {
-  VolumeInfo folder = volumeAt(std::move(path), "5A1D-0000");
+  VolumeInfo folder = iconVolumeAt(std::move(path), "5A1D-0000");
   folder.rootKind = ScanRootKind::directory;
   return folder;
 }
@@ -25,22 +25,22 @@ VolumeInfo folderAt(std::string path) {
 using VolumeIconStoreTest = testing::SettingsDefaultsTest;
 
 TEST_F(VolumeIconStoreTest, KeysSurviveRenamesAndIgnoreATrailingSlash) {
-  EXPECT_EQ(VolumeIconStore::volumeKey(volumeAt("/media/usb", " 1234-ABCD \n")), "uuid:1234-ABCD");
-  EXPECT_EQ(VolumeIconStore::volumeKey(volumeAt("/media/usb", "")), "path:/media/usb");
+  EXPECT_EQ(VolumeIconStore::volumeKey(iconVolumeAt("/media/usb", " 1234-ABCD \n")), "uuid:1234-ABCD");
+  EXPECT_EQ(VolumeIconStore::volumeKey(iconVolumeAt("/media/usb", "")), "path:/media/usb");
   EXPECT_EQ(VolumeIconStore::volumeKey(folderAt("/home/ana/Music/")), "path:/home/ana/Music");
   EXPECT_EQ(VolumeIconStore::volumeKey(folderAt("/home/ana/Music")), "path:/home/ana/Music");
-  EXPECT_EQ(VolumeIconStore::volumeKey(volumeAt("/")), "path:/");
+  EXPECT_EQ(VolumeIconStore::volumeKey(iconVolumeAt("/")), "path:/");
 }
 
 TEST_F(VolumeIconStoreTest, DefaultSymbolsFollowTheKindOfRoot) {
   EXPECT_EQ(VolumeIconStore::defaultSymbolName(folderAt("/home/ana/")), "folder");
-  EXPECT_EQ(VolumeIconStore::defaultSymbolName(volumeAt("/")), "internaldrive");
-  EXPECT_EQ(VolumeIconStore::defaultSymbolName(volumeAt("/media/usb")), "externaldrive");
-  EXPECT_EQ(VolumeIconStore::defaultSymbolName(volumeAt("/mnt/nas", "", false)), "server.rack");
+  EXPECT_EQ(VolumeIconStore::defaultSymbolName(iconVolumeAt("/")), "internaldrive");
+  EXPECT_EQ(VolumeIconStore::defaultSymbolName(iconVolumeAt("/media/usb")), "externaldrive");
+  EXPECT_EQ(VolumeIconStore::defaultSymbolName(iconVolumeAt("/mnt/nas", "", false)), "server.rack");
 }
 
 TEST_F(VolumeIconStoreTest, AnEmojiPickKeepsItsFirstWholeCharacter) {
-  const VolumeInfo usb = volumeAt("/media/usb", "1234");
+  const VolumeInfo usb = iconVolumeAt("/media/usb", "1234");
   testing::PostedNotifications posted({settings_notifications::volumeIconsChanged});
   // A family (three people joined by zero-width joiners), then a flag.
   const std::string family = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";

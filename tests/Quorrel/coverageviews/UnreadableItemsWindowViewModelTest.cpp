@@ -20,7 +20,7 @@ UnreadableItemsSnapshot unreadableSnapshot(std::vector<UnreadableItemsSnapshot::
 }
 
 const UnreadableItemsSnapshot::Row kPrivate{"/home/u/a/private", "Permission denied", false};
-const UnreadableItemsSnapshot::Row kSecret{"/home/u/a/secret", "Permission denied", false};
+const UnreadableItemsSnapshot::Row kSecretRow{"/home/u/a/secret", "Permission denied", false};
 const UnreadableItemsSnapshot::Row kAudit{"/var/log/audit", "Permission denied", true};
 
 TEST(UnreadableItemsWindowViewModelTest, RevealGroupsByFolderInOrder) {
@@ -32,14 +32,14 @@ TEST(UnreadableItemsWindowViewModelTest, RevealGroupsByFolderInOrder) {
 }
 
 TEST(UnreadableItemsWindowViewModelTest, SelectionIsPrunedOnlyAfterTheFirstShow) {
-  UnreadableItemsWindowViewModel model(unreadableSnapshot({kPrivate, kSecret, kAudit}), true);
+  UnreadableItemsWindowViewModel model(unreadableSnapshot({kPrivate, kSecretRow, kAudit}), true);
   model.setSelection({kPrivate.path, kAudit.path});
   model.update(unreadableSnapshot({kPrivate, kAudit}));  // the first show's own snapshot
   EXPECT_EQ(model.selection(), (std::set<std::string>{kPrivate.path, kAudit.path}));
   model.markShown();
   model.setIncludesExpectedRestrictions(false);
   EXPECT_EQ(model.selection(), std::set<std::string>{kPrivate.path});
-  model.update(unreadableSnapshot({kSecret}));
+  model.update(unreadableSnapshot({kSecretRow}));
   EXPECT_TRUE(model.selection().empty());
   EXPECT_FALSE(model.canAct());
   EXPECT_EQ(model.revealHelp(), "Reveal in File Manager \u2014 select one or more unreadable items first");
@@ -47,9 +47,9 @@ TEST(UnreadableItemsWindowViewModelTest, SelectionIsPrunedOnlyAfterTheFirstShow)
 }
 
 TEST(UnreadableItemsWindowViewModelTest, UrlsKeepRowsOnlySorted) {
-  const UnreadableItemsWindowViewModel model(unreadableSnapshot({kSecret, kPrivate}), false);
-  EXPECT_EQ(model.urls({kSecret.path, "/not/a/row", kPrivate.path}),
-            (std::vector<std::string>{kPrivate.path, kSecret.path}));
+  const UnreadableItemsWindowViewModel model(unreadableSnapshot({kSecretRow, kPrivate}), false);
+  EXPECT_EQ(model.urls({kSecretRow.path, "/not/a/row", kPrivate.path}),
+            (std::vector<std::string>{kPrivate.path, kSecretRow.path}));
   EXPECT_TRUE(model.urls({"/not/a/row"}).empty());
 }
 
