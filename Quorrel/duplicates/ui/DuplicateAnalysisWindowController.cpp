@@ -36,28 +36,33 @@ DuplicateAnalysisWindowController::DuplicateAnalysisWindowController(
 DuplicateAnalysisWindowController::~DuplicateAnalysisWindowController() { delete window_.data(); }
 
 void DuplicateAnalysisWindowController::placeWindow() {
+  // Read once, as saveFrame does: each use of the weak pointer may read null.
+  QWidget* const window = window_.data();
+  if (window == nullptr) {
+    return;
+  }
   const std::optional<std::string> saved = defaults_ ? defaults_->stringValue(frameKey) : std::nullopt;
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
   if (saved && (std::istringstream(*saved) >> x >> y >> width >> height)) {
-    window_->resize(std::max(width, minimumSize.width()), std::max(height, minimumSize.height()));
+    window->resize(std::max(width, minimumSize.width()), std::max(height, minimumSize.height()));
     // A frame kept on a screen that has gone or shrunk comes back inside the screen at hand.
     const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y) + QPoint(width / 2, height / 2));
     screen = screen != nullptr ? screen : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
       const QRect area = screen->availableGeometry();
-      x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - window_->width()));
-      y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - window_->height()));
+      x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - window->width()));
+      y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - window->height()));
     }
-    window_->move(x, y);
+    window->move(x, y);
     return;
   }
-  window_->resize(contentSize);
+  window->resize(contentSize);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect available = screen->availableGeometry();
-    window_->move(available.center() - QPoint(contentSize.width() / 2, contentSize.height() / 2));
+    window->move(available.center() - QPoint(contentSize.width() / 2, contentSize.height() / 2));
   }
 }
 
