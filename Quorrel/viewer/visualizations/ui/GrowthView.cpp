@@ -298,10 +298,17 @@ QWidget* GrowthView::makeChoosePanel() {
   auto* steps = aggregateCaption(QStringLiteral("1. Save a completed scan as your starting scan.\n2. Choose File → "
                                                 "Re-scan Now to see what grew or shrank at this location."),
                                  panel);
+  steps->setObjectName(QStringLiteral("viewer.growth.steps"));
   steps->setAlignment(Qt::AlignCenter);
   steps->setWordWrap(true);
   steps->setMaximumWidth(380);
-  column->addWidget(steps, 0, Qt::AlignHCenter);
+  // Centred between stretches, not by an alignment: an aligned label gets its own narrow width but
+  // the height wrapped at the column's, which cuts its lines.
+  auto* stepsRow = new QHBoxLayout;
+  stepsRow->addStretch(1);
+  stepsRow->addWidget(steps, 10);
+  stepsRow->addStretch(1);
+  column->addLayout(stepsRow);
   panelButton_ = new QPushButton(panel);
   panelButton_->setObjectName(QStringLiteral("viewer.growth.use-this-scan"));
   panelButton_->setDefault(true);

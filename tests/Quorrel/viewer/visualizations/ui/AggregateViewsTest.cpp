@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -168,6 +169,8 @@ TEST_F(AggregateViewsTest, GrowthAsksForAStartingScanAndShowsBothColumns) {
   EXPECT_EQ(growth->content(), GrowthViewState::MainContent::chooseStartingScan);
   EXPECT_FALSE(growth->panelButton()->isEnabled()) << "the scan is still running";
   EXPECT_EQ(growth->panelButton()->toolTip().toStdString(), GrowthViewState::waitText);
+  const auto* steps = growth->findChild<QLabel*>(QStringLiteral("viewer.growth.steps"));
+  EXPECT_GE(steps->height(), steps->heightForWidth(steps->width())) << "every line of the steps shows";
 
   settleBackgroundWork(harness.queue);  // the comparison asked for on showing has ended
   model->baselineFailure = ViewerViewModel::BaselineFailure::storageLimit;
