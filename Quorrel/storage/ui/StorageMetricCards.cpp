@@ -142,9 +142,9 @@ QSize StorageMetricCards::sizeHint() const {
   return {width, heightForWidth(width)};
 }
 
-QSize StorageMetricCards::minimumSizeHint() const {
-  return {kMetricCardMinimumWidth, heightForWidth(kMetricCardMinimumWidth)};
-}
+// The height follows the width (heightForWidth); a minimum that stacked all six cards in one column
+// would hold the summary page that tall at every width, blank below its last section.
+QSize StorageMetricCards::minimumSizeHint() const { return {kMetricCardMinimumWidth, kMetricCardMinimumHeight}; }
 
 void StorageMetricCards::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

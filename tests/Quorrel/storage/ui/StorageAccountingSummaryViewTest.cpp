@@ -96,6 +96,9 @@ TEST_F(StorageAccountingSummaryViewTest, CardsShareOneHeightWithoutOverlapAtEver
       }
     }
     EXPECT_GE(cards.height(), cards.heightForWidth(cards.width())) << "the page gives the grid its height";
+    const QWidget& page = *summary->widget();
+    EXPECT_EQ(page.height(), std::max(summary->viewport()->height(), page.heightForWidth(page.width())))
+        << width << ": no blank below the last section";
   }
 }
 
