@@ -69,9 +69,12 @@ void DuplicateAnalysisWindowController::placeWindow() {
 void DuplicateAnalysisWindowController::saveFrame() {
   const QWidget* window = window_.data();
   if (defaults_ && window != nullptr) {
-    const QRect frame = window->geometry();
-    defaults_->set(frameKey, std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
-                                 std::to_string(frame.width()) + " " + std::to_string(frame.height()));
+    // The origin move() takes back (the frame's, title bar included) and the size resize() does:
+    // the content's origin would put the window a title bar lower at each opening.
+    const QPoint origin = window->pos();
+    const QSize size = window->size();
+    defaults_->set(frameKey, std::to_string(origin.x()) + " " + std::to_string(origin.y()) + " " +
+                                 std::to_string(size.width()) + " " + std::to_string(size.height()));
   }
 }
 
