@@ -20,12 +20,17 @@
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewer/window/ui/ViewerWindowColors.h"
+#include "Quorrel/widgets/ui/AppStyle.h"
 #include "platform/format/DisplayText.h"
 
 namespace quorrel {
 namespace {
 
-QColor railAccent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+// The active entry's icon and name: the palette's highlight made to read on the rail (lightened on a
+// dark one), for the 9-pixel name is not legible in a dark palette's deep highlight.
+QColor railAccent(const QPalette& palette) {
+  return AppStyle::readableOn(palette.color(QPalette::Highlight), palette.color(QPalette::Base));
+}
 
 // One source: its icon (with the orange badge while Watch is fatigued) over its short name.
 class VolumeRailEntryButton final : public QAbstractButton {
@@ -55,7 +60,7 @@ class VolumeRailEntryButton final : public QAbstractButton {
     const QPalette& colors = palette();
     const QRectF face = QRectF(rect()).adjusted(2, 0, -2, 0);
     if (entry_.isActive || isDown()) {
-      QColor fill = railAccent(colors);
+      QColor fill = colors.color(QPalette::Highlight);
       fill.setAlphaF(entry_.isActive ? 0.18F : 0.10F);
       painter.setPen(Qt::NoPen);
       painter.setBrush(fill);
