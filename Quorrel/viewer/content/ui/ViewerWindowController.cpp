@@ -357,6 +357,8 @@ void ViewerWindowController::showWindow() {
     }
   }
   window_->show();
+  // The shared window may be minimised: a viewer opened into it comes back with it.
+  unminimize(*window_);
   if (!services_.underTestHarness) {
     window_->raise();
   }

@@ -126,6 +126,15 @@ TEST_F(ViewerWindowControllerTest, ShowingTwiceInstallsOneContentAndStartsOneFor
   EXPECT_TRUE(quickLook->hasAccessContext(std::string(root) + "/"));
 }
 
+TEST_F(ViewerWindowControllerTest, ShowingAMinimisedWindowBringsItBack) {
+  const auto controller = make(false, std::nullopt);
+  controller->showWindow();
+  controller->window()->showMinimized();
+  ASSERT_TRUE(controller->window()->isMinimized());
+  controller->showWindow();
+  EXPECT_FALSE(controller->window()->isMinimized());
+}
+
 TEST_F(ViewerWindowControllerTest, SpacePreviewsTheSelectionAndTheMouseStepsTheHistoryOnlyInItsOwnWindow) {
   const auto controller = make(false, std::nullopt);
   controller->showWindow();
