@@ -409,11 +409,10 @@ void ViewerWindowController::closeWindow() {
 }
 
 void ViewerWindowController::bringToFront() {
-  showWindow();
+  showWindow();  // also brings a minimised window back
   if (!window_ || closed_) {
     return;
   }
-  unminimize(*window_);
   if (!services_.underTestHarness) {
     window_->activateWindow();
   }
