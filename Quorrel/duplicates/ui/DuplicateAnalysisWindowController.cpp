@@ -100,6 +100,14 @@ bool DuplicateAnalysisWindowController::eventFilter(QObject* watched, QEvent* ev
   const QWidget* window = window_.data();
   if (window != nullptr && watched == window &&
       (event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible()) {
+    // The placement could only count the content's height; once the window manager has framed
+    // the window, a title bar that pushed its bottom off the screen is taken back, once.
+    if (!frameFitted_ && window->frameGeometry() != window->geometry()) {
+      frameFitted_ = true;
+      if (keepFrameOnScreen(*window_)) {
+        return QObject::eventFilter(watched, event);
+      }
+    }
     saveFrame();
   }
   if (watched == window_ && event->type() == QEvent::Close && !closed_) {

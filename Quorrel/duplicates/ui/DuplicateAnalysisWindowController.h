@@ -64,6 +64,7 @@ class DuplicateAnalysisWindowController final : public QObject {
   std::shared_ptr<DuplicateAnalysisViewModel> model_;
   QPointer<QWidget> window_;
   bool closed_ = false;
+  bool frameFitted_ = false;  // the framed window was taken back inside the screen, if it had to be
   std::function<void()> onWindowWillClose_;
 };
 

@@ -1,5 +1,7 @@
 #include "Quorrel/widgets/ui/WindowPlacement.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -13,6 +15,22 @@ void centreOnScreen(QWidget& window) {
   }
   const QPoint centre = screen->availableGeometry().center();
   window.move(centre.x() - window.width() / 2, centre.y() - window.height() / 2);
+}
+
+bool keepFrameOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) {
+    return false;
+  }
+  const QRect area = screen->availableGeometry();
+  const QRect frame = window.frameGeometry();
+  const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+  const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+  if (x == frame.x() && y == frame.y()) {
+    return false;
+  }
+  window.move(x, y);
+  return true;
 }
 
 void unminimize(QWidget& window) {
