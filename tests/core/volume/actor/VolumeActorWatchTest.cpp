@@ -575,10 +575,16 @@ TEST(VolumeActorWatchTest, AReconciledFolderComesBackWithWhatItHolds) {
 
   watch.actor->reconcileChange(watch.root / "restored").get();
   EXPECT_TRUE(watch.published("restored"));
+  // The clock moves only until the wait that gathers folder rescans has let the rescan go: moved
+  // on while the rescan reads, it would run out the reads' deadlines on a busy machine.
   ASSERT_TRUE(eventually([&] {
-    watch.clock.advance(std::chrono::seconds(2));  // past the wait that gathers folder rescans
-    return watch.published("restored/deeper/photo").has_value();
-  }))
+    if (watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.empty()) {
+      return true;
+    }
+    watch.clock.advance(std::chrono::seconds(2));
+    return false;
+  }));
+  EXPECT_TRUE(eventually([&] { return watch.published("restored/deeper/photo").has_value(); }))
       << "the folder's own entry alone would leave it empty";
 }
 
