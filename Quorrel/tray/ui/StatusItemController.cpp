@@ -2,8 +2,13 @@
 
 #include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeySequence>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 
+#include <algorithm>
 #include <functional>
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
@@ -13,6 +18,36 @@ namespace quorrel {
 namespace {
 
 QString qtText(const std::string& text) { return QString::fromStdString(text); }
+
+// A tray host draws the icon on a panel whose colour the app cannot learn, and nothing tints it
+// as the panel's theme would: the symbol in the text colour, ringed by the window colour, reads
+// on a light panel and on a dark one.
+QIcon ringedSymbol(std::string_view symbol) {
+  const QPalette palette = QGuiApplication::palette();
+  const QIcon glyph = SymbolIcons::tinted(symbol, palette.color(QPalette::WindowText));
+  const QIcon ring = SymbolIcons::tinted(symbol, palette.color(QPalette::Window));
+  if (glyph.isNull()) {
+    return {};
+  }
+  QIcon icon;
+  for (const int side : {16, 22, 24, 32, 48, 64}) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int width = std::max(1, side / 16);
+    const QRect box(width, width, side - 2 * width, side - 2 * width);
+    const QPixmap ringPixmap = ring.pixmap(box.size());
+    for (const int dx : {-width, 0, width}) {
+      for (const int dy : {-width, 0, width}) {
+        painter.drawPixmap(box.translated(dx, dy), ringPixmap);
+      }
+    }
+    painter.drawPixmap(box, glyph.pixmap(box.size()));
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
 
 void applyState(QAction& action, const MenuItem& item) {
   action.setCheckable(item.state != MenuItemState::off || item.action == StatusMenuAction::toggleSafeMode ||
@@ -137,7 +172,7 @@ QIcon StatusItemController::statusItemIcon(const std::string& resourceDirectory,
       return icon;
     }
   }
-  if (const QIcon tree = SymbolIcons::icon("tree"); !tree.isNull()) {
+  if (const QIcon tree = ringedSymbol("tree"); !tree.isNull()) {
     return tree;
   }
   return fallback;

@@ -43,7 +43,8 @@ class StatusItemController final : public StatusItemPort {
   // Where the item shows on screen; none while it is hidden or the tray does not say.
   std::optional<ScreenSpan> frame() const;
 
-  // "MenuBarIcon.png" of the resource folder, else the "tree" symbol, else `fallback`.
+  // "MenuBarIcon.png" of the resource folder, else the "tree" symbol ringed to read on any panel,
+  // else `fallback`.
   static QIcon statusItemIcon(const std::string& resourceDirectory, const QIcon& fallback);
 
  private:

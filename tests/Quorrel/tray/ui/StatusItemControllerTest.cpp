@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,25 @@ TEST_F(StatusItemControllerTest, IconFallsBackFromTheArtworkToTheSymbolToTheAppI
   EXPECT_EQ(fromArtwork.pixmap(18, 18).toImage().pixelColor(9, 9), QColor(Qt::red));
   const QIcon withoutArtwork = StatusItemController::statusItemIcon("/nonexistent", fallback);
   EXPECT_FALSE(withoutArtwork.isNull()) << "the symbol, else the app's icon";
+}
+
+TEST_F(StatusItemControllerTest, TheSymbolIconCarriesBothTheTextAndTheWindowColourToReadOnAnyPanel) {
+  const QPalette palette = QGuiApplication::palette();
+  const QImage image = StatusItemController::statusItemIcon("/nonexistent", QIcon()).pixmap(22, 22).toImage();
+  const auto holds = [&](const QColor& wanted) {
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.alpha() == 255 && std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green()) +
+                                        std::abs(c.blue() - wanted.blue()) < 12) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(holds(palette.color(QPalette::WindowText)));
+  EXPECT_TRUE(holds(palette.color(QPalette::Window)));
 }
 
 }  // namespace
