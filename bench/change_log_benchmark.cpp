@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Quorrel/changelog/ui/ChangeLogView.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/viewer/model/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
 
@@ -28,21 +29,22 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr int kEntries = 1000;
 constexpr double kGoalMs = 8.0;
 
-std::vector<ViewerChangeLogEntry> changeLogBenchmarkEntries(std::int64_t newest) {
+// The journal slice of the changes numbered from `first` to `newest`, as Watch delivers a batch.
+VolumeChangeJournalSnapshot changeLogBenchmarkJournal(std::int64_t first, std::int64_t newest) {
   constexpr std::array kinds{FSDelta::Kind::added, FSDelta::Kind::modified, FSDelta::Kind::renamed,
                              FSDelta::Kind::removed};
-  std::vector<ViewerChangeLogEntry> entries;
-  entries.reserve(kEntries);
-  for (std::int64_t id = newest; id > newest - kEntries; --id) {
-    const std::string relative = "Projects/folder-" + std::to_string(id % 37) + "/file-" + std::to_string(id) + ".txt";
-    entries.push_back({.id = id,
-                       .updateID = static_cast<std::uint64_t>(id) * 3,
-                       .time = currentTimestamp(),
-                       .relativePath = relative,
-                       .fullPath = "/bench/root/" + relative,
-                       .kind = kinds[static_cast<std::size_t>(id % 4)]});
+  VolumeChangeJournalSnapshot journal;
+  journal.epoch = 1;
+  journal.totalCount = static_cast<std::uint64_t>(newest);
+  journal.entries.reserve(static_cast<std::size_t>(newest - first + 1));
+  for (std::int64_t id = first; id <= newest; ++id) {
+    const auto sequence = static_cast<std::uint64_t>(id);
+    journal.entries.push_back({sequence, 1, sequence * 3, currentTimestamp(),
+                               {"/bench/root/Projects/folder-" + std::to_string(id % 37) + "/file-" +
+                                    std::to_string(id) + ".txt",
+                                kinds[static_cast<std::size_t>(id % 4)]}});
   }
-  return entries;
+  return journal;
 }
 
 int runChangeLogBenchmark(int rounds) {
@@ -50,9 +52,11 @@ int runChangeLogBenchmark(int rounds) {
   NotificationCenter notifications;
   ViewerViewModel::Arguments arguments;
   arguments.rootPath = "/bench/root";
+  const auto store = UserDefaults::open("change-log-benchmark", {});
+  store->set(settings::changeLogBufferSize.key, std::int64_t{kEntries});  // the largest buffer
   const auto model = ViewerViewModel::make({.mainQueue = queue,
                                             .clock = Clock::system(),
-                                            .settings = UserDefaults::open("change-log-benchmark", {}),
+                                            .settings = store,
                                             .notifications = notifications},
                                            std::move(arguments));
   ChangeLogView view(*model, {.select = [](const ViewerChangeLogEntry&) {},
@@ -65,8 +69,8 @@ int runChangeLogBenchmark(int rounds) {
   // Round 0 warms the glyph and icon caches, as the window's first showing does; it is not counted.
   for (int round = 0; round <= rounds; ++round) {
     const std::int64_t newest = kEntries + static_cast<std::int64_t>(round) * 12;
-    model->changeLog.set(changeLogBenchmarkEntries(newest));
-    model->changeCount.set(newest);
+    model->changeLog().appendChangeJournal(changeLogBenchmarkJournal(round == 0 ? 1 : newest - 11, newest));
+    model->changeLog().publishChangeLog();
     model->setSelectedNodePath("/bench/root/Projects/folder-" + std::to_string(newest % 37) + "/file-" +
                                 std::to_string(newest - 5) + ".txt");
     const auto started = std::chrono::steady_clock::now();

@@ -95,9 +95,9 @@ std::expected<QImage, std::string> renderChangesShot(const ShotRequest& request)
   for (int step = 0; step < request.viewer.makeChanges && !watchFailure; ++step) {
     // Each change waits for the log to show the one before: the watch gathers what happens within
     // a second into one batch, and a file made and removed inside one batch leaves no trace.
-    const std::int64_t before = *model->changeCount;
+    const std::int64_t before = *model->changeLog().changeCount;
     makeShotChange(scratch, step);
-    if (!runViewerShotLoopUntil([&] { return *model->changeCount > before; }, changesShotWatchLimitMs)) {
+    if (!runViewerShotLoopUntil([&] { return *model->changeLog().changeCount > before; }, changesShotWatchLimitMs)) {
       watchFailure = "the live watch did not report change " + std::to_string(step + 1) + " in time";
     }
   }

@@ -216,9 +216,9 @@ void ChangeLogView::scheduleRefresh() {
 
 void ChangeLogView::refresh() {
   refreshPending_ = false;
-  state_.update({.entries = *model_.changeLog,
-                 .changeCount = *model_.changeCount,
-                 .historyTruncated = *model_.changeLogHistoryTruncated,
+  state_.update({.entries = *model_.changeLog().changeLog,
+                 .changeCount = *model_.changeLog().changeCount,
+                 .historyTruncated = *model_.changeLog().changeLogHistoryTruncated,
                  .viewerSelection = *model_.selectedNodePath});
   const ChangeLogInput& shown = state_.input();
   rows_->setEntries(shown.entries);

@@ -157,7 +157,7 @@ ScanStatusLine::Inputs ScanStatusLine::inputsOf(const ViewerViewModel& model, co
   in.lastRedrawKind = *model.lastVisualizationRedrawKind;
   in.isSnapshotTier = *model.isSnapshotTier;
   in.hasEverEnabledWatch = *model.hasEverEnabledWatch;
-  in.changeCount = *model.changeCount;
+  in.changeCount = *model.changeLog().changeCount;
   in.diagnosticsEnabled = SettingsStore::debugDiagnosticsEnabled(settings);
   in.showRedrawTiming = SettingsStore::showVisualizationRedrawTiming(settings);
   in.hasCoordinator = hasCoordinator;

@@ -1,6 +1,5 @@
 #include "Quorrel/viewer/model/ViewerViewModel.h"
 
-#include <cmath>
 #include <utility>
 
 #include "Quorrel/preferences/SettingKeys.h"
@@ -9,15 +8,6 @@
 
 namespace quorrel {
 namespace {
-
-// The change-log interval in whole milliseconds. The store clamps numbers to 0.1 to 2 s but
-// would let a stored value that is not a number through: that reads as the 1 s default.
-Clock::Duration viewerChangeLogIntervalOf(double seconds) {
-  if (!std::isfinite(seconds)) {
-    return std::chrono::seconds(1);
-  }
-  return std::chrono::milliseconds(static_cast<std::int64_t>(std::trunc(seconds * 1000)));
-}
 
 // The ready quick filter of the catalogue named `id`.
 std::optional<ViewerReadyMadeSearch> catalogueQuickFilter(std::string_view id) {
@@ -56,8 +46,6 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
     : rootPath(objectWillChange, arguments.rootPath),
       isSnapshotTier(objectWillChange, arguments.isSnapshotTier),
       hasEverEnabledWatch(objectWillChange, !arguments.isSnapshotTier),
-      changeLogInterval(viewerChangeLogIntervalOf(SettingsStore::changeLogInterval(*services.settings))),
-      changeLogBufferSize(SettingsStore::changeLogBufferSize(*services.settings)),
       flushInterval(interval),
       tracksUIRefreshRatePreference(tracksRefreshRate),
       activeVisualization(objectWillChange, arguments.activeVisualization),
@@ -88,13 +76,15 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                 {arguments.storageCapacityRootPath.value_or(arguments.rootPath), arguments.storageScanRootKind,
                  viewerFilesystemReader, SettingsStore::freeSpaceVisible(*services_.settings)}),
       accessWait_(objectWillChange),
+      changeLog_(objectWillChange, services_.clock, partSchedule(&ViewerViewModel::changeLog_), arguments.rootPath,
+                 *services_.settings),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale) {}
 
 ViewerViewModel::~ViewerViewModel() {
   // The observers go with their tokens; timers and tasks find the model gone.
   for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &pendingFlushTask, &pendingLightFlushTask,
-                                          &pendingChangeFlushTask, &scanPublishIntervalUpdateTask,
+                                          &scanPublishIntervalUpdateTask,
                                           &completenessIdentityTask, &earliestPlausibleModificationTask,
                                           &baselineRootIdentityTask, &baselineInfoTask, &baselineWriteTask}) {
     if (*task) {
@@ -182,17 +172,9 @@ void ViewerViewModel::installObservers() {
 void ViewerViewModel::installChangeLogObserver() {
   // The change-log setters post the plain name, without the bundle identifier.
   observe(settings_notifications::changeLogSettingsChanged,
-          [](ViewerViewModel& model, const Notification&) { model.reloadChangeLogSettings(); });
-}
-
-void ViewerViewModel::reloadChangeLogSettings() {
-  changeLogInterval = viewerChangeLogIntervalOf(SettingsStore::changeLogInterval(*services_.settings));
-  changeLogBufferSize = SettingsStore::changeLogBufferSize(*services_.settings);
-  if (std::ssize(*changeLog) > changeLogBufferSize) {
-    std::vector<ChangeLogEntry> trimmed = *changeLog;
-    trimmed.resize(static_cast<std::size_t>(changeLogBufferSize));
-    changeLog = std::move(trimmed);
-  }
+          [](ViewerViewModel& model, const Notification&) {
+            model.changeLog_.reloadChangeLogSettings(*model.services_.settings);
+          });
 }
 
 ViewerTask ViewerViewModel::afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step) {
@@ -250,8 +232,7 @@ void ViewerViewModel::stop() {
   cancelAndClear(scanPublishIntervalUpdateTask);
   cancelAndClear(pendingLightFlushTask);
   bufferedProgress.reset();
-  cancelAndClear(pendingChangeFlushTask);
-  pendingChanges.clear();
+  changeLog_.stop();
 
   capacity_.stop();
 

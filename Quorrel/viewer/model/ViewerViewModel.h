@@ -55,6 +55,7 @@
 #include "Quorrel/viewer/model/ViewerAnalytics.h"
 #include "Quorrel/viewer/model/ViewerCLIControl.h"
 #include "Quorrel/viewer/model/ViewerCapacity.h"
+#include "Quorrel/viewer/model/ViewerChangeLog.h"
 #include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
@@ -229,15 +230,12 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // The recovery triggers as the status line shows them; none without triggers.
   std::optional<std::string> recoveryTriggerSummary() const;
 
-  // Flushing and the change log.
+  // Flushing.
   void bufferIndexUpdate(IndexUpdate update);
   void scheduleBufferedUpdateFlush();
   void flushBufferedUpdate();
   void scheduleLightFlush();
   void publishBufferedProgress();
-  void appendChangeJournal(const VolumeChangeJournalSnapshot& journal);
-  void scheduleChangeLogFlush();
-  void publishChangeLog();
 
   // Pacing.
   void applyRefreshRate(UIRefreshRate rate);
@@ -363,29 +361,21 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::optional<std::uint64_t> lastPresentationRevision;
   std::optional<std::int64_t> presentationScanGeneration;
   std::optional<VolumeScanState> presentationInitialScanState;
-  std::optional<std::uint64_t> presentationChangeEpoch;
-  std::optional<std::uint64_t> presentationChangeTotalCount;
   std::optional<std::uint64_t> lastPresentationStatusRevision;
   std::optional<VolumeActorScanStatus> lastAdoptedActorStatus;
   VolumePipelineDiagnostics pipelineDiagnostics = VolumePipelineDiagnostics::empty();
 
-  // Flushing and change log.
+  // Flushing.
   std::optional<IndexUpdate> bufferedUpdate;
   std::optional<Clock::TimePoint> lastFlush;
   std::optional<ViewerTask> pendingFlushTask;
   std::optional<ScanProgress> bufferedProgress;
   std::optional<Clock::TimePoint> lastLightFlush;
   std::optional<ViewerTask> pendingLightFlushTask;
-  Published<std::vector<ChangeLogEntry>> changeLog{objectWillChange, {}};  // newest batch first
-  Published<std::int64_t> changeCount{objectWillChange, 0};
-  Published<bool> changeLogHistoryTruncated{objectWillChange, false};
-  Duration changeLogInterval{};
-  std::int64_t changeLogBufferSize = 0;
-  std::vector<ChangeLogEntry> pendingChanges;  // oldest first
-  std::optional<std::uint64_t> pendingChangeTotalCount;
-  bool pendingChangeHistoryTruncated = false;
-  std::optional<Clock::TimePoint> lastChangeFlush;
-  std::optional<ViewerTask> pendingChangeFlushTask;
+
+  // The live change log.
+  ViewerChangeLog& changeLog() { return changeLog_; }
+  const ViewerChangeLog& changeLog() const { return changeLog_; }
 
   // Pacing and redraw timing.
   Duration flushInterval{};
@@ -870,7 +860,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void observe(std::string_view name, std::function<void(ViewerViewModel&, const Notification&)> handler);
   void installObservers();
   void installChangeLogObserver();
-  void reloadChangeLogSettings();
 
   Executor& backgroundWork() const;
   // How a part's delayed steps run: on the main queue after the wait, while this model lives.
@@ -948,6 +937,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerToasts toasts_;
   ViewerCapacity capacity_;
   ViewerAccessWait accessWait_;
+  ViewerChangeLog changeLog_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;

@@ -69,7 +69,7 @@ void ViewerViewModel::applyPresentation(const VolumePresentationSnapshot& snapsh
     lastScanCompletedAt = status.scanStatus.coverage ? status.scanStatus.coverage->completedAt() : std::nullopt;
   }
   adoptInitialSnapshot();
-  appendChangeJournal(snapshot.changes);
+  changeLog_.appendChangeJournal(snapshot.changes);
 }
 
 void ViewerViewModel::applyPresentationUpdate(const VolumePresentationSnapshot& snapshot) {
@@ -98,7 +98,7 @@ void ViewerViewModel::applyPresentationUpdate(const VolumePresentationSnapshot& 
     // tree and call the evidence unavailable.
     adoptRestampedCoverage(status.scanStatus);
   }
-  appendChangeJournal(snapshot.changes);
+  changeLog_.appendChangeJournal(snapshot.changes);
 }
 
 void ViewerViewModel::adoptRestampedCoverage(const VolumeActorScanStatus& status) {
@@ -241,12 +241,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
       unreadableCount = scanProgress->has_value() ? (*scanProgress)->unreadableCount : 0;
       lastScanCompletedAt = services_.currentDate();
       sampleCapacity(CapacitySampleReason::scanCompleted);
-      changeLog = std::vector<ChangeLogEntry>{};
-      changeCount = 0;
-      changeLogHistoryTruncated = false;
-      pendingChanges.clear();
-      pendingChangeTotalCount.reset();
-      pendingChangeHistoryTruncated = false;
+      changeLog_.clear();
       refreshScanCoverage();
       break;
     case Kind::scanAborted:

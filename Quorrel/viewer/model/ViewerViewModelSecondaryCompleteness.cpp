@@ -92,7 +92,7 @@ std::optional<CompletenessAssessment> changeHistoryAssessment(const ViewerViewMo
   } else if (*model.isSnapshotTier) {
     state = CompletenessState::unavailable;
     reasons = {CompletenessReason::watchDisabled};
-  } else if (*model.changeLogHistoryTruncated) {
+  } else if (*model.changeLog().changeLogHistoryTruncated) {
     state = CompletenessState::partial;
     reasons = {CompletenessReason::changeHistoryTruncated};
   }

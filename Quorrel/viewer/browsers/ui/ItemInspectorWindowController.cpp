@@ -180,7 +180,7 @@ void ItemInspectorWindowController::observeModel() {
   const auto changed = [this](const auto&) { synchronize(false); };
   modelObservations_.push_back(model_->selectedNodePath.subscribe(changed));
   modelObservations_.push_back(model_->snapshotIndexVersion.subscribe(changed));
-  modelObservations_.push_back(model_->changeLog.subscribe(changed));
+  modelObservations_.push_back(model_->changeLog().changeLog.subscribe(changed));
   modelObservations_.push_back(model_->observeDeltaTreemapState(changed));
   if (*model_->treemapRender) {
     lastTreemapKey_ = (*model_->treemapRender)->key;
@@ -214,7 +214,7 @@ void ItemInspectorWindowController::synchronize(bool force) {
       .rootPath = *model_->rootPath,
       .publishedVersion = *model_->snapshotIndexVersion,
       .node = IndexNode(*node),
-      .watchState = ItemInspectorWatchState::make(*path, *model_->changeLog),
+      .watchState = ItemInspectorWatchState::make(*path, *model_->changeLog().changeLog),
       .safeModeEnabled = providers_.safeMode(),
       .includesCompression = providers_.includesCompression(),
       .baselineComparison = ItemInspectorBaselineComparison::make(

@@ -37,9 +37,10 @@ class ChangeLogWindowControllerTest : public ::testing::Test {
     model = harness.make();
     model->adoptSnapshot(ViewerModelHarness::tree(2), 1);
     harness.queue.drain();
-    model->changeLog.set({entry(3, "f0", FSDelta::Kind::added), entry(2, "gone", FSDelta::Kind::removed),
-                          entry(1, "f1", FSDelta::Kind::modified)});
-    model->changeCount.set(3);
+    // One batch each, so the log lists them newest first: f0, gone, f1.
+    arrive(1, "f1", FSDelta::Kind::modified);
+    arrive(2, "gone", FSDelta::Kind::removed);
+    arrive(3, "f0", FSDelta::Kind::added);
     controller = changeLogWindowFactory([this](const std::string& path) { previews.push_back(path); },
                                         [this] { ++viewerRaised; })(*model);
     window = dynamic_cast<ChangeLogWindowController*>(controller.get());
@@ -54,9 +55,14 @@ class ChangeLogWindowControllerTest : public ::testing::Test {
     harness.queue.drain();
   }
 
-  static ViewerChangeLogEntry entry(std::int64_t id, const std::string& name, FSDelta::Kind kind) {
-    return {.id = id, .updateID = 1, .time = {}, .relativePath = name,
-            .fullPath = std::string(ViewerModelHarness::root) + "/" + name, .kind = kind};
+  // A journal batch of one change below the root, shown at once.
+  void arrive(std::uint64_t sequence, const std::string& name, FSDelta::Kind kind) {
+    VolumeChangeJournalSnapshot journal;
+    journal.epoch = 1;
+    journal.totalCount = sequence;
+    journal.entries.push_back({sequence, 1, 1, Timestamp{}, {std::string(ViewerModelHarness::root) + "/" + name, kind}});
+    model->changeLog().appendChangeJournal(journal);
+    model->changeLog().publishChangeLog();
   }
   QListView* list() const { return window->view()->list(); }
   void selectRow(int row) {

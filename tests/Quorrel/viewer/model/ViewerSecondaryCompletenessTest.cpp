@@ -168,7 +168,12 @@ TEST(SecondaryCompletenessViewerTest, ChangeHistoryFollowsWatch) {
                         Case{false, std::nullopt, true, C::partial, {R::changeHistoryTruncated}}}) {
     viewer.model->isSnapshotTier = c.snapshotTier;
     viewer.model->degradationReason = c.degradation;
-    viewer.model->changeLogHistoryTruncated = c.truncated;
+    if (c.truncated) {  // the last case: a journal that lost history keeps saying so
+      VolumeChangeJournalSnapshot journal;
+      journal.truncatedBeforeCursor = true;
+      viewer.model->changeLog().appendChangeJournal(journal);
+      viewer.model->changeLog().publishChangeLog();
+    }
     const auto changes = viewer.model->secondaryCompletenessStatus(Surface::changes);
     EXPECT_EQ(changes.state, c.state);
     EXPECT_EQ(changes.reasons, c.reasons);

@@ -80,8 +80,8 @@ TEST(ViewerViewModelLiveTest, AdoptsTheCompletedTreeAndThenALiveChange) {
   viewer.root.writeFile("created", "new");
   ASSERT_TRUE(viewer.queue.drainUntil([&] { return viewer.shows(4); }, 30s))
       << "files shown: " << *viewer.model->snapshotFileCount;
-  ASSERT_TRUE(viewer.queue.drainUntil([&] { return !viewer.model->changeLog->empty(); }, 30s));
-  EXPECT_EQ(viewer.model->changeLog->front().relativePath, "created");
+  ASSERT_TRUE(viewer.queue.drainUntil([&] { return !viewer.model->changeLog().changeLog->empty(); }, 30s));
+  EXPECT_EQ(viewer.model->changeLog().changeLog->front().relativePath, "created");
 }
 
 TEST(ViewerViewModelLiveTest, ListsFilesCreatedChangedRenamedAndDeletedNewestFirst) {
@@ -97,14 +97,14 @@ TEST(ViewerViewModelLiveTest, ListsFilesCreatedChangedRenamedAndDeletedNewestFir
   };
   // Each change waits for the one before to be listed: the watch gathers what happens together.
   for (const auto& step : steps) {
-    const std::int64_t before = *viewer.model->changeCount;
+    const std::int64_t before = *viewer.model->changeLog().changeCount;
     step();
-    ASSERT_TRUE(viewer.queue.drainUntil([&] { return *viewer.model->changeCount > before; }, 30s));
+    ASSERT_TRUE(viewer.queue.drainUntil([&] { return *viewer.model->changeLog().changeCount > before; }, 30s));
   }
 
   using Kind = FSDelta::Kind;
   std::vector<std::pair<std::string, Kind>> listed;
-  for (const ViewerChangeLogEntry& entry : *viewer.model->changeLog) {
+  for (const ViewerChangeLogEntry& entry : *viewer.model->changeLog().changeLog) {
     listed.emplace_back(entry.relativePath, entry.kind);
   }
   ASSERT_EQ(listed.size(), 5u);

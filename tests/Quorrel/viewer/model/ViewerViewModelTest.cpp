@@ -76,8 +76,8 @@ TEST(ViewerViewModelTest, StartsAsItsArgumentsSay) {
   EXPECT_TRUE(*model->capacity().showOtherUsedSpace);
   EXPECT_FALSE(*model->capacity().showFreeSpace);
   EXPECT_FALSE(*model->showFileKindStats);
-  EXPECT_EQ(model->changeLogInterval, 1s);
-  EXPECT_EQ(model->changeLogBufferSize, 30);
+  EXPECT_EQ(model->changeLog().interval(), 1s);
+  EXPECT_EQ(model->changeLog().bufferSize(), 30);
   EXPECT_EQ(model->recentInvestigationSearches->size(), 1u);
 
   harness.filterStore->recentSearches.set({});
@@ -102,26 +102,26 @@ TEST(ViewerViewModelTest, ObservesTheChangeLogSettingsUnderTheirPlainName) {
   auto model = harness.make();
   model->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 0, VolumeScanState::complete, std::nullopt,
                                                         ViewerModelHarness::journal(1, 1, 20, 20)));
-  ASSERT_EQ(model->changeLog->size(), 20u);
+  ASSERT_EQ(model->changeLog().changeLog->size(), 20u);
 
   harness.settings->set(settings::changeLogBufferSize.key, std::int64_t{12});
   harness.settings->set(settings::changeLogInterval.key, 0.5);
   harness.notifications.post("ca.norrick.Quorrel." + std::string(settings_notifications::changeLogSettingsChanged));
   harness.queue.drain();
-  EXPECT_EQ(model->changeLogBufferSize, 30) << "the prefixed name is not the change log's";
+  EXPECT_EQ(model->changeLog().bufferSize(), 30) << "the prefixed name is not the change log's";
 
   harness.notifications.post(std::string(settings_notifications::changeLogSettingsChanged));
   harness.queue.drain();
-  EXPECT_EQ(model->changeLogBufferSize, 12);
-  EXPECT_EQ(model->changeLogInterval, 500ms);
-  ASSERT_EQ(model->changeLog->size(), 12u) << "trimmed at once";
-  EXPECT_EQ(model->changeLog->front().id, 1) << "a batch keeps its own order";
-  EXPECT_EQ(model->changeLog->back().id, 12);
+  EXPECT_EQ(model->changeLog().bufferSize(), 12);
+  EXPECT_EQ(model->changeLog().interval(), 500ms);
+  ASSERT_EQ(model->changeLog().changeLog->size(), 12u) << "trimmed at once";
+  EXPECT_EQ(model->changeLog().changeLog->front().id, 1) << "a batch keeps its own order";
+  EXPECT_EQ(model->changeLog().changeLog->back().id, 12);
 
   harness.settings->set(settings::changeLogInterval.key, std::numeric_limits<double>::quiet_NaN());
   harness.notifications.post(std::string(settings_notifications::changeLogSettingsChanged));
   harness.queue.drain();
-  EXPECT_EQ(model->changeLogInterval, 1s) << "an interval that is not a number reads as one second";
+  EXPECT_EQ(model->changeLog().interval(), 1s) << "an interval that is not a number reads as one second";
 }
 
 TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
@@ -290,25 +290,25 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     ASSERT_TRUE(model->bufferedUpdate);
     EXPECT_EQ(model->bufferedUpdate->kind, Kind::fsEventDelta);
     EXPECT_EQ(model->heavyFlushInterval(), 2s);
-    ASSERT_EQ(model->changeLog->size(), 3u);
-    EXPECT_EQ(model->changeLog->front().relativePath, "new1");
+    ASSERT_EQ(model->changeLog().changeLog->size(), 3u);
+    EXPECT_EQ(model->changeLog().changeLog->front().relativePath, "new1");
     harness.advance(500ms);
     EXPECT_EQ(*model->snapshotIndexVersion, 5u);
     EXPECT_EQ(*model->snapshotFileCount, 10);
 
     harness.feed(*model, ViewerModelHarness::snapshot(8, 6, 1, 5, VolumeScanState::complete, std::nullopt,
                                                                 ViewerModelHarness::journal(1, 4, 9, 12)));
-    EXPECT_EQ(model->changeLog->size(), 3u) << "within the change-log interval";
+    EXPECT_EQ(model->changeLog().changeLog->size(), 3u) << "within the change-log interval";
     harness.advance(1s);
-    ASSERT_EQ(model->changeLog->size(), 10u);
-    EXPECT_EQ(model->changeLog->front().id, 4) << "the newer batch in front, in its own order";
-    EXPECT_EQ(model->changeLog->back().id, 1) << "trimmed from the oldest batch";
-    EXPECT_EQ(*model->changeCount, 12);
+    ASSERT_EQ(model->changeLog().changeLog->size(), 10u);
+    EXPECT_EQ(model->changeLog().changeLog->front().id, 4) << "the newer batch in front, in its own order";
+    EXPECT_EQ(model->changeLog().changeLog->back().id, 1) << "trimmed from the oldest batch";
+    EXPECT_EQ(*model->changeLog().changeCount, 12);
 
     harness.feed(*model, ViewerModelHarness::snapshot(9, 6, 1, 5, VolumeScanState::complete, std::nullopt,
                                                                 ViewerModelHarness::journal(2, 13, 0, 0)));
-    EXPECT_TRUE(model->changeLog->empty()) << "a new journal epoch empties the log at once";
-    EXPECT_EQ(*model->changeCount, 0);
+    EXPECT_TRUE(model->changeLog().changeLog->empty()) << "a new journal epoch empties the log at once";
+    EXPECT_EQ(*model->changeLog().changeCount, 0);
   }
   {
     SCOPED_TRACE("a rescan discards the tree for good and follows the new generation");
@@ -390,7 +390,7 @@ TEST(ViewerViewModelTest, IgnoresARepeatedOrStaleRevisionWhole) {
   auto model = harness.make();
   harness.feed(*model, ViewerModelHarness::snapshot(2, 2, 1, 0, VolumeScanState::complete, std::nullopt,
                                                     ViewerModelHarness::journal(1, 1, 2, 2)));
-  ASSERT_EQ(model->changeLog->size(), 2u);
+  ASSERT_EQ(model->changeLog().changeLog->size(), 2u);
   harness.publish(5, 1, 3);
   for (std::uint64_t revision : {2, 1}) {
     harness.advance(5s);
@@ -398,7 +398,7 @@ TEST(ViewerViewModelTest, IgnoresARepeatedOrStaleRevisionWhole) {
                                                           ViewerModelHarness::journal(1, 3, 4, 6)));
     EXPECT_FALSE(model->bufferedUpdate);
     EXPECT_FALSE(model->snapshotRoot->has_value());
-    EXPECT_EQ(model->changeLog->size(), 2u) << "not even the journal of revision " << revision;
+    EXPECT_EQ(model->changeLog().changeLog->size(), 2u) << "not even the journal of revision " << revision;
   }
 }
 
@@ -412,11 +412,11 @@ TEST(ViewerViewModelTest, NamesEachChangeBelowTheRoot) {
   for (std::size_t index = 0; index < cases.size(); ++index) {
     slice.entries[index].change.path = cases[index].first;
   }
-  model->appendChangeJournal(slice);
-  ASSERT_EQ(model->changeLog->size(), cases.size());
+  model->changeLog().appendChangeJournal(slice);
+  ASSERT_EQ(model->changeLog().changeLog->size(), cases.size());
   for (std::size_t index = 0; index < cases.size(); ++index) {
-    EXPECT_EQ((*model->changeLog)[index].relativePath, cases[index].second) << cases[index].first;
-    EXPECT_EQ((*model->changeLog)[index].fullPath, cases[index].first);
+    EXPECT_EQ((*model->changeLog().changeLog)[index].relativePath, cases[index].second) << cases[index].first;
+    EXPECT_EQ((*model->changeLog().changeLog)[index].fullPath, cases[index].first);
   }
 }
 
