@@ -112,7 +112,10 @@ void ViewerCapacity::restartFreeSpaceGrowth() {
 void ViewerCapacity::animateFreeSpaceGrowth(std::int64_t target) {
   cancelTask(growthTask_);
   if (!*showFreeSpace) {
+    // A hidden tile needs no animation, but the Other used estimate is what the volume holds
+    // beyond the free figure and the tree: it takes the new figure at once.
     growthTargetBytes_.reset();
+    animatedFreeSpaceBytes.set(std::max<std::int64_t>(target, 0));
     return;
   }
   growthTargetBytes_ = target;

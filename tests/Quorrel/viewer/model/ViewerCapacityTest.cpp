@@ -125,10 +125,12 @@ TEST(ViewerCapacityTest, TheTileGrowsInEightEvenStepsOfTheFlushIntervalButNoShor
   fast.h.advance(10s);
   EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 1250);
 
-  // Hidden when a scan completes: no animation; shown again: measured and set at once.
+  // Hidden when a scan completes: no animation, but the new figure at once, since the Other used
+  // estimate reads it; shown again: measured and set at once.
+  fast.model->capacity().applySample(measured(2600), fast.model->capacity().sampleGeneration(), Reason::scanCompleted);
+  EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 2600);
+  EXPECT_FALSE(fast.model->capacity().isGrowingFreeSpace());
   *fast.free = 3000;
-  fast.model->capacity().applySample(measured(3000), fast.model->capacity().sampleGeneration(), Reason::scanCompleted);
-  EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 1250);
   fast.model->setShowFreeSpace(true);
   ASSERT_TRUE(fast.h.queue.drainUntil([&] { return !fast.model->capacity().isSampling(); }, 20s));
   EXPECT_EQ(*fast.model->capacity().animatedFreeSpaceBytes, 3000);
