@@ -1,5 +1,7 @@
 // Content verification: which candidates of one size have identical content.
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -7,6 +9,7 @@
 
 #include "core/analysis/duplicates/DuplicateAnalysisCalculator.h"
 #include "core/analysis/duplicates/DuplicateAnalysisRunSupport.h"
+#include "core/analysis/duplicates/DuplicateDigestStream.h"
 
 namespace quorrel {
 namespace {
@@ -20,17 +23,26 @@ DuplicateAnalysisPhase phaseOf(DuplicateVerificationRange::Stage stage) {
                                                             : DuplicateAnalysisPhase::fullHash;
 }
 
-// One size group on its way through its ranges: the groups still standing and the next range.
+// The digests read ahead for one range of one size group, by candidate.
+using RangeAnswers = std::unordered_map<std::int64_t, DigestAnswer>;
+
+// The reads queued for one range of one size group: their answers, made before the reads are
+// queued, and the ticket of the first read (the others follow it).
+struct QueuedRange {
+  RangeAnswers answers;
+  std::size_t firstTicket = 0;
+};
+
+// One size group on its way through its ranges: the groups still standing, the next range, and
+// the reads of that range and the few after it, queued ahead.
 struct SizeGroupWork {
   std::vector<DuplicateVerificationRange> ranges;
   std::size_t nextRange = 0;
   std::vector<Group> groups;
+  std::deque<QueuedRange> queued;
 
   bool isHashing() const { return nextRange < ranges.size() && !groups.empty(); }
 };
-
-// The digests read ahead for one range of one size group, by candidate.
-using RangeAnswers = std::unordered_map<std::int64_t, DigestAnswer>;
 
 // The refinement of the size groups range by range, from digests read ahead. The decisions are
 // taken member by member in order, as if each digest were read just then, and a digest read ahead
@@ -100,10 +112,11 @@ class RangeRefinement {
   std::int64_t& readCounter_;
 };
 
-// How many ranges of each size group one batch reads ahead: one while the batch keeps every worker
-// busy, more when few files are left (large files near their end), so that the workers are not
-// idle between ranges. A read ahead is wasted only for a file that a range before it splits off.
-std::size_t rangesPerBatch(std::size_t readsOfNextRanges, std::size_t threads) {
+// How many ranges of each size group are read ahead: one while the reads of the next ranges keep
+// every worker busy, more when few files are left (large files near their end), so that the
+// workers are not idle while the next decision waits for its last read. A read ahead is wasted only
+// for a file that a range before it splits off while the read runs: one not yet started is skipped.
+std::size_t rangesAhead(std::size_t readsOfNextRanges, std::size_t threads) {
   constexpr std::size_t kMostRangesAhead = 4;
   if (threads <= 1 || readsOfNextRanges == 0) {
     return 1;
@@ -111,75 +124,138 @@ std::size_t rangesPerBatch(std::size_t readsOfNextRanges, std::size_t threads) {
   return std::clamp<std::size_t>((2 * threads + readsOfNextRanges - 1) / readsOfNextRanges, 1, kMostRangesAhead);
 }
 
-// Reads the next ranges of every size group still hashing, spread over the workers, and refines
-// the size groups by them, range by range, in order.
-std::expected<void, DuplicateAnalysisError> refineByNextRanges(std::vector<SizeGroupWork>& work,
-                                                               const DuplicateContentReading& contentReader,
-                                                               const DuplicateDigestWorkers& workers,
-                                                               RangeRefinement& refinement, AnalysisState& state,
-                                                               const DuplicateAnalysisCalculator::Cancellation& isCancelled,
+// The verification's reads, queued on a stream range by range as the size groups go, and the
+// refinement of each size group by its next range once that range's reads are in. The workers go
+// on with the reads queued ahead meanwhile, so none waits for the slowest read of a batch. Reads
+// of a file that no group holds any more are skipped.
+class StreamedVerification {
+ public:
+  StreamedVerification(std::vector<SizeGroupWork>& work, AnalysisState& state,
+                       const DuplicateContentReading& contentReader, const DuplicateDigestWorkers& workers,
+                       const DuplicateAnalysisCalculator::Cancellation& isCancelled)
+      : work_(work),
+        state_(state),
+        contentReader_(contentReader),
+        threads_(workers.threadCount()),
+        standing_(state.candidates.size()),
+        dropped_(state.candidates.size()),
+        stream_(workers, state.configuration.cancellationCheckInterval, isCancelled) {}
+
+  // Refines every size group still hashing by its next range, in order.
+  std::expected<void, DuplicateAnalysisError> refineNextRanges(RangeRefinement& refinement,
                                                                const DuplicateAnalysisCalculator::ProgressHandler& progress) {
-  std::size_t readsOfNextRanges = 0;
-  for (const SizeGroupWork& sizeGroup : work) {
-    if (sizeGroup.isHashing()) {
-      for (const Group& group : sizeGroup.groups) {
-        readsOfNextRanges += group.size();
+    readsOfNextRanges_ = 0;
+    for (const SizeGroupWork& sizeGroup : work_) {
+      readsOfNextRanges_ += sizeGroup.isHashing() ? membersOf(sizeGroup) : 0;
+    }
+    for (std::size_t index = 0; index < work_.size(); ++index) {
+      queueAhead(index);
+    }
+    for (std::size_t index = 0; index < work_.size(); ++index) {
+      SizeGroupWork& sizeGroup = work_[index];
+      if (!sizeGroup.isHashing()) {
+        continue;
       }
+      readsOfNextRanges_ -= membersOf(sizeGroup);
+      const QueuedRange& next = sizeGroup.queued.front();
+      for (std::size_t ticket = next.firstTicket; ticket < next.firstTicket + next.answers.size(); ++ticket) {
+        if (!stream_.waitFor(ticket)) {
+          return std::unexpected(DuplicateAnalysisError::cancelled);
+        }
+      }
+      const DuplicateVerificationRange& range = sizeGroup.ranges[sizeGroup.nextRange];
+      auto refined = refinement.refine(sizeGroup.groups, range, next.answers);
+      if (!refined) {
+        return std::unexpected(refined.error());
+      }
+      dropLeavers(sizeGroup.groups, *refined);
+      sizeGroup.groups = std::move(*refined);
+      sizeGroup.nextRange += 1;
+      sizeGroup.queued.pop_front();
+      if (progress) {
+        progress(duplicate_run::progressOf(state_, phaseOf(range.stage)));
+      }
+      readsOfNextRanges_ += sizeGroup.isHashing() ? membersOf(sizeGroup) : 0;
+      queueAhead(index);
     }
+    return {};
   }
-  const std::size_t ahead = rangesPerBatch(readsOfNextRanges, workers.threadCount());
-  struct Read {
-    std::int64_t candidate;
-    DuplicateVerificationRange range;
-    DigestAnswer* answer;
-  };
-  std::vector<Read> reads;
-  std::vector<std::vector<RangeAnswers>> answers(work.size());  // per size group, per range read
-  for (std::size_t index = 0; index < work.size(); ++index) {
-    const SizeGroupWork& sizeGroup = work[index];
+
+ private:
+  // Queues the reads of the size group's ranges up to the read-ahead, for its members now.
+  void queueAhead(std::size_t index) {
+    SizeGroupWork& sizeGroup = work_[index];
     if (!sizeGroup.isHashing()) {
-      continue;
+      return;
     }
-    const std::size_t ranges = std::min(ahead, sizeGroup.ranges.size() - sizeGroup.nextRange);
-    answers[index].resize(ranges);
-    for (std::size_t offset = 0; offset < ranges; ++offset) {
+    const std::size_t wanted =
+        std::min(rangesAhead(readsOfNextRanges_, threads_), sizeGroup.ranges.size() - sizeGroup.nextRange);
+    while (sizeGroup.queued.size() < wanted) {
+      const DuplicateVerificationRange range = sizeGroup.ranges[sizeGroup.nextRange + sizeGroup.queued.size()];
+      QueuedRange& queued = sizeGroup.queued.emplace_back();
       for (const Group& group : sizeGroup.groups) {
         for (const std::int64_t member : group) {
-          reads.push_back({member, sizeGroup.ranges[sizeGroup.nextRange + offset], &answers[index][offset][member]});
+          queued.answers.emplace(member, std::nullopt);
+        }
+      }
+      queued.firstTicket = queuedReads_;
+      for (const Group& group : sizeGroup.groups) {  // in the groups' order, which is the files'
+        for (const std::int64_t member : group) {
+          DigestAnswer* answer = &queued.answers.find(member)->second;
+          stream_.queue([this, member, range, answer](const std::function<bool()>& cancelled) {
+            if (dropped_[static_cast<std::size_t>(member)].load(std::memory_order_relaxed)) {
+              return;
+            }
+            *answer = contentReader_.rangeDigest(state_.candidates[static_cast<std::size_t>(member)].observation,
+                                                 range.offset, range.length, state_.configuration.readBufferBytes,
+                                                 cancelled);
+          });
+          queuedReads_ += 1;
         }
       }
     }
   }
-  const std::int64_t readBufferBytes = state.configuration.readBufferBytes;
-  workers.forEach(
-      reads.size(), state.configuration.cancellationCheckInterval,
-      [&](std::size_t index, const std::function<bool()>& readerCancelled) {
-        const Read& read = reads[index];
-        *read.answer =
-            contentReader.rangeDigest(state.candidates[static_cast<std::size_t>(read.candidate)].observation,
-                                      read.range.offset, read.range.length, readBufferBytes, readerCancelled);
-      },
-      isCancelled);
-  for (std::size_t index = 0; index < work.size(); ++index) {
-    SizeGroupWork& sizeGroup = work[index];
-    for (const RangeAnswers& rangeAnswers : answers[index]) {
-      if (sizeGroup.groups.empty()) {
-        break;
+
+  static std::size_t membersOf(const SizeGroupWork& sizeGroup) {
+    std::size_t members = 0;
+    for (const Group& group : sizeGroup.groups) {
+      members += group.size();
+    }
+    return members;
+  }
+
+  // Marks the members of `before` that no group of `after` holds, so that their reads queued ahead
+  // are skipped.
+  void dropLeavers(const std::vector<Group>& before, const std::vector<Group>& after) {
+    for (const Group& group : after) {
+      for (const std::int64_t member : group) {
+        standing_[static_cast<std::size_t>(member)] = true;
       }
-      const DuplicateVerificationRange& range = sizeGroup.ranges[sizeGroup.nextRange];
-      auto refined = refinement.refine(sizeGroup.groups, range, rangeAnswers);
-      if (!refined) {
-        return std::unexpected(refined.error());
+    }
+    for (const Group& group : before) {
+      for (const std::int64_t member : group) {
+        if (!standing_[static_cast<std::size_t>(member)]) {
+          dropped_[static_cast<std::size_t>(member)].store(true, std::memory_order_relaxed);
+        }
       }
-      sizeGroup.groups = std::move(*refined);
-      sizeGroup.nextRange += 1;
-      if (progress) {
-        progress(duplicate_run::progressOf(state, phaseOf(range.stage)));
+    }
+    for (const Group& group : after) {
+      for (const std::int64_t member : group) {
+        standing_[static_cast<std::size_t>(member)] = false;
       }
     }
   }
-  return {};
-}
+
+  std::vector<SizeGroupWork>& work_;
+  AnalysisState& state_;
+  const DuplicateContentReading& contentReader_;
+  std::size_t threads_;
+  std::vector<bool> standing_;  // scratch of dropLeavers, all false between calls
+  std::vector<std::atomic<bool>> dropped_;
+  std::size_t readsOfNextRanges_ = 0;  // of the size groups still hashing, the next range each
+  std::size_t queuedReads_ = 0;
+  DuplicateDigestStream stream_;  // last: its reads use the members above, so it ends first
+};
 
 // The members of `group` whose fresh metadata (from `answers` at `cursor` on) still shows the
 // version that was hashed, on the device of their root.
@@ -320,17 +396,18 @@ DuplicateAnalysisCalculator::verifyCandidates(AnalysisState& state, const Duplic
                           state.candidates[static_cast<std::size_t>(second)].observation.path);
     });
     const std::int64_t size = state.candidates[static_cast<std::size_t>(group.front())].observation.logicalBytes;
-    work.push_back({verificationRanges(size, state.configuration), 0, {std::move(group)}});
+    work.push_back({verificationRanges(size, state.configuration), 0, {std::move(group)}, {}});
   }
-  // Every size group still hashing reads its next range (or next few) in one batch, so that the
-  // reads of many small groups, of the many members of one, or of a few large files keep all
-  // workers busy.
+  // The reads of every size group still hashing are queued ahead together, so that the reads of
+  // many small groups, of the many members of one, or of a few large files keep all workers busy.
   std::int64_t readCounter = 0;
   RangeRefinement refinement(state, isCancelled, progress, readCounter);
-  while (std::ranges::any_of(work, &SizeGroupWork::isHashing)) {
-    if (auto refined = refineByNextRanges(work, contentReader, workers, refinement, state, isCancelled, progress);
-        !refined) {
-      return std::unexpected(refined.error());
+  {
+    StreamedVerification verification(work, state, contentReader, workers, isCancelled);
+    while (std::ranges::any_of(work, &SizeGroupWork::isHashing)) {
+      if (auto refined = verification.refineNextRanges(refinement, progress); !refined) {
+        return std::unexpected(refined.error());
+      }
     }
   }
   auto verified = revalidateAll(work, state, metadataReader, workers, isCancelled);

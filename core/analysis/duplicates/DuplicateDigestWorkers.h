@@ -41,6 +41,8 @@ class DuplicateDigestWorkers {
                const std::function<bool()>& isCancelled) const;
 
  private:
+  friend class DuplicateDigestStream;
+
   DuplicateDigestWorkers() noexcept = default;
 
   BlockingWorkExecutor* executor_ = nullptr;
