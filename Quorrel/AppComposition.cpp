@@ -308,7 +308,7 @@ SettingsTabServices AppComposition::settingsTabServices() {
                         const auto alive = weakCoordinator.lock();
                         return alive ? alive->availableVolumes() : std::vector<VolumeInfo>{};
                       },
-                  .changed = running ? &running->scanSourcesChanged : nullptr},
+                  .changed = running ? std::optional(running->scanSourcesChanged()) : std::nullopt},
       .showFeedbackComposer = [] { sharedFeedbackComposer().present(); },
       .mainQueue = &mainQueue_,
       .dockIcons = &dockIconRenderer_,

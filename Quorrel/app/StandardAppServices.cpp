@@ -51,7 +51,7 @@ class CoordinatorForDelegate final : public LaunchedCoordinator,
   }
 
   bool tracksAnyVolume() const override {
-    return !coordinator_->handles().empty() || !coordinator_->viewerControllers().empty();
+    return !coordinator_->handles().empty() || !coordinator_->viewerWindows().viewers().empty();
   }
 
   bool hasSavedScanViewer() const override {
@@ -83,7 +83,7 @@ class CoordinatorForDelegate final : public LaunchedCoordinator,
     }
     askEachInTurn(std::move(actors), {}, std::move(sampled));
   }
-  void showMemoryTimelineWindow() override { coordinator_->showMemoryTimelineWindow(); }
+  void showMemoryTimelineWindow() override { coordinator_->memoryTimeline().showMemoryTimelineWindow(); }
 
  private:
   void askEachInTurn(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors,

@@ -23,14 +23,19 @@ AppCoordinator::AppCoordinator(AppCoordinatorServices services)
       viewerWindows_({.keyWindow = services_.keyWindow,
                       .separateWindowPerVolume = [this] { return separateWindowPerVolume(); },
                       .viewerWindowDidClose = [this](const std::string& rootURL) { viewerWindowDidClose(rootURL); }}),
-      accessWaitTracker_(*services_.clock) {
-  watchFatigueMonitor_.clock = services_.clock;
-  watchFatigueMonitor_.launchDate = services_.clock->now();
-  watchFatigueMonitor_.notifier = services_.watchFatigueNotifier;
-  watchFatigueMonitor_.isWarningEnabled = [defaults = services_.defaults] {
-    return SettingsStore::watchFatigueWarningEnabled(*defaults);
-  };
-}
+      watchFatigue_({.clock = *services_.clock,
+                     .isWarningEnabled = [defaults = services_.defaults] {
+                       return SettingsStore::watchFatigueWarningEnabled(*defaults);
+                     },
+                     .notifier = services_.watchFatigueNotifier,
+                     .isWatching =
+                         [this](const std::string& rootURL) {
+                           const auto handle = handles_.find(rootURL);
+                           return handle != handles_.end() &&
+                                  handle->second.watchState == QuorrelCLIWatchState::watching;
+                         },
+                     .changed = [this] { scanSourcesChanged_.emit(); }}),
+      accessWaitTracker_(*services_.clock) {}
 
 AppCoordinator::~AppCoordinator() {
   if (stopWakeObservation_) {
@@ -121,7 +126,7 @@ void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
   availableVolumes_ = std::move(volumes);
   handleReplacedMounts(availableVolumes_);
   handleEjectedVolumes(availableVolumes_);
-  scanSourcesChanged.emit();
+  scanSourcesChanged_.emit();
 }
 
 void AppCoordinator::shutDown(Done done) {

@@ -44,6 +44,7 @@
 #include "core/cliprotocol/QuorrelCLIVolumeStatus.h"
 #include "core/volume/records/VolumeStatusPresentationSnapshot.h"
 #include "platform/observation/ObservationSignal.h"
+#include "platform/observation/ObservationSubscriptions.h"
 
 namespace quorrel {
 
@@ -110,11 +111,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   static constexpr std::string_view watchUnavailableReason =
       "Live updates are unavailable here: changes on network and user-space file systems cannot be followed. "
       "The scan is a snapshot.";
-  static constexpr std::string_view watchFatigueTitle = "Quorrel is still watching this disk";
   static constexpr std::string_view resumeFailedReason =
       "Watch couldn\u2019t be resumed. The retained snapshot is still available.";
-  static constexpr std::int64_t watchFatigueRescanThreshold = 2;
-  static constexpr Clock::Duration watchFatigueMinimumUptime = std::chrono::seconds(10800);
 
   static std::shared_ptr<AppCoordinator> make(AppCoordinatorServices services);
   ~AppCoordinator();
@@ -132,7 +130,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
 
   // Observable state.
   const std::map<std::string, VolumeActorHandle>& handles() const { return handles_; }
-  const std::map<std::string, std::int64_t>& watchFullRescanCounts() const { return watchFullRescanCounts_; }
   const std::vector<VolumeInfo>& availableVolumes() const { return availableVolumes_; }
   const std::optional<std::string>& authorizationErrorMessage() const { return authorizationErrorMessage_; }
   void clearAuthorizationErrorMessage() { authorizationErrorMessage_.reset(); }
@@ -144,8 +141,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Authorised roots: only the App Store build has them; elsewhere the lists stay empty and
   // nothing is asked. A refresh applies the store's grants unless a newer refresh started
   // meanwhile, releasing every runtime whose grant went away or moved.
-  const std::vector<AuthorizedRoot>& authorizedRoots() const { return grants_.roots(); }
-  const std::vector<AuthorizedRootAuthorizationStatus>& authorizationStatuses() const { return grants_.statuses(); }
+  const AuthorizedRootGrants& grants() const { return grants_; }
   void refreshAuthorizedRoots();
   // The same, running `done` once this refresh was applied or dropped.
   void refreshAuthorizedRootsAndWait(Done done);
@@ -160,9 +156,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   const AccessWaitTracker& accessWaitTracker() const { return accessWaitTracker_; }
   DuplicateAnalysisCoordinator& duplicateAnalysisCoordinator() { return *duplicateAnalysis_; }
   UpdateInstallSafetyGate& updateInstallSafetyGate() { return updateInstallSafetyGate_; }
-  const MemoryTimelineController& memoryTimelineController() const { return memoryTimeline_.controller(); }
-  MemoryTimelineController& memoryTimelineController() { return memoryTimeline_.controller(); }
-  WatchFatigueMonitor& watchFatigueMonitor() { return watchFatigueMonitor_; }
+  CoordinatorMemoryTimeline& memoryTimeline() { return memoryTimeline_; }
+  const CoordinatorMemoryTimeline& memoryTimeline() const { return memoryTimeline_; }
+  const WatchFatigueMonitor& watchFatigue() const { return watchFatigue_; }
   // Whether a lease is held for the root's runtime.
   bool holdsAccessLease(const std::string& rootURL) const { return handleAccessLeases_.contains(rootURL); }
 
@@ -254,20 +250,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
 
   // Memory timeline: collection follows the debug-diagnostics setting over the active scans.
   void applyMemoryTimelineSetting();
-  // The one Memory Timeline window, made on first use and observing again on each show.
-  void showMemoryTimelineWindow() { memoryTimeline_.showMemoryTimelineWindow(); }
-  bool hasMemoryTimelineWindow() const { return memoryTimeline_.hasMemoryTimelineWindow(); }
-  std::string memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor) {
-    return memoryTimeline_.memoryTimelineScanID(actor);
-  }
-  static std::optional<CompletenessScanLifecycle> memoryTimelineLifecycle(const VolumeActorScanStatus& status,
-                                                                         bool isAvailable) {
-    return CoordinatorMemoryTimeline::memoryTimelineLifecycle(status, isAvailable);
-  }
-
-  // Watch fatigue.
-  bool isWatchFatigued(const std::string& rootURL) const;
-  void recordWatchFullRescanCount(std::int64_t count, const std::string& rootURL, const std::string& volumeName);
 
   // Open viewers, one per root, made through the app's window maker (none when headless).
   // Registering places and shows a viewer; its window's close forgets it: the close bookkeeping
@@ -287,30 +269,21 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Viewer window arrangement: one window per root, or (by default) one shared window that each
   // newly opened root takes over at its frame while every other root's window closes.
   bool separateWindowPerVolume() const;
-  // In the shared arrangement closes every window but `keeping`'s.
-  void enforceSharedWindow(const std::optional<std::string>& keeping) { viewerWindows_.enforceSharedWindow(keeping); }
-  // The root whose window survives a switch to the shared arrangement.
-  std::optional<std::string> preferredViewerRoot() const { return viewerWindows_.preferredViewerRoot(); }
   void applyViewerWindowMode();
-  const std::vector<OpenViewerDescriptor>& openViewers() const { return viewerWindows_.openViewers(); }
   void refreshOpenViewers();
+  // The viewers, placeholder and forgotten-scan windows, and the open-viewer list.
+  const ViewerWindowArrangement& viewerWindows() const { return viewerWindows_; }
   // Windows of roots without a viewer: a scan placeholder or a forgotten scan.
   void showScanPlaceholderWindow(const std::string& rootURL, std::shared_ptr<ViewerWindowHosting> controller);
   void showForgottenScanWindow(const std::string& rootURL, std::shared_ptr<ViewerWindowHosting> controller);
-  const ViewerWindowArrangement::HostedWindows& scanPlaceholderWindowControllers() const {
-    return viewerWindows_.scanPlaceholderWindowControllers();
-  }
-  const ViewerWindowArrangement::HostedWindows& forgottenScanWindowControllers() const {
-    return viewerWindows_.forgottenScanWindowControllers();
-  }
   // Fronts the root's placeholder or viewer window, else makes and places its placeholder, whose
   // Start Scan opens the viewer in the same window.
   void showScanPlaceholderWindow(const VolumeInfo& volume);
   // Told when what the volume rails show may have changed: the scan sources, which of them have
   // a runtime or a viewer, and Watch fatigue.
-  ObservationSignal<> scanSourcesChanged;
+  ObservationSubscriptions<> scanSourcesChanged() { return ObservationSubscriptions<>(scanSourcesChanged_); }
   // Told after a handle's status, progress or reason changed (the status menu's lines and tip).
-  ObservationSignal<> handlesChanged;
+  ObservationSubscriptions<> handlesChanged() { return ObservationSubscriptions<>(handlesChanged_); }
 
   // Saved scans, each read-only in its own window keyed by its document identifier. Opening reads
   // and checks the file through the saved-scan runner (refused with a message while a save or
@@ -345,7 +318,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // The published grant with the root's id, URL and resource identity.
   std::optional<AuthorizedRoot> currentAuthorizedRoot(const AuthorizedRoot& root) const;
   bool usesSnapshotTier(const VolumeInfo& volume) const;
-  const ViewerWindowArrangement::Viewers& viewerControllers() const { return viewerWindows_.viewers(); }
   VolumeActorScanStatus viewerScanStatusSummary(const CoordinatedViewer& viewer) const;
 
   // Exact roots: a root path matches a root only when equal to its canonical path.
@@ -591,14 +563,12 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   AppCoordinatorServices services_;
 
   std::map<std::string, VolumeActorHandle> handles_;
-  std::map<std::string, std::int64_t> watchFullRescanCounts_;
   std::vector<VolumeInfo> availableVolumes_;
   AuthorizedRootGrants grants_;
   std::optional<std::string> authorizationErrorMessage_;
   UpdateInstallSafetyGate updateInstallSafetyGate_;
   std::shared_ptr<SoftwareUpdateSurface> softwareUpdates_;  // refreshed by the gate above
   CoordinatorMemoryTimeline memoryTimeline_;
-  WatchFatigueMonitor watchFatigueMonitor_;
 
   bool isStarted_ = false;
   bool isShuttingDown_ = false;
@@ -618,6 +588,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::uint64_t duplicateAuthorizationGeneration_ = 0;
   std::map<AuthorizedRoot::ID, std::set<std::string>> duplicateAuthorizedRootPaths_;
   ViewerWindowArrangement viewerWindows_;
+  ObservationSignal<> scanSourcesChanged_;
+  ObservationSignal<> handlesChanged_;
   std::map<std::string, std::shared_ptr<CoordinatedWindow>> savedScanViewerControllers_;
   std::map<std::string, DuplicateAnalysisWindow> duplicateAnalysisWindowControllers_;
   std::map<std::string, VolumeInfo> viewerTargetInfos_;
@@ -626,6 +598,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, std::string> viewerResourceIdentities_;
   std::map<std::string, std::shared_ptr<OperationAccessContext>> viewerOperationAccessContexts_;
   std::map<AuthorizedRoot::ID, VolumeInfo> authorizedRootVolumeInfoCache_;
+  WatchFatigueMonitor watchFatigue_;
   AccessWaitTracker accessWaitTracker_;
   ActorMap<ScanCrashLoopRuntimeAttempt> scanCrashLoopAttempts_;
 };

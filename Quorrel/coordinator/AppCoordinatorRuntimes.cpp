@@ -160,7 +160,7 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const Volu
   handles_.insert_or_assign(rootURL, std::move(handle));
   noteScanAccessed(rootURL, services_.clock->now());
   registerScanWork(rootURL, true);
-  scanSourcesChanged.emit();
+  scanSourcesChanged_.emit();
   if (root) {
     handleAccessLeases_.insert_or_assign(rootURL, std::move(lease));
     handleAuthorizedRootIDs_.insert_or_assign(rootURL, root->id);
@@ -329,7 +329,7 @@ void AppCoordinator::stopWatching(const VolumeInfo& volume) {
       const auto handle = current->handles_.find(rootURL);
       if (handle != current->handles_.end() && handle->second.actor == sameActor) {
         handle->second.watchState = QuorrelCLIWatchState::disabled;
-        current->handlesChanged.emit();
+        current->handlesChanged_.emit();
       }
     });
   });
@@ -400,7 +400,7 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
     retiring.push_back(viewerActor);
   }
   retireActors(std::move(retiring), reason, std::move(leases));
-  scanSourcesChanged.emit();
+  scanSourcesChanged_.emit();
 }
 
 void AppCoordinator::retireActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::string reason,

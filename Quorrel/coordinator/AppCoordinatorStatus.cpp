@@ -75,7 +75,7 @@ void AppCoordinator::updateHandleStatus(const VolumeActorScanStatus& status, con
   if (status.scanState == VolumeScanState::complete) {
     enforceRetainedScanLimit();
   }
-  handlesChanged.emit();
+  handlesChanged_.emit();
 }
 
 void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentationSnapshot& snapshot,
@@ -98,7 +98,7 @@ void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentat
     handle.statusReason = snapshot.unavailableReason.value_or(std::string(monitoringStoppedReason));
     handle.progress.reset();
     handle.scanActivity.reset();
-    handlesChanged.emit();
+    handlesChanged_.emit();
   }
 }
 
@@ -111,7 +111,7 @@ void AppCoordinator::installFullRescanSink(const std::shared_ptr<CoordinatedVolu
         return;
       }
       if (const auto handle = self->handles_.find(rootURL); handle != self->handles_.end()) {
-        self->recordWatchFullRescanCount(count, rootURL, handle->second.info.name);
+        self->watchFatigue_.recordWatchFullRescanCount(count, rootURL, handle->second.info.name);
       }
     });
   });
@@ -241,7 +241,7 @@ void AppCoordinator::markHandleStatus(const std::string& rootURL, const std::opt
     handle.statusReason = reason;
   }
   registerScanWork(rootURL, handle.isActive());
-  handlesChanged.emit();
+  handlesChanged_.emit();
 }
 
 void AppCoordinator::abortScan(const std::string& rootURL,

@@ -29,7 +29,7 @@ void AppCoordinator::presentViewerWindow(const VolumeInfo& volume, ScanSource so
       placeholder->closeWindow();
     }
     noteScanAccessed(rootURL, services_.clock->now());
-    enforceSharedWindow(rootURL);
+    viewerWindows_.enforceSharedWindow(rootURL);
     viewer->bringToFront();
     if (afterwards) {
       afterwards();
@@ -174,13 +174,13 @@ bool AppCoordinator::separateWindowPerVolume() const {
 }
 
 void AppCoordinator::applyViewerWindowMode() {
-  enforceSharedWindow(preferredViewerRoot());
+  viewerWindows_.enforceSharedWindow(viewerWindows_.preferredViewerRoot());
   refreshOpenViewers();
 }
 
 void AppCoordinator::refreshOpenViewers() {
   viewerWindows_.refreshOpenViewers();
-  scanSourcesChanged.emit();
+  scanSourcesChanged_.emit();
 }
 
 void AppCoordinator::showScanPlaceholderWindow(const std::string& rootURL,

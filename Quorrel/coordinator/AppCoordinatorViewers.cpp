@@ -65,7 +65,7 @@ void AppCoordinator::viewerWindowDidClose(const std::string& rootURL) {
   rebindDuplicateAnalysisLinks();
   // A scan whose window just closed may now be one too many to keep.
   enforceRetainedScanLimit();
-  scanSourcesChanged.emit();  // the root has no viewer now
+  scanSourcesChanged_.emit();  // the root has no viewer now
 }
 
 VolumeActorScanStatus AppCoordinator::viewerScanStatusSummary(const CoordinatedViewer& viewer) const {
@@ -102,7 +102,7 @@ std::optional<CLIViewerRuntimeSample> AppCoordinator::cliViewerRuntimeSample(con
     sample.viewerInstanceID = std::weak_ptr<const void>(open);
     sample.presentationRevision = open->presentationRevision();
   }
-  sample.actorInstanceID = Uuid::fromText(memoryTimelineScanID(actor)).value_or(Uuid{});
+  sample.actorInstanceID = Uuid::fromText(memoryTimeline_.memoryTimelineScanID(actor)).value_or(Uuid{});
   sample.scanGeneration = memoryTimeline_.scanGeneration(actor);
   sample.publishedVersion = actor->publishedVersion();
   sample.viewerPresent = open != nullptr;

@@ -17,7 +17,7 @@ DuplicateVolumeSources CoordinatorDuplicateAnalysisHost::volumeSources() const {
   DuplicateVolumeSources sources;
   sources.availableVolumes = coordinator->availableVolumes();
   sources.requiresAuthorization = coordinator->requiresAuthorizedRoots();
-  for (const AuthorizedRoot& root : coordinator->authorizedRoots()) {
+  for (const AuthorizedRoot& root : coordinator->grants().roots()) {
     sources.authorizedRootPaths.push_back(coordinator->canonicalRootPath(root.url));
   }
   for (const auto& [rootURL, handle] : coordinator->handles()) {
@@ -36,8 +36,8 @@ ObservationToken CoordinatorDuplicateAnalysisHost::observeChanges(std::function<
   if (!coordinator) {
     return {};
   }
-  auto sources = coordinator->scanSourcesChanged.subscribe([changed] { changed(); });
-  auto statuses = coordinator->handlesChanged.subscribe([changed] { changed(); });
+  auto sources = coordinator->scanSourcesChanged().subscribe([changed] { changed(); });
+  auto statuses = coordinator->handlesChanged().subscribe([changed] { changed(); });
   return ObservationToken([sources = std::make_shared<ObservationToken>(std::move(sources)),
                            statuses = std::make_shared<ObservationToken>(std::move(statuses))] {
     *sources = ObservationToken();
@@ -86,7 +86,7 @@ void CoordinatorDuplicateAnalysisHost::ensureVolumeActor(const VolumeInfo& volum
   std::optional<AuthorizedRoot> grant;
   if (coordinator->requiresAuthorizedRoots()) {
     const std::string path = coordinator->canonicalRootPath(volume.rootURL);
-    for (const AuthorizedRoot& root : coordinator->authorizedRoots()) {
+    for (const AuthorizedRoot& root : coordinator->grants().roots()) {
       if (!grant && coordinator->canonicalRootPath(root.url) == path) {
         grant = root;
       }

@@ -14,9 +14,9 @@ std::vector<VolumeRailEntry> CoordinatorVolumeRailHost::entries(std::string_view
   for (VolumeInfo& volume : coordinator->scanSourceVolumes()) {
     const std::string& root = volume.rootURL;
     const bool isActive = VolumeRailModel::isSameRoot(root, currentRootPath);
-    const bool hasScanOrViewer = coordinator->handles().contains(root) || coordinator->viewerControllers().contains(root);
+    const bool hasScanOrViewer = coordinator->handles().contains(root) || coordinator->viewerWindows().viewers().contains(root);
     std::optional<std::string> fatigueWarning;
-    if (coordinator->isWatchFatigued(root)) {
+    if (coordinator->watchFatigue().isWatchFatigued(root)) {
       fatigueWarning = watchFatigueMessage(volume.name);
     }
     entries.push_back({.volume = std::move(volume),
@@ -47,7 +47,7 @@ ObservationToken CoordinatorVolumeRailHost::observeChanges(std::function<void()>
   if (!coordinator) {
     return {};
   }
-  return coordinator->scanSourcesChanged.subscribe([changed = std::move(changed)] { changed(); });
+  return coordinator->scanSourcesChanged().subscribe([changed = std::move(changed)] { changed(); });
 }
 
 }  // namespace quorrel

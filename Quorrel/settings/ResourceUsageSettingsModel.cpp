@@ -37,7 +37,7 @@ RetainedScanSource RetainedScanSource::of(const std::shared_ptr<AppCoordinator>&
                 }
               },
           // Viewers opening and closing, and scans finishing.
-          .changes = {&coordinator->scanSourcesChanged, &coordinator->handlesChanged}};
+          .changes = {coordinator->scanSourcesChanged(), coordinator->handlesChanged()}};
 }
 
 ResourceUsageSettingsModel::ResourceUsageSettingsModel(std::shared_ptr<UserDefaults> defaults,
@@ -48,8 +48,8 @@ ResourceUsageSettingsModel::ResourceUsageSettingsModel(std::shared_ptr<UserDefau
       maximumRetainedClosedScans_(SettingsStore::maximumRetainedClosedScans(*defaults_)),
       automaticReleaseEnabled_(SettingsStore::automaticCompletedScanReleaseEnabled(*defaults_)),
       watchFatigueWarningEnabled_(SettingsStore::watchFatigueWarningEnabled(*defaults_)) {
-  for (ObservationSignal<>* change : source_.changes) {
-    sourceChanges_.push_back(change->subscribe([this] { changed.emit(); }));
+  for (const ObservationSubscriptions<>& change : source_.changes) {
+    sourceChanges_.push_back(change.subscribe([this] { changed.emit(); }));
   }
 }
 

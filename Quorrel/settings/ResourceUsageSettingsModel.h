@@ -11,6 +11,7 @@
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/ObservationSignal.h"
+#include "platform/observation/ObservationSubscriptions.h"
 #include "platform/observation/ObservationToken.h"
 
 namespace quorrel {
@@ -21,7 +22,7 @@ struct RetainedScanSource {
   std::function<bool(const std::string& rootURL)> canRelease = {};
   std::function<void(const std::string& rootURL)> discardDuplicateJob = {};
   std::function<void(const std::string& rootURL, const std::string& reason)> release = {};
-  std::vector<ObservationSignal<>*> changes = {};  // told when the list may have changed
+  std::vector<ObservationSubscriptions<>> changes = {};  // told when the list may have changed
 
   // The coordinator's, for as long as it lives.
   static RetainedScanSource of(const std::shared_ptr<AppCoordinator>& coordinator);

@@ -26,7 +26,7 @@ VolumesTabModel::VolumesTabModel(std::shared_ptr<UserDefaults> defaults, VolumeL
                                             setAutoScanUnscannedSelection(
                                                 SettingsStore::volumeRailAutoScanUnscannedSelection(*defaults_));
                                           }));
-  if (source_.changed != nullptr && source_.volumes) {
+  if (source_.changed && source_.volumes) {
     volumesChanged_ = source_.changed->subscribe([this] {
       volumes_ = source_.volumes();
       changed.emit();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -10,13 +11,14 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/observation/ObservationSignal.h"
+#include "platform/observation/ObservationSubscriptions.h"
 
 namespace quorrel {
 
 // The mounted volumes the Volumes tab lists, as the app coordinator publishes them.
 struct VolumeListSource {
   std::function<std::vector<VolumeInfo>()> volumes = {};
-  ObservationSignal<>* changed = nullptr;  // told when the list may have changed; none: fixed
+  std::optional<ObservationSubscriptions<>> changed = {};  // told when the list may have changed; none: fixed
 };
 
 // The Volumes tab: whether picking an unscanned volume in the rail scans it, and each mounted

@@ -16,14 +16,14 @@ DistributionMode CoordinatorStatusMenu::distributionMode() const {
 std::optional<std::string> CoordinatorStatusMenu::authorizationErrorMessage() const {
   return coordinator_->authorizationErrorMessage();
 }
-std::vector<AuthorizedRoot> CoordinatorStatusMenu::authorizedRoots() const { return coordinator_->authorizedRoots(); }
+std::vector<AuthorizedRoot> CoordinatorStatusMenu::authorizedRoots() const { return coordinator_->grants().roots(); }
 std::vector<AuthorizedRootAuthorizationStatus> CoordinatorStatusMenu::authorizationStatuses() const {
-  return coordinator_->authorizationStatuses();
+  return coordinator_->grants().statuses();
 }
 std::vector<VolumeInfo> CoordinatorStatusMenu::availableVolumes() const { return coordinator_->availableVolumes(); }
 std::vector<VolumeInfo> CoordinatorStatusMenu::scanSourceVolumes() const { return coordinator_->scanSourceVolumes(); }
 const std::map<std::string, VolumeActorHandle>& CoordinatorStatusMenu::handles() const { return coordinator_->handles(); }
-std::vector<OpenViewerDescriptor> CoordinatorStatusMenu::openViewers() const { return coordinator_->openViewers(); }
+std::vector<OpenViewerDescriptor> CoordinatorStatusMenu::openViewers() const { return coordinator_->viewerWindows().openViewers(); }
 bool CoordinatorStatusMenu::canForgetScan(const std::string& rootURL) const {
   return coordinator_->canForgetScan(rootURL);
 }
@@ -58,7 +58,7 @@ void CoordinatorStatusMenu::reauthorizeRoot(const AuthorizedRoot::ID& id, Task d
 }
 void CoordinatorStatusMenu::forgetAuthorization(const AuthorizedRoot::ID& id) { coordinator_->forgetAuthorizedRoot(id); }
 void CoordinatorStatusMenu::refreshHandleStatuses(Task done) { coordinator_->refreshHandleStatuses(std::move(done)); }
-void CoordinatorStatusMenu::showMemoryTimelineWindow() { coordinator_->showMemoryTimelineWindow(); }
+void CoordinatorStatusMenu::showMemoryTimelineWindow() { coordinator_->memoryTimeline().showMemoryTimelineWindow(); }
 void CoordinatorStatusMenu::checkForUpdates() { coordinator_->softwareUpdates().checkForUpdates(); }
 
 void CoordinatorStatusMenu::confirmWholeVolumeWatch(std::function<void(bool)> answered) {

@@ -33,8 +33,8 @@ std::expected<std::string, std::string> openArrangedRoot(AppCoordinator& coordin
   }
   const std::string rootURL = answer->volume->rootURL;
   const auto scanned = [&] {
-    const auto viewer = coordinator.viewerControllers().find(rootURL);
-    return viewer != coordinator.viewerControllers().end() &&
+    const auto viewer = coordinator.viewerWindows().viewers().find(rootURL);
+    return viewer != coordinator.viewerWindows().viewers().end() &&
            viewer->second->scanState().phase != CoordinatedViewerScanState::Phase::scanning;
   };
   if (!runViewerShotLoopUntil(scanned, arrangementShotScanLimitMs)) {
@@ -45,7 +45,7 @@ std::expected<std::string, std::string> openArrangedRoot(AppCoordinator& coordin
 
 // A root's viewer window: its identity is the window itself.
 QWidget& arrangedWindow(const AppCoordinator& coordinator, const std::string& rootURL) {
-  return *const_cast<QWidget*>(static_cast<const QWidget*>(coordinator.viewerControllers().at(rootURL)->windowIdentity()));
+  return *const_cast<QWidget*>(static_cast<const QWidget*>(coordinator.viewerWindows().viewers().at(rootURL)->windowIdentity()));
 }
 
 void printViewerWindowTitles() {

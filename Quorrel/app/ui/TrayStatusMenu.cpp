@@ -91,8 +91,8 @@ TrayStatusMenu::TrayStatusMenu(StatusMenuActions actions, std::shared_ptr<AppCoo
       controller->sourceChanged();
     }
   };
-  sourcesChanged_ = coordinator_->scanSourcesChanged.subscribe(changed);
-  handlesChanged_ = coordinator_->handlesChanged.subscribe(changed);
+  sourcesChanged_ = coordinator_->scanSourcesChanged().subscribe(changed);
+  handlesChanged_ = coordinator_->handlesChanged().subscribe(changed);
   // Once the tray has placed the item: a warning when the main screen's notch hides it. The menu
   // lives as long as the item.
   mainQueue.post([menu = QPointer<QMenu>(&item_.menu()), &item = item_] {

@@ -40,7 +40,7 @@ TEST_F(AppCoordinatorAuthorizedOpeningTest, APickedDirectoryOpensItsViewerAndAny
   file("/data/notes.txt");
   make().start();
   EXPECT_TRUE(openTarget("/data/photos"));
-  EXPECT_TRUE(coordinator->viewerControllers().contains("/data/photos"));
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().contains("/data/photos"));
   EXPECT_TRUE(openTarget("file:///data/two%20words")) << "a file URL is decoded";
   EXPECT_EQ(presentedViewers, (std::vector<std::string>{"/data/photos", "/data/two words"}));
 
@@ -77,7 +77,7 @@ TEST_F(AppCoordinatorAuthorizedOpeningTest, AppStoreOpensOnlyGrantedFoldersAndCa
   EXPECT_TRUE(presentedViewers.empty());
 
   grant({"/data"});
-  const AuthorizedRoot data = coordinator->authorizedRoots().at(0);
+  const AuthorizedRoot data = coordinator->grants().roots().at(0);
   EXPECT_TRUE(openTarget("/data"));
   EXPECT_GE(scopesEntered(), 1) << "the viewer's scan runs under the grant";
   coordinator->releaseScan("/data", "closed", false, false);
@@ -85,7 +85,7 @@ TEST_F(AppCoordinatorAuthorizedOpeningTest, AppStoreOpensOnlyGrantedFoldersAndCa
 
   const std::size_t resolutions = askedPaths().size();
   openGrant(data);
-  EXPECT_TRUE(coordinator->viewerControllers().contains("/data"));
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().contains("/data"));
   EXPECT_EQ(askedPaths().size(), resolutions) << "the grant's cached resolution is used";
 }
 
@@ -94,21 +94,21 @@ TEST_F(AppCoordinatorAuthorizedOpeningTest, AppStoreRefusesStaleAndUnreachableGr
   directory("/data", "/data");
   make().start();
   grant({"/data", "/media/usb"});
-  const AuthorizedRoot data = coordinator->authorizedRoots().at(0);
+  const AuthorizedRoot data = coordinator->grants().roots().at(0);
 
   AuthorizedRoot moved = data;
   moved.url = "/elsewhere";
   openGrant(moved);
   EXPECT_EQ(message(), std::string(AppCoordinator::staleAuthorizationMessage));
 
-  const auto found = std::ranges::find(coordinator->authorizedRoots(), "/media/usb", &AuthorizedRoot::url);
-  ASSERT_NE(found, coordinator->authorizedRoots().end());
+  const auto found = std::ranges::find(coordinator->grants().roots(), "/media/usb", &AuthorizedRoot::url);
+  ASSERT_NE(found, coordinator->grants().roots().end());
   const AuthorizedRoot usb = *found;  // a copy: the refresh below replaces the list
   openGrant(usb);  // resolves as missing: the disk was ejected
   EXPECT_EQ(message(), std::string(AppCoordinator::grantUnavailableMessage));
-  const auto status = std::ranges::find(coordinator->authorizationStatuses(), usb.id,
+  const auto status = std::ranges::find(coordinator->grants().statuses(), usb.id,
                                         &AuthorizedRootAuthorizationStatus::authorizationID);
-  ASSERT_NE(status, coordinator->authorizationStatuses().end());
+  ASSERT_NE(status, coordinator->grants().statuses().end());
   EXPECT_NE(status->state, AuthorizedRootResolutionState::valid) << "recorded unavailable and refreshed";
   EXPECT_TRUE(presentedViewers.empty());
 }

@@ -22,8 +22,8 @@ class AppCoordinatorAuthorizedRootsTest : public CommandLineFixture {
         [&](auto reply) { coordinator->authorizeNewRoot(std::nullopt, std::move(reply)); });
   }
   AuthorizedRoot onlyGrant() {
-    EXPECT_EQ(coordinator->authorizedRoots().size(), 1u);
-    return coordinator->authorizedRoots().front();
+    EXPECT_EQ(coordinator->grants().roots().size(), 1u);
+    return coordinator->grants().roots().front();
   }
   void refresh() {
     bool done = false;
@@ -45,8 +45,8 @@ TEST_F(AppCoordinatorAuthorizedRootsTest, OutsideTheAppStoreBuildNothingIsAskedA
             std::nullopt);
   EXPECT_EQ(choosersShown, 0);
   grant({"/data"});
-  EXPECT_TRUE(coordinator->authorizedRoots().empty());
-  EXPECT_TRUE(coordinator->authorizationStatuses().empty());
+  EXPECT_TRUE(coordinator->grants().roots().empty());
+  EXPECT_TRUE(coordinator->grants().statuses().empty());
 }
 
 TEST_F(AppCoordinatorAuthorizedRootsTest, AChosenFolderIsGrantedAndEachWaitForTheUserIsTracked) {
@@ -68,7 +68,7 @@ TEST_F(AppCoordinatorAuthorizedRootsTest, AChosenFolderIsGrantedAndEachWaitForTh
   const std::optional<AuthorizedRoot> granted = authorize();
   ASSERT_TRUE(granted.has_value());
   EXPECT_EQ(granted->url, "/data");
-  EXPECT_EQ(coordinator->authorizedRoots(), std::vector<AuthorizedRoot>{*granted});
+  EXPECT_EQ(coordinator->grants().roots(), std::vector<AuthorizedRoot>{*granted});
   EXPECT_FALSE(coordinator->authorizationErrorMessage().has_value());
   EXPECT_EQ(outcomes, (std::vector<std::optional<AccessWaitOutcome>>{
                           AccessWaitOutcome::cancelled, AccessWaitOutcome::failed, AccessWaitOutcome::selectionMade}));
@@ -83,10 +83,10 @@ TEST_F(AppCoordinatorAuthorizedRootsTest, ForgettingAGrantClosesItsViewerAndReti
   const auto viewer = std::make_shared<FakeViewer>(actors.back(), "/data");
   coordinator->registerViewer(localFolder("/data"), viewer, data);
   coordinator->forgetAuthorizedRoot(data.id);
-  queue.drainUntil([&] { return coordinator->authorizedRoots().empty(); }, std::chrono::seconds(20));
-  EXPECT_TRUE(coordinator->authorizedRoots().empty());
+  queue.drainUntil([&] { return coordinator->grants().roots().empty(); }, std::chrono::seconds(20));
+  EXPECT_TRUE(coordinator->grants().roots().empty());
   EXPECT_EQ(viewer->calls, std::vector<std::string>{"close"});
-  EXPECT_TRUE(coordinator->viewerControllers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().empty());
   EXPECT_EQ(actor.count("abort: Folder authorization was forgotten."), 1);
   EXPECT_EQ(actor.count("shutdown"), 1);
 }
@@ -148,17 +148,17 @@ TEST_F(AppCoordinatorAuthorizedRootsTest, AGrantedVolumeThatWasEjectedIsReleased
   queue.drain();
   ASSERT_EQ(coordinator->handles().size(), 2u);
   coordinator->applyMountedVolumes({volume("/mnt/other")});
-  queue.drainUntil([&] { return coordinator->authorizationStatuses().size() == 2 &&
-                                std::ranges::any_of(coordinator->authorizationStatuses(), [](const auto& status) {
+  queue.drainUntil([&] { return coordinator->grants().statuses().size() == 2 &&
+                                std::ranges::any_of(coordinator->grants().statuses(), [](const auto& status) {
                                   return status.state == AuthorizedRootResolutionState::unavailable;
                                 }); },
                    std::chrono::seconds(20));
   EXPECT_FALSE(coordinator->handles().contains("/mnt/usb"));
   EXPECT_TRUE(coordinator->handles().contains("/mnt/other"));
   EXPECT_EQ(actors[0]->count("abort: Authorized volume ejected."), 1);
-  const auto usb = std::ranges::find(coordinator->authorizationStatuses(), "USB",
+  const auto usb = std::ranges::find(coordinator->grants().statuses(), "USB",
                                      &AuthorizedRootAuthorizationStatus::displayName);
-  ASSERT_NE(usb, coordinator->authorizationStatuses().end());
+  ASSERT_NE(usb, coordinator->grants().statuses().end());
   EXPECT_EQ(usb->state, AuthorizedRootResolutionState::unavailable);
 }
 

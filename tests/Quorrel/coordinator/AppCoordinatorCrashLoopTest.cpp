@@ -406,7 +406,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AViewersStartResumesAHandleMadeMeanwhileWith
   ASSERT_TRUE(made);
   actors.back()->enableWatchAnswer = false;
   std::vector<std::optional<std::string>> reasons;  // as each change of the handles left it
-  const auto changes = coordinator->handlesChanged.subscribe([&] {
+  const auto changes = coordinator->handlesChanged().subscribe([&] {
     if (const auto handle = coordinator->handles().find("/v"); handle != coordinator->handles().end()) {
       reasons.push_back(handle->second.statusReason);
     }
@@ -445,7 +445,7 @@ TEST_F(AppCoordinatorCrashLoopTest, ASafetyExclusionClosesTheScanStoresItsPatter
   queue.drain();
   EXPECT_EQ(SettingsStore::customExclusionPatterns(*services.defaults),
             (std::vector<std::string>{"/media/new/cache/db"}));
-  EXPECT_TRUE(coordinator->viewerControllers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().empty());
   EXPECT_EQ(actors[0]->count("abort: " + std::string(AppCoordinator::safetyExclusionClosedReason)), 1);
   EXPECT_FALSE(isPaused(current));
 }
@@ -461,7 +461,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AViewersRescansAreAdmittedRecordedAndEndedTh
   settle();
   ASSERT_EQ(actors.size(), 2u);
   const auto viewerOf = [&](const std::string& root) {
-    return std::static_pointer_cast<FakeViewer>(coordinator->viewerControllers().at(root));
+    return std::static_pointer_cast<FakeViewer>(coordinator->viewerWindows().viewers().at(root));
   };
   const std::shared_ptr<FakeViewer> viewer = viewerOf("/V");
   const std::shared_ptr<FakeVolumeActor> actor = actors[0];

@@ -96,8 +96,8 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
 
   realActor.lock()->simulateWatchEventLoss().get();
   const auto fullRescanCounted = [&] {
-    const auto count = coordinator->watchFullRescanCounts().find(root.path());
-    return count != coordinator->watchFullRescanCounts().end() && count->second == 1;
+    const auto count = coordinator->watchFatigue().watchFullRescanCounts().find(root.path());
+    return count != coordinator->watchFatigue().watchFullRescanCounts().end() && count->second == 1;
   };
   EXPECT_TRUE(queue.drainUntil(fullRescanCounted, 20s)) << "the actor's full rescan reaches the Watch fatigue count";
 

@@ -42,14 +42,14 @@ class AppCoordinatorMemoryTimelineWindowTest : public CoordinatorFixture {
 TEST_F(AppCoordinatorMemoryTimelineWindowTest, MakesOneWindowAndObservesAgainOnEachShow) {
   make().start();
   setDiagnostics(true);
-  coordinator->showMemoryTimelineWindow();
-  coordinator->showMemoryTimelineWindow();
+  coordinator->memoryTimeline().showMemoryTimelineWindow();
+  coordinator->memoryTimeline().showMemoryTimelineWindow();
   ASSERT_EQ(windows.size(), 1U);
   EXPECT_EQ(windows[0]->shown, 2);
   EXPECT_TRUE(windows[0]->viewModel->isCollectionEnabled.get());
 
   windows[0]->viewModel->stopObservingController();  // the user closed it
-  coordinator->showMemoryTimelineWindow();
+  coordinator->memoryTimeline().showMemoryTimelineWindow();
   EXPECT_EQ(windows.size(), 1U);
   EXPECT_TRUE(windows[0]->viewModel->isObserving());
 }
@@ -57,12 +57,12 @@ TEST_F(AppCoordinatorMemoryTimelineWindowTest, MakesOneWindowAndObservesAgainOnE
 TEST_F(AppCoordinatorMemoryTimelineWindowTest, DiagnosticsOffClosesTheWindowAndTheNextShowMakesANewOne) {
   make().start();
   setDiagnostics(true);
-  coordinator->showMemoryTimelineWindow();
+  coordinator->memoryTimeline().showMemoryTimelineWindow();
   setDiagnostics(false);
   EXPECT_EQ(windows[0]->closed, 1);
   EXPECT_FALSE(windows[0]->viewModel->isObserving());
-  EXPECT_FALSE(coordinator->hasMemoryTimelineWindow());
-  coordinator->showMemoryTimelineWindow();
+  EXPECT_FALSE(coordinator->memoryTimeline().hasMemoryTimelineWindow());
+  coordinator->memoryTimeline().showMemoryTimelineWindow();
   EXPECT_EQ(windows.size(), 2U);
   EXPECT_EQ(windows[1]->viewModel->body(), MemoryTimelineWindowViewModel::Body::collectionOff);
 }
@@ -71,7 +71,7 @@ TEST_F(AppCoordinatorMemoryTimelineWindowTest, UnderTheTestHarnessTheWindowObser
   services.underTestHarness = true;
   make().start();
   setDiagnostics(true);
-  coordinator->showMemoryTimelineWindow();
+  coordinator->memoryTimeline().showMemoryTimelineWindow();
   ASSERT_EQ(windows.size(), 1U);
   EXPECT_EQ(windows[0]->shown, 0);
   EXPECT_TRUE(windows[0]->viewModel->isObserving());
@@ -80,8 +80,8 @@ TEST_F(AppCoordinatorMemoryTimelineWindowTest, UnderTheTestHarnessTheWindowObser
 TEST_F(AppCoordinatorMemoryTimelineWindowTest, HeadlessShowsNothing) {
   services.makeMemoryTimelineWindow = nullptr;
   make().start();
-  coordinator->showMemoryTimelineWindow();
-  EXPECT_FALSE(coordinator->hasMemoryTimelineWindow());
+  coordinator->memoryTimeline().showMemoryTimelineWindow();
+  EXPECT_FALSE(coordinator->memoryTimeline().hasMemoryTimelineWindow());
 }
 
 }  // namespace

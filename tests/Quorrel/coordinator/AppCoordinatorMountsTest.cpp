@@ -52,15 +52,15 @@ TEST_F(AppCoordinatorMountsTest, EachMountListKeepsReplacesOrEjectsARootByItsKin
     make().start();
     coordinator->openViewer(test.root, AnalyticsEvent::ScanSource::menu);
     queue.drain();
-    ASSERT_TRUE(coordinator->viewerControllers().contains(test.root.rootURL));
-    const auto viewer = std::static_pointer_cast<FakeViewer>(coordinator->viewerControllers().at(test.root.rootURL));
+    ASSERT_TRUE(coordinator->viewerWindows().viewers().contains(test.root.rootURL));
+    const auto viewer = std::static_pointer_cast<FakeViewer>(coordinator->viewerWindows().viewers().at(test.root.rootURL));
     FakeVolumeActor& actor = *actors.back();
 
     coordinator->applyMountedVolumes(test.mounted);
     queue.drain();
     const bool kept = test.fate == Fate::kept;
     EXPECT_EQ(coordinator->handles().contains(test.root.rootURL), kept);
-    EXPECT_EQ(coordinator->viewerControllers().contains(test.root.rootURL), kept);
+    EXPECT_EQ(coordinator->viewerWindows().viewers().contains(test.root.rootURL), kept);
     EXPECT_EQ(std::ranges::count(viewer->calls, "close"), kept ? 0 : 1);
     const std::string_view reason =
         test.fate == Fate::replaced ? AppCoordinator::replacedMountReason : AppCoordinator::volumeEjectedReason;
@@ -79,16 +79,16 @@ TEST_F(AppCoordinatorMountsTest, AnEjectedGrantKeepsItsViewerAndIsMarkedUnavaila
   grant({"/media/usb"});
   coordinator->openViewer(usb, AnalyticsEvent::ScanSource::menu);
   queue.drain();
-  ASSERT_TRUE(coordinator->viewerControllers().contains("/media/usb"));
+  ASSERT_TRUE(coordinator->viewerWindows().viewers().contains("/media/usb"));
   FakeVolumeActor& actor = *actors.back();
 
   coordinator->applyMountedVolumes({mount("/media/other", "O")});
   queue.drainUntil([&] { return false; }, 200ms);
-  EXPECT_TRUE(coordinator->viewerControllers().contains("/media/usb")) << "the user sees what went away";
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().contains("/media/usb")) << "the user sees what went away";
   EXPECT_FALSE(coordinator->handles().contains("/media/usb"));
   EXPECT_EQ(actor.count("abort: " + std::string(AppCoordinator::ejectedVolumeReason)), 1);
-  ASSERT_EQ(coordinator->authorizationStatuses().size(), 1u);
-  EXPECT_EQ(coordinator->authorizationStatuses()[0].state, AuthorizedRootResolutionState::unavailable);
+  ASSERT_EQ(coordinator->grants().statuses().size(), 1u);
+  EXPECT_EQ(coordinator->grants().statuses()[0].state, AuthorizedRootResolutionState::unavailable);
 }
 
 }  // namespace

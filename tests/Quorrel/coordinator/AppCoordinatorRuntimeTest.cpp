@@ -212,7 +212,7 @@ TEST_F(AppCoordinatorRuntimeTest, ShutDownShutsEveryActorDownOnceAndIgnoresLater
   EXPECT_EQ(first.count("shutdown"), 1) << "the handle and the viewer share it";
   EXPECT_EQ(second.count("shutdown"), 1);
   EXPECT_EQ(viewer->calls, std::vector<std::string>{"close"});
-  EXPECT_TRUE(coordinator->openViewers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().openViewers().empty());
   EXPECT_TRUE(coordinator->handles().empty());
   EXPECT_FALSE(coordinator->scanMemoryGovernor());
 

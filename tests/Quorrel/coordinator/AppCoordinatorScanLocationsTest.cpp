@@ -55,7 +55,7 @@ TEST_F(AppCoordinatorScanLocationsTest, APlaceholderIsMadeOnceAndItsStartScanOpe
   queue.drain();
   ASSERT_EQ(viewers.size(), 1U);
   EXPECT_EQ(viewers[0]->windowIdentity(), window);
-  EXPECT_TRUE(coordinator->scanPlaceholderWindowControllers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().scanPlaceholderWindowControllers().empty());
 
   coordinator->showScanPlaceholderWindow(localFolder("/p"));
   EXPECT_EQ(placeholders.size(), 1U) << "an open viewer is fronted instead";
@@ -75,15 +75,15 @@ TEST_F(AppCoordinatorScanLocationsTest, ForgettingAViewedScanKeepsItsWindowAndFr
   ASSERT_EQ(forgotten.size(), 1U);
   EXPECT_EQ(forgotten[0]->windowIdentity(), window);
   EXPECT_EQ(forgotten[0]->frame, (WindowRect{40, 50, 1300, 800}));
-  EXPECT_TRUE(coordinator->viewerControllers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().empty());
   EXPECT_TRUE(coordinator->handles().empty());
-  EXPECT_TRUE(coordinator->forgottenScanWindowControllers().contains("/f"));
+  EXPECT_TRUE(coordinator->viewerWindows().forgottenScanWindowControllers().contains("/f"));
 
   startScans[0]();
   queue.drain();
   ASSERT_EQ(viewers.size(), 2U);
   EXPECT_EQ(viewers[1]->windowIdentity(), window);
-  EXPECT_TRUE(coordinator->forgottenScanWindowControllers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().forgottenScanWindowControllers().empty());
 }
 
 TEST_F(AppCoordinatorScanLocationsTest, ForgettingAScanWithoutAViewerMakesNoWindow) {

@@ -20,15 +20,15 @@ class AppCoordinatorTimelineTest : public CoordinatorFixture {
 
 TEST_F(AppCoordinatorTimelineTest, CollectionFollowsTheSettingAndMarksActiveScans) {
   make().start();
-  EXPECT_FALSE(coordinator->memoryTimelineController().isCollectionEnabled()) << "absent means off";
+  EXPECT_FALSE(coordinator->memoryTimeline().controller().isCollectionEnabled()) << "absent means off";
   FakeVolumeActor& scanning = watch("/scanning");
   FakeVolumeActor& done = watch("/done");
   report(done, VolumeTier::liveLocal, VolumeScanState::complete);
 
   setDiagnostics(true);
-  const MemoryTimelineController& timeline = coordinator->memoryTimelineController();
+  const MemoryTimelineController& timeline = coordinator->memoryTimeline().controller();
   ASSERT_TRUE(timeline.isCollectionEnabled());
-  EXPECT_EQ(timeline.openScans(), (std::unordered_set<std::string>{coordinator->memoryTimelineScanID(actors[0])}));
+  EXPECT_EQ(timeline.openScans(), (std::unordered_set<std::string>{coordinator->memoryTimeline().memoryTimelineScanID(actors[0])}));
 
   report(scanning, VolumeTier::liveLocal, VolumeScanState::complete);
   EXPECT_TRUE(timeline.openScans().empty());
@@ -46,10 +46,10 @@ TEST_F(AppCoordinatorTimelineTest, CollectionFollowsTheSettingAndMarksActiveScan
 TEST_F(AppCoordinatorTimelineTest, ActorsKeepTheirTimelineIdentifierUntilTheirHandleGoes) {
   make().start();
   watch("/data");
-  const std::string first = coordinator->memoryTimelineScanID(actors[0]);
-  EXPECT_EQ(coordinator->memoryTimelineScanID(actors[0]), first);
+  const std::string first = coordinator->memoryTimeline().memoryTimelineScanID(actors[0]);
+  EXPECT_EQ(coordinator->memoryTimeline().memoryTimelineScanID(actors[0]), first);
   coordinator->releaseScan("/data", "gone", false, false);
-  EXPECT_NE(coordinator->memoryTimelineScanID(actors[0]), first) << "forgotten with the handle, collection off";
+  EXPECT_NE(coordinator->memoryTimeline().memoryTimelineScanID(actors[0]), first) << "forgotten with the handle, collection off";
 }
 
 TEST_F(AppCoordinatorTimelineTest, StatusesMapToTimelineStates) {
@@ -75,7 +75,7 @@ TEST_F(AppCoordinatorTimelineTest, StatusesMapToTimelineStates) {
     status.scanActivity = tested.activity;
     status.scanState = tested.scanState;
     status.initialScanState = tested.initialScanState;
-    EXPECT_EQ(AppCoordinator::memoryTimelineLifecycle(status, tested.isAvailable), tested.expected)
+    EXPECT_EQ(CoordinatorMemoryTimeline::memoryTimelineLifecycle(status, tested.isAvailable), tested.expected)
         << rawValue(tested.scanState) << "/" << rawValue(tested.initialScanState);
   }
 }
@@ -95,19 +95,19 @@ TEST_F(AppCoordinatorFatigueTest, WarnsOncePerRootAfterThreeHoursOfRepeatedFullR
   rescans(2);
   rescans(3);
   EXPECT_TRUE(notifier->posted.empty()) << "too early after launch";
-  EXPECT_FALSE(coordinator->isWatchFatigued("/data"));
+  EXPECT_FALSE(coordinator->watchFatigue().isWatchFatigued("/data"));
   clock.advance(1h);
-  EXPECT_TRUE(coordinator->isWatchFatigued("/data"));
+  EXPECT_TRUE(coordinator->watchFatigue().isWatchFatigued("/data"));
   rescans(3);
   rescans(4);
   ASSERT_EQ(notifier->posted.size(), 1u);
   EXPECT_EQ(notifier->posted[0], "Quorrel is still watching this disk | Watch has been re-checking \"Data\" a lot. "
                                  "That can use extra energy and slow things down. If you don't need live updates, you "
                                  "can turn Watch off in Quorrel.");
-  EXPECT_EQ(coordinator->watchFullRescanCounts().at("/data"), 4);
+  EXPECT_EQ(coordinator->watchFatigue().watchFullRescanCounts().at("/data"), 4);
 
   coordinator->releaseScan("/data", "gone", false, false);
-  EXPECT_FALSE(coordinator->isWatchFatigued("/data")) << "no handle, whatever the count";
+  EXPECT_FALSE(coordinator->watchFatigue().isWatchFatigued("/data")) << "no handle, whatever the count";
   FakeVolumeActor& again = watch("/data", "Data");
   again.fullRescanSink(9);
   queue.drain();
@@ -121,7 +121,7 @@ TEST_F(AppCoordinatorFatigueTest, OnlyWatchingRootsTireAndTheSettingSilencesTheW
   FakeVolumeActor& quiet = watch("/quiet");
   quiet.fullRescanSink(5);
   queue.drain();
-  EXPECT_TRUE(coordinator->isWatchFatigued("/quiet"));
+  EXPECT_TRUE(coordinator->watchFatigue().isWatchFatigued("/quiet"));
   EXPECT_TRUE(notifier->posted.empty());
   // A silenced warning is not remembered: once the setting is back on, the next count posts it.
   services.defaults->set(settings::watchFatigueWarningEnabled.key, DefaultsValue(true));
@@ -138,8 +138,8 @@ TEST_F(AppCoordinatorFatigueTest, OnlyWatchingRootsTireAndTheSettingSilencesTheW
     actor->fullRescanSink(5);
   }
   queue.drain();
-  EXPECT_FALSE(coordinator->isWatchFatigued("/degraded"));
-  EXPECT_FALSE(coordinator->isWatchFatigued("/stopped"));
+  EXPECT_FALSE(coordinator->watchFatigue().isWatchFatigued("/degraded"));
+  EXPECT_FALSE(coordinator->watchFatigue().isWatchFatigued("/stopped"));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ClosingTheViewerOfACompletedScanMayR
   EXPECT_EQ(running->calls, std::vector<std::string>{"close"});
   EXPECT_EQ(kept.outcome, PublicationState::settled);
   EXPECT_FALSE(kept.afterViewerPresent);
-  EXPECT_TRUE(coordinator->viewerControllers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().empty());
 
   const std::shared_ptr<FakeViewer> done = viewedRuntime("/done");
   report(*actors.back(), VolumeTier::snapshot, VolumeScanState::complete);  // kept while its viewer is open
@@ -121,7 +121,7 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ShuttingDownClosesEveryViewerAndShut
   EXPECT_TRUE(shutDown);
   EXPECT_EQ(viewer->calls, std::vector<std::string>{"close"});
   EXPECT_EQ(viewerActors.back()->count("shutdown"), 1);
-  EXPECT_TRUE(coordinator->viewerControllers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().empty());
 }
 
 }  // namespace

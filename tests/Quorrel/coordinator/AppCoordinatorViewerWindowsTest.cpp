@@ -32,11 +32,11 @@ class AppCoordinatorViewerWindowsTest : public CoordinatorFixture {
     return viewer(root);
   }
   FakeViewer& viewer(const std::string& root) {
-    return static_cast<FakeViewer&>(*coordinator->viewerControllers().at(root));
+    return static_cast<FakeViewer&>(*coordinator->viewerWindows().viewers().at(root));
   }
   std::vector<std::string> openRoots() const {
     std::vector<std::string> roots;
-    for (const OpenViewerDescriptor& open : coordinator->openViewers()) {
+    for (const OpenViewerDescriptor& open : coordinator->viewerWindows().openViewers()) {
       roots.push_back(open.id);
     }
     return roots;
@@ -187,7 +187,7 @@ TEST_F(AppCoordinatorViewerWindowsTest, AViewerTakesOverItsRootsPlaceholderWindo
   FakeViewer& viewer = present("/p");
   EXPECT_EQ(viewer.windowIdentity(), window);
   EXPECT_EQ(viewer.frame, (WindowRect{5, 6, 1200, 700}));
-  EXPECT_TRUE(coordinator->scanPlaceholderWindowControllers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().scanPlaceholderWindowControllers().empty());
 }
 
 TEST_F(AppCoordinatorViewerWindowsTest, ANewViewerIsMadeForItsRootAndStorage) {
@@ -225,8 +225,8 @@ TEST_F(AppCoordinatorViewerWindowsTest, ClosingAViewerForgetsItNotesTheAccessAnd
   const std::shared_ptr<OperationAccessContext> context = requests[0].accessContext;
   shown.windowWillClose();
   queue.drain();
-  EXPECT_TRUE(coordinator->viewerControllers().empty());
-  EXPECT_TRUE(coordinator->openViewers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().empty());
+  EXPECT_TRUE(coordinator->viewerWindows().openViewers().empty());
   EXPECT_FALSE(context->requireLease().has_value()) << "the closed viewer's access ends";
   EXPECT_FALSE(coordinator->handles().contains("/done")) << "one completed scan too many";
   EXPECT_EQ(actors.back()->count("abort: " + std::string(AppCoordinator::releasedFromMemoryReason)), 1);
@@ -241,7 +241,7 @@ TEST_F(AppCoordinatorViewerWindowsTest, OnlyTheViewerStillRegisteredIsForgottenB
   EXPECT_TRUE(called(first, "close"));
   present("/r");
   first.windowWillClose();  // the released window's close arrives late
-  EXPECT_TRUE(coordinator->viewerControllers().contains("/r"));
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().contains("/r"));
   EXPECT_EQ(openRoots(), std::vector<std::string>{"/r"});
 }
 
@@ -272,7 +272,7 @@ TEST_F(AppCoordinatorViewerWindowsTest, ViewerOnlyRootsAnswerTheMenusAndAbortThr
   EXPECT_EQ(outcome, CoordinatedVolumeActor::ScanAbortOutcome::aborted);
   EXPECT_EQ(actor->count("requestScanAbort"), 1);
   EXPECT_EQ(viewerOnly->appliedStatuses.size(), 1u) << "the viewer shows the aborted state";
-  EXPECT_TRUE(coordinator->viewerControllers().contains("/viewed")) << "an abort releases nothing";
+  EXPECT_TRUE(coordinator->viewerWindows().viewers().contains("/viewed")) << "an abort releases nothing";
 }
 
 // Takes every event and keeps none.

@@ -85,9 +85,9 @@ class CommandLineFixture : public CoordinatorFixture {
     auto actor = std::make_shared<FakeVolumeActor>(configuration);
     viewerActors.push_back(actor);
     auto viewer = std::make_shared<FakeViewer>(actor, path);
-    const auto grant = std::ranges::find(coordinator->authorizedRoots(), path, &AuthorizedRoot::url);
+    const auto grant = std::ranges::find(coordinator->grants().roots(), path, &AuthorizedRoot::url);
     coordinator->registerViewer(folder(path), viewer,
-                                grant != coordinator->authorizedRoots().end() ? std::optional(*grant) : std::nullopt);
+                                grant != coordinator->grants().roots().end() ? std::optional(*grant) : std::nullopt);
     return viewer;
   }
 

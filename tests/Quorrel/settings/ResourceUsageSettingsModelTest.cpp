@@ -26,7 +26,7 @@ class ResourceUsageSettingsModelTest : public testing::SettingsDefaultsTest {
          .discardDuplicateJob = [this](const std::string& rootURL) { calls.push_back("discard " + rootURL); },
          .release = [this](const std::string& rootURL,
                            const std::string& reason) { calls.push_back("release " + rootURL + ": " + reason); },
-         .changes = {&itemsChanged}},
+         .changes = {ObservationSubscriptions<>(itemsChanged)}},
         16 * kResourceGiB);
   }
 

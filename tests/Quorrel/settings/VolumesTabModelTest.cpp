@@ -23,7 +23,7 @@ VolumeInfo settingsVolumeAt(std::string path) {
 class VolumesTabModelTest : public testing::SettingsDefaultsTest {
  protected:
   VolumesTabModel makeModel() {
-    return VolumesTabModel(defaults, {.volumes = [this] { return mounted; }, .changed = &mountsChanged});
+    return VolumesTabModel(defaults, {.volumes = [this] { return mounted; }, .changed = ObservationSubscriptions<>(mountsChanged)});
   }
 
   std::vector<VolumeInfo> mounted{settingsVolumeAt("/media/data")};

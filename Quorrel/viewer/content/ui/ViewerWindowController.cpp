@@ -252,11 +252,11 @@ ScanStatusLineHandlers ViewerWindowController::statusLineHandlers() {
   if (const auto coordinator = services_.coordinator) {
     handlers.memoryTimeline = [coordinator]() -> MemoryTimelineController* {
       const std::shared_ptr<AppCoordinator> app = coordinator();
-      return app ? &app->memoryTimelineController() : nullptr;
+      return app ? &app->memoryTimeline().controller() : nullptr;
     };
     handlers.showMemoryTimeline = [coordinator] {
       if (const std::shared_ptr<AppCoordinator> app = coordinator()) {
-        app->showMemoryTimelineWindow();
+        app->memoryTimeline().showMemoryTimelineWindow();
       }
     };
   }

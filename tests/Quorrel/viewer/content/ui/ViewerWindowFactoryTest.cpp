@@ -64,12 +64,12 @@ TEST_F(ViewerWindowFactoryTest, OpeningASecondRootInTheSharedWindowLeavesOneWind
   make().start();
   present("/a");
   ASSERT_EQ(shownViewerTitles(), std::vector<std::string>{"Quorrel — /a"});
-  const auto* windowOfA = static_cast<const QWidget*>(coordinator->viewerControllers().at("/a")->windowIdentity());
+  const auto* windowOfA = static_cast<const QWidget*>(coordinator->viewerWindows().viewers().at("/a")->windowIdentity());
   const QRect frameOfA = windowOfA->geometry();
   present("/b");
   EXPECT_EQ(shownViewerTitles(), std::vector<std::string>{"Quorrel — /b"});
-  EXPECT_EQ(coordinator->viewerControllers().size(), 1u);
-  EXPECT_EQ(coordinator->viewerControllers().at("/b")->windowIdentity(), windowOfA) << "the same window";
+  EXPECT_EQ(coordinator->viewerWindows().viewers().size(), 1u);
+  EXPECT_EQ(coordinator->viewerWindows().viewers().at("/b")->windowIdentity(), windowOfA) << "the same window";
   EXPECT_EQ(windowOfA->geometry(), frameOfA) << "at A's size and place";
   EXPECT_TRUE(coordinator->handles().contains("/a")) << "A's scan stays";
 }
