@@ -32,7 +32,7 @@ namespace {
 std::int64_t firstPageFiles(const FileKindConstituentQuery& query, const IndexNode& tree, const std::string& root) {
   const std::stop_source stop;
   const auto page = FileKindConstituentQueryEvaluator::evaluate(
-      query, tree, root, Timestamp{}, ViewerViewModel::investigationCancellationInterval,
+      query, tree, root, Timestamp{}, investigationCancellationInterval,
       [token = stop.get_token()] { return token.stop_requested(); });
   return page ? page->totalCount : -1;
 }

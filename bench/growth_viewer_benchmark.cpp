@@ -63,7 +63,7 @@ class GrowthBench {
     queue_.setTaskDurationObserver([this](SteadyClock::duration duration) {
       longestTask_ = std::max(longestTask_, Milliseconds(duration).count());
     });
-    stateObservation_ = model_->observeDeltaTreemapState([this](const DeltaTreemapState& state) {
+    stateObservation_ = model_->deltaTreemap().observeDeltaTreemapState([this](const DeltaTreemapState& state) {
       if (std::holds_alternative<DeltaTreemapState::LoadingBaseline>(state.value)) {
         colouringStarted_ = SteadyClock::now();
       } else if (!std::holds_alternative<DeltaTreemapState::Idle>(state.value)) {
@@ -160,10 +160,10 @@ int run(int argc, char** argv) {
   const double comparisonMs = bench.compare(root);
   bench.colour(ColorMode::dark);  // loads nothing new: the comparison's load is cached
   const double colouringMs = bench.colour(ColorMode::light);
-  const std::string colouringState = stateName(bench.model().deltaTreemapState());
+  const std::string colouringState = stateName(bench.model().deltaTreemap().deltaTreemapState());
   // The same without the responsiveness limits: what comparing every tile of the root costs.
-  bench.model().deltaTreemapConfigurationForTesting = DeltaTreemapVisibleAnalysisConfiguration{
-      std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), 256};
+  bench.model().deltaTreemap().setDeltaTreemapConfigurationForTesting(DeltaTreemapVisibleAnalysisConfiguration{
+      std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), 256});
   const double unlimitedColouringMs = bench.colour(ColorMode::dark);
   const std::size_t tiles = (*bench.model().treemapRender)
                                 ? ViewerRenderRequests::treemapRenderOf(*bench.model().treemapRender)->leaves->size()
@@ -177,7 +177,7 @@ int run(int argc, char** argv) {
       {"colouring_state", colouringState},
       {"tiles", tiles},
       {"unlimited_colouring_ms", unlimitedColouringMs},
-      {"unlimited_colouring_state", stateName(bench.model().deltaTreemapState())},
+      {"unlimited_colouring_state", stateName(bench.model().deltaTreemap().deltaTreemapState())},
       {"first_comparison_ms", firstComparisonMs},
       {"comparison_ms", comparisonMs},
       {"growers", (*bench.model().growthTab)->growers.size()},

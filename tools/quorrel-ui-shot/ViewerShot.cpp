@@ -95,8 +95,9 @@ void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& s
     selection.focusedPath = settings.select.back();
     model.applyBrowserSelection(std::move(selection));
   }
-  if (settings.category) {
-    model.selectedFileKindCategory = fromRawValue<FileKindCategory>(*settings.category);
+  if (const std::optional<FileKindCategory> kind =
+          settings.category ? fromRawValue<FileKindCategory>(*settings.category) : std::nullopt) {
+    model.fileKinds().selectFileKindCategory(*kind);
   }
   if (settings.state == ViewerShotSettings::State::scanning) {
     ScanProgress progress;
@@ -272,10 +273,10 @@ static QPixmap renderFileKindsPanel(const std::shared_ptr<ViewerViewModel>& mode
   const auto size = request.configuration.viewerWindowSize;
   panel.resize(size ? static_cast<int>(size->width) : 320, size ? static_cast<int>(size->height) : 640);
   panel.show();
-  runViewerShotLoopUntil([&] { return model->fileKindStats->has_value(); }, viewerShotScanLimitMs);
+  runViewerShotLoopUntil([&] { return model->fileKinds().fileKindStats->has_value(); }, viewerShotScanLimitMs);
   if (const auto kind = fromRawValue<FileKindCategory>(request.viewer.fileKind.value_or(""))) {
-    model->selectFileKindCategory(*kind);
-    runViewerShotLoopUntil([&] { return !*model->fileKindConstituentIsLoading; }, viewerShotScanLimitMs);
+    model->fileKinds().selectFileKindCategory(*kind);
+    runViewerShotLoopUntil([&] { return !*model->fileKinds().fileKindConstituentIsLoading; }, viewerShotScanLimitMs);
   }
   runViewerShotLoopUntil([] { return false; }, 100);
   // A text that arrived with the last delivery lays out before the grab, not after it.

@@ -72,13 +72,13 @@ std::int64_t FileKindStatsPanel::grandTotal(const std::vector<FileKindStatsRow>&
 void FileKindStatsPanel::appear() {
   seenIndexVersion_ = *model_.snapshotIndexVersion;
   seenComplete_ = *model_.scanState == ViewerScanState::complete;
-  model_.requestFileKindStats(parentPath_);
+  model_.fileKinds().requestFileKindStats(parentPath_);
 }
 
 void FileKindStatsPanel::setParentPath(std::string path) {
   if (path != parentPath_) {
     parentPath_ = std::move(path);
-    model_.requestFileKindStats(parentPath_);
+    model_.fileKinds().requestFileKindStats(parentPath_);
   }
 }
 
@@ -90,45 +90,48 @@ void FileKindStatsPanel::modelDidChange() {
   }
   seenIndexVersion_ = version;
   seenComplete_ = complete;
-  model_.requestFileKindStats(parentPath_);
+  model_.fileKinds().requestFileKindStats(parentPath_);
 }
 
 FileKindStatsPanel::SummaryState FileKindStatsPanel::summaryState() const {
-  const auto& stats = *model_.fileKindStats;
+  const auto& stats = *model_.fileKinds().fileKindStats;
   if (!stats) {
     return SummaryState::analyzing;
   }
   return stats->empty() ? SummaryState::empty : SummaryState::rows;
 }
 
-void FileKindStatsPanel::selectCategory(FileKindCategory category) { model_.selectFileKindCategory(category); }
+void FileKindStatsPanel::selectCategory(FileKindCategory category) {
+  model_.fileKinds().selectFileKindCategory(category);
+}
 
 FileKindStatsPanel::ConstituentBody FileKindStatsPanel::constituentBody() const {
-  const bool hasRows = !model_.fileKindConstituentRows->empty();
-  if (model_.fileKindConstituentError->has_value() && !hasRows) {
+  const bool hasRows = !model_.fileKinds().fileKindConstituentRows->empty();
+  if (model_.fileKinds().fileKindConstituentError->has_value() && !hasRows) {
     return ConstituentBody::error;
   }
   if (hasRows) {
     return ConstituentBody::rows;
   }
-  return *model_.fileKindConstituentIsLoading ? ConstituentBody::loading : ConstituentBody::noMatch;
+  return *model_.fileKinds().fileKindConstituentIsLoading ? ConstituentBody::loading : ConstituentBody::noMatch;
 }
 
 FileKindStatsPanel::FooterPaging FileKindStatsPanel::footerPaging() const {
-  if (model_.fileKindConstituentError->has_value()) {
+  if (model_.fileKinds().fileKindConstituentError->has_value()) {
     return FooterPaging::none;
   }
-  if (*model_.fileKindConstituentIsLoading) {
+  if (*model_.fileKinds().fileKindConstituentIsLoading) {
     return FooterPaging::loading;
   }
-  return *model_.fileKindConstituentHasMore ? FooterPaging::loadMore : FooterPaging::none;
+  return *model_.fileKinds().fileKindConstituentHasMore ? FooterPaging::loadMore : FooterPaging::none;
 }
 
-bool FileKindStatsPanel::showsRetryLine() const { return model_.fileKindConstituentError->has_value(); }
+bool FileKindStatsPanel::showsRetryLine() const { return model_.fileKinds().fileKindConstituentError->has_value(); }
 
 bool FileKindStatsPanel::showsLimitNote() const {
-  return !*model_.fileKindConstituentHasMore &&
-         static_cast<std::int64_t>(model_.fileKindConstituentRows->size()) < *model_.fileKindConstituentTotalCount;
+  return !*model_.fileKinds().fileKindConstituentHasMore &&
+         static_cast<std::int64_t>(model_.fileKinds().fileKindConstituentRows->size()) <
+             *model_.fileKinds().fileKindConstituentTotalCount;
 }
 
 std::string FileKindStatsPanel::limitNote() {
@@ -137,35 +140,36 @@ std::string FileKindStatsPanel::limitNote() {
 }
 
 std::string FileKindStatsPanel::summaryLine() const {
-  const std::int64_t count = *model_.fileKindConstituentTotalCount;
-  return localizedInteger(count) + " " + filesWord(count) + " \u00B7 " + byteText(*model_.fileKindConstituentTotalBytes);
+  const std::int64_t count = *model_.fileKinds().fileKindConstituentTotalCount;
+  return localizedInteger(count) + " " + filesWord(count) + " \u00B7 " +
+         byteText(*model_.fileKinds().fileKindConstituentTotalBytes);
 }
 
 std::string FileKindStatsPanel::noMatchCaption() const {
-  std::string name(displayName(model_.selectedFileKindCategory->value_or(FileKindCategory::other)));
+  std::string name(displayName(model_.fileKinds().selectedFileKindCategory->value_or(FileKindCategory::other)));
   std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return "No matching " + name + " files.";
 }
 
 void FileKindStatsPanel::chooseSort(FileKindConstituentSortChoice sort) {
-  if (sort != *model_.fileKindConstituentSort) {
-    model_.setFileKindConstituentSort(sort);
+  if (sort != *model_.fileKinds().fileKindConstituentSort) {
+    model_.fileKinds().setFileKindConstituentSort(sort);
   }
 }
 
 void FileKindStatsPanel::flipSortDirection() {
-  model_.setFileKindConstituentSortDirection(*model_.fileKindConstituentSortDirection ==
-                                                     InvestigationSortDirection::ascending
-                                                 ? InvestigationSortDirection::descending
-                                                 : InvestigationSortDirection::ascending);
+  model_.fileKinds().setFileKindConstituentSortDirection(*model_.fileKinds().fileKindConstituentSortDirection ==
+                                                                 InvestigationSortDirection::ascending
+                                                             ? InvestigationSortDirection::descending
+                                                             : InvestigationSortDirection::ascending);
 }
 
-void FileKindStatsPanel::loadNextPage() { model_.loadMoreFileKindConstituents(); }
+void FileKindStatsPanel::loadNextPage() { model_.fileKinds().loadMoreFileKindConstituents(); }
 
-void FileKindStatsPanel::retryConstituents() { model_.retryFileKindConstituents(); }
+void FileKindStatsPanel::retryConstituents() { model_.fileKinds().retryFileKindConstituents(); }
 
 bool FileKindStatsPanel::constituentListContainsPath(const std::string& path) const {
-  return std::ranges::any_of(*model_.fileKindConstituentRows,
+  return std::ranges::any_of(*model_.fileKinds().fileKindConstituentRows,
                              [&path](const InvestigationMatch& row) { return row.path == path; });
 }
 

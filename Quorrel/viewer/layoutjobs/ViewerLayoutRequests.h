@@ -208,7 +208,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     state.rootPath = *model_.rootPath;
     state.zoomedPath = *model_.treemapZoomedPath;
     state.indexVersion = *model_.snapshotIndexVersion;
-    state.highlightedCategory = *model_.selectedFileKindCategory;
+    state.highlightedCategory = *model_.fileKinds().selectedFileKindCategory;
     state.now = services_.currentDate();
     state.showFreeSpace = *model_.capacity().showFreeSpace;
     state.showOtherUsedSpace = *model_.capacity().showOtherUsedSpace;
@@ -252,8 +252,9 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   }
 
   void cancelDeltaTreemap(GrowthColouringState state) {
-    model_.cancelDeltaTreemap(state == GrowthColouringState::idle ? DeltaTreemapState{DeltaTreemapState::Idle{}}
-                                                                 : DeltaTreemapState{DeltaTreemapState::WaitingForScan{}});
+    model_.deltaTreemap().cancelDeltaTreemap(state == GrowthColouringState::idle
+                                                 ? DeltaTreemapState{DeltaTreemapState::Idle{}}
+                                                 : DeltaTreemapState{DeltaTreemapState::WaitingForScan{}});
   }
 
   // Colours a Growth render that just became current by change since the starting scan: its real
@@ -262,11 +263,11 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   void requestDeltaTreemapAnalysis(const TreemapRender& render, ViewerLayoutSize size, double scale) {
     using State = DeltaTreemapState;
     if (render.key.semanticColorMode != SemanticColorMode::growthDelta) {
-      model_.cancelDeltaTreemap(State{State::Idle{}});
+      model_.deltaTreemap().cancelDeltaTreemap(State{State::Idle{}});
       return;
     }
     if (*model_.scanState != ViewerScanState::complete) {
-      model_.cancelDeltaTreemap(State{State::WaitingForScan{}});
+      model_.deltaTreemap().cancelDeltaTreemap(State{State::WaitingForScan{}});
       return;
     }
     TreemapLayoutKey baseKey = render.key.withBaselineRevision(std::nullopt);
@@ -276,17 +277,21 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     }
     const std::optional<IndexNodeView> zoomNode = findIndexNode(**model_.snapshotRoot, *model_.rootPath, render.key.zoomedPath);
     if (!zoomNode) {
-      model_.cancelDeltaTreemap(State{State::Failed{std::string(ViewerViewModel::growthColoringWaitingText)}});
+      model_.deltaTreemap().cancelDeltaTreemap(
+          State{State::Failed{std::string(ViewerDeltaTreemap::growthColoringWaitingText)}});
       return;
     }
-    GrowthColouringRequest request{std::move(baseKey), std::make_shared<const TreemapRender>(render), IndexNode(*zoomNode),
-                                   Engine::deltaTreemapVisibleItems(render), model_.deltaTreemapConfiguration(),
+    GrowthColouringRequest request{std::move(baseKey),
+                                   std::make_shared<const TreemapRender>(render),
+                                   IndexNode(*zoomNode),
+                                   Engine::deltaTreemapVisibleItems(render),
+                                   model_.deltaTreemap().deltaTreemapConfiguration(),
                                    size, scale, {}, {}};
     if (static_cast<std::int64_t>(request.items.size()) > request.configuration.maximumTargets) {
-      model_.cancelDeltaTreemap(State{State::OverVisibleLimit{request.configuration.maximumTargets}});
+      model_.deltaTreemap().cancelDeltaTreemap(State{State::OverVisibleLimit{request.configuration.maximumTargets}});
       return;
     }
-    request.id = model_.beginDeltaTreemap(request.task);
+    request.id = model_.deltaTreemap().beginDeltaTreemap(request.task);
     model_.loadGrowthBaselineForComparison(
         [alive = std::weak_ptr<const int>(alive_), self = this,
          request = std::move(request)](const ViewerViewModel::GrowthComparisonLoad& loaded) mutable {
@@ -312,7 +317,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
 
   // Whether `request` may still write: its token, not cancelled, the same picture of the same tree.
   bool isCurrent(const GrowthColouringRequest& request) const {
-    return model_.deltaTreemapRequestID == request.id && !request.task.isCancelled() &&
+    return model_.deltaTreemap().deltaTreemapRequestID() == request.id && !request.task.isCancelled() &&
            model_.requestBookkeeping.latestTreemapRequestBaseKey == request.baseKey &&
            *model_.snapshotIndexVersion == request.baseKey.indexVersion;
   }
@@ -325,8 +330,9 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
       }
       model_.recordDiagnostic(DiagnosticsEvent::growthBaselineLoadFailed,
                               ViewerViewModel::diagnosticsErrorOf(loaded.error()));
-      if (model_.deltaTreemapRequestID == request.id) {
-        model_.settleDeltaTreemap(State{State::Failed{std::string(ViewerViewModel::growthColoringFailedText)}});
+      if (model_.deltaTreemap().deltaTreemapRequestID() == request.id) {
+        model_.deltaTreemap().settleDeltaTreemap(
+            State{State::Failed{std::string(ViewerDeltaTreemap::growthColoringFailedText)}});
       }
       return;
     }
@@ -335,7 +341,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     }
     if (!*loaded) {
       model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
-      model_.settleDeltaTreemap(State{State::NoBaseline{}});
+      model_.deltaTreemap().settleDeltaTreemap(State{State::NoBaseline{}});
       return;
     }
     const LoadedGrowthBaseline& baseline = **loaded;
@@ -345,7 +351,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     if (std::optional<ViewerTreemapRender> hit = model_.cachedTreemapRender(request.zoomNode, key);
         hit && Engine::allLeavesHaveDeltaFacts(*treemapRenderOf(hit))) {
       model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID = revisionID;
-      model_.settleDeltaTreemap(ready);
+      model_.deltaTreemap().settleDeltaTreemap(ready);
       const auto relabelled = std::make_shared<const TreemapRender>(treemapRenderOf(hit)->withKey(hit->key));
       publishTreemap(ViewerTreemapRender{hit->key, relabelled, std::move(hit->retainedAllocations)});
       return;
@@ -392,19 +398,20 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     if (!projection) {
       const DeltaTreemapAnalysisError& error = projection.error();
       if (const auto* targets = std::get_if<DeltaTreemapAnalysisError::VisibleTargetLimitExceeded>(&error.payload)) {
-        model_.settleDeltaTreemap(State{State::OverVisibleLimit{targets->maximum}});
+        model_.deltaTreemap().settleDeltaTreemap(State{State::OverVisibleLimit{targets->maximum}});
       } else if (const auto* prefixes =
                      std::get_if<DeltaTreemapAnalysisError::VisiblePrefixLimitExceeded>(&error.payload)) {
-        model_.settleDeltaTreemap(State{State::OverVisibleLimit{prefixes->maximum}});
+        model_.deltaTreemap().settleDeltaTreemap(State{State::OverVisibleLimit{prefixes->maximum}});
       } else {
         model_.recordDiagnostic(DiagnosticsEvent::growthProjectionFailed, DiagnosticsError::of(error.code()));
-        model_.settleDeltaTreemap(State{State::Failed{std::string(ViewerViewModel::growthColoringFailedText)}});
+        model_.deltaTreemap().settleDeltaTreemap(
+            State{State::Failed{std::string(ViewerDeltaTreemap::growthColoringFailedText)}});
       }
       return;
     }
     ++model_.requestBookkeeping.completedDeltaTreemapAnalysisCount;
     model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID = std::get<State::Ready>(ready.value).revisionID;
-    model_.settleDeltaTreemap(ready);
+    model_.deltaTreemap().settleDeltaTreemap(ready);
     const ViewerTreemapRender handle = handleOf(std::make_shared<const TreemapRender>(std::move(**projection)));
     publishTreemap(handle);
     cacheTreemapRender(request.zoomNode, handle);

@@ -24,6 +24,10 @@ class SetterPublished {
  private:
   friend Owner;
   void set(T value) { field_.set(std::move(value)); }
+  template <class Change>
+  void modify(Change&& change) {
+    field_.modify(std::forward<Change>(change));
+  }
 
   Published<T> field_;
 };

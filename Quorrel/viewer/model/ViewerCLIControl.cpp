@@ -204,12 +204,12 @@ ViewerVisualizationRetainedDataDiagnostics ViewerCLIControl::pipelineActivitySna
   activity.columns = model_.iciclePipeline.active().has_value();
   activity.leaderboard = model_.leaderboardPipeline.active().has_value();
   activity.heatmap = model_.heatmapPipeline.active().has_value();
-  activity.fileKindStats = model_.fileKindStatsPipeline.active().has_value();
+  activity.fileKindStats = model_.fileKinds().fileKindStatsPipeline().active().has_value();
   activity.ageSizeAnalysis = model_.ageSizeAnalysisPipeline.active().has_value();
-  activity.fileKindConstituents = model_.fileKindConstituentPipeline.active().has_value();
+  activity.fileKindConstituents = model_.fileKinds().fileKindConstituentPipeline().active().has_value();
   activity.investigation = model_.investigationPipeline.active().has_value();
   activity.growth = model_.growthPipeline.active().has_value() || model_.growthBaselineRequestTask.has_value();
-  activity.deltaTreemap = model_.deltaTreemapTask.has_value();
+  activity.deltaTreemap = model_.deltaTreemap().hasDeltaTreemapTask();
   return snapshot;
 }
 

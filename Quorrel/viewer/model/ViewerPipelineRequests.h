@@ -18,6 +18,9 @@
 // result a request is for (equal keys: the same result); the request carries what its work reads.
 namespace quorrel {
 
+// How many nodes a search or a file-kind list visits between two looks at its stop token.
+inline constexpr std::int64_t investigationCancellationInterval = 256;
+
 struct ViewerLayoutSize {
   double width = 0;
   double height = 0;

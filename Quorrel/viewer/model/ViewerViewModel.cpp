@@ -78,6 +78,10 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       accessWait_(objectWillChange),
       changeLog_(objectWillChange, services_.clock, partSchedule(&ViewerViewModel::changeLog_), arguments.rootPath,
                  *services_.settings),
+      deltaTreemap_(objectWillChange),
+      fileKinds_(objectWillChange, {services_.mainQueue, backgroundWork(), [this] { return shownTree(); },
+                                    [this] { return *treemapZoomedPath; }, services_.currentDate,
+                                    [this] { updateRetainedVisualizationDiagnostics(); }}),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale) {}
 
@@ -118,6 +122,11 @@ void ViewerViewModel::sampleCapacity(CapacitySampleReason reason) {
   if (!isImportedSavedScan()) {
     capacity_.sample(reason, *rootPath);
   }
+}
+
+ViewerShownTree ViewerViewModel::shownTree() const {
+  return {snapshotRoot->has_value() ? &**snapshotRoot : nullptr, *rootPath, *snapshotIndexVersion,
+          *scanState == ScanState::complete};
 }
 
 std::optional<StorageAccountingResult> ViewerViewModel::currentStorageAccountingResult() const {
@@ -209,7 +218,7 @@ void ViewerViewModel::stop() {
   resetVisualizationWarmup();
 
   treemapPipeline.cancel();
-  cancelDeltaTreemap(DeltaTreemapState{});
+  deltaTreemap_.cancelDeltaTreemap(DeltaTreemapState{});
   requestBookkeeping.latestTreemapRequestBaseKey.reset();
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   sunburstPipeline.cancel();
@@ -220,10 +229,7 @@ void ViewerViewModel::stop() {
   setHeatmapModel(std::nullopt);
   ageSizeAnalysisPipeline.cancel();
   clearAgeSizeAnalysis();
-  fileKindStatsPipeline.cancel();
-  fileKindStats = std::nullopt;
-  updateRetainedVisualizationDiagnostics();
-  clearFileKindConstituents();
+  fileKinds_.stop();
   clearInvestigationResults();
 
   cancelAndClear(inFlightTask);

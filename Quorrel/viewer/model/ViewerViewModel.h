@@ -20,8 +20,6 @@
 #include "Quorrel/actions/PendingConfirmation.h"
 #include "Quorrel/actions/TrashHandle.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
-#include "Quorrel/growth/DeltaTreemapState.h"
-#include "Quorrel/growth/DeltaTreemapVisibleAnalysisConfiguration.h"
 #include "Quorrel/duplicates/DuplicateAnalysisViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
@@ -57,6 +55,8 @@
 #include "Quorrel/viewer/model/ViewerCapacity.h"
 #include "Quorrel/viewer/model/ViewerChangeLog.h"
 #include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
+#include "Quorrel/viewer/model/ViewerDeltaTreemap.h"
+#include "Quorrel/viewer/model/ViewerFileKinds.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
 #include "Quorrel/viewer/model/ViewerRecoveryActivity.h"
@@ -457,16 +457,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void refreshEarliestPlausibleModificationDate();
   void clearCompletenessEvidence();
 
-  // The list of one file kind's files, and the active search.
-  Published<std::optional<FileKindCategory>> selectedFileKindCategory{objectWillChange, std::nullopt};
-  Published<FileKindConstituentScopeChoice> fileKindConstituentScope{objectWillChange,
-                                                                     FileKindConstituentScopeChoice::currentZoom};
-  Published<FileKindConstituentSortChoice> fileKindConstituentSort{objectWillChange,
-                                                                   FileKindConstituentSortChoice::sizeBytes};
-  Published<InvestigationSortDirection> fileKindConstituentSortDirection{objectWillChange,
-                                                                        InvestigationSortDirection::descending};
-  Published<bool> fileKindConstituentUsesCurrentFilter{objectWillChange, false};
-  Published<std::optional<InvestigationFilter>> currentInvestigationFilter{objectWillChange, std::nullopt};
+  // The active search.
   Published<InvestigationFilterMode> investigationMode{objectWillChange, InvestigationFilterMode::highlightOnly};
   Published<std::optional<InvestigationQuery>> investigationQuery{objectWillChange, std::nullopt};  // while active
 
@@ -488,7 +479,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   static constexpr std::string_view investigationSavedFilterMissingText = "The saved filter no longer exists.";
   static constexpr std::string_view investigationRequestUnpreparedText = "The search request couldn’t be prepared.";
   static constexpr std::string_view investigationFailedText = "The search couldn’t be completed.";
-  static constexpr std::int64_t investigationCancellationInterval = 256;
   Published<InvestigationFilterDraft> investigationDraft{objectWillChange, {}};
   Published<std::optional<InvestigationNodeResult>> investigationResult{objectWillChange, std::nullopt};
   Published<std::shared_ptr<const InvestigationPathSet>> investigationMatchedPaths{
@@ -538,41 +528,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
                                   std::expected<InvestigationNodeResult, InvestigationQueryExecutionError> result,
                                   InvestigationContextPaths paths);
 
-  // File kinds of the zoomed folder and the list of one kind's files
-  // (ViewerViewModelFileKinds.cpp), each computed off the main queue, latest wins. The list comes
-  // in pages of 200, at most 100000 rows, and may be narrowed by the search filter
-  // (`currentInvestigationFilter`: the filter, or its negation when matches are excluded).
-  static constexpr std::string_view fileKindRequestUnpreparedText = "The File Kinds request couldn’t be prepared.";
-  static constexpr std::string_view fileKindListFailedText = "The matching files couldn’t be loaded.";
-  Published<std::optional<std::vector<FileKindStatsRow>>> fileKindStats{objectWillChange, std::nullopt};
-  Published<std::vector<InvestigationMatch>> fileKindConstituentRows{objectWillChange, {}};
-  Published<std::int64_t> fileKindConstituentTotalCount{objectWillChange, 0};
-  Published<std::int64_t> fileKindConstituentTotalBytes{objectWillChange, 0};
-  Published<bool> fileKindConstituentHasMore{objectWillChange, false};
-  Published<bool> fileKindConstituentIsLoading{objectWillChange, false};
-  Published<std::optional<std::string>> fileKindConstituentError{objectWillChange, std::nullopt};
-  bool fileKindConstituentHasPublishedResult = false;
-  LatestBackgroundPipeline<FileKindConstituentPipelineKey, FileKindConstituentPipelineRequest>
-      fileKindConstituentPipeline;
-  void requestFileKindStats(const std::string& zoomedPath);
-  void selectFileKindCategory(FileKindCategory category);
-  void requestFileKindConstituents(bool resetPaging);
-  void loadMoreFileKindConstituents();
-  void retryFileKindConstituents();
-  void clearFileKindConstituents();
-  void setFileKindConstituentScope(FileKindConstituentScopeChoice scope);
-  void setFileKindConstituentSort(FileKindConstituentSortChoice sort);
-  void setFileKindConstituentSortDirection(InvestigationSortDirection direction);
-  void setFileKindConstituentUsesCurrentFilter(bool uses);
-  void updateCurrentInvestigationFilter(const InvestigationFilter& filter, InvestigationFilterMode mode);
-  void setCurrentInvestigationFilter(std::optional<InvestigationFilter> filter);
-  void startFileKindStatsTask(const FileKindStatsAggregationRequest& request);
-  void finishFileKindStats(const FileKindStatsAggregationKey& key, std::vector<FileKindStatsRow> rows);
-  void startFileKindConstituentTask(const FileKindConstituentPipelineRequest& request);
-  void finishFileKindConstituents(
-      const FileKindConstituentPipelineRequest& request,
-      std::expected<std::pair<FileKindConstituentQueryResult, std::int64_t>, FileKindConstituentQueryExecutionError>
-          outcome);
+  // File kinds of the zoomed folder and the list of one kind's files.
+  ViewerFileKinds& fileKinds() { return fileKinds_; }
+  const ViewerFileKinds& fileKinds() const { return fileKinds_; }
 
   // Derived results, through their setters.
   SetterPublished<std::optional<ViewerTreemapRender>, ViewerViewModel> treemapRender{objectWillChange, std::nullopt};
@@ -691,15 +649,14 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerAccessWait& accessWait() { return accessWait_; }
   const ViewerAccessWait& accessWait() const { return accessWait_; }
 
-  // One pipeline per kind of derived result, which the request half submits to (the file-kind
-  // constituents' comes with its list query).
+  // One pipeline per kind of derived result, which the request half submits to (the file kinds'
+  // are their part's).
   LatestBackgroundPipeline<TreemapLayoutKey, PendingLayoutRequest> treemapPipeline;
   LatestBackgroundPipeline<SunburstLayoutKey, SunburstPendingRequest> sunburstPipeline;
   LatestBackgroundPipeline<IcicleLayoutKey, IciclePendingRequest> iciclePipeline;
   LatestBackgroundPipeline<InvestigationPipelineKey, InvestigationPipelineRequest> investigationPipeline;
   LatestBackgroundPipeline<LeaderboardAggregationKey, LeaderboardAggregationRequest> leaderboardPipeline;
   LatestBackgroundPipeline<HeatmapAggregationKey, HeatmapAggregationRequest> heatmapPipeline;
-  LatestBackgroundPipeline<FileKindStatsAggregationKey, FileKindStatsAggregationRequest> fileKindStatsPipeline;
   LatestBackgroundPipeline<AgeSizeAnalysisKey, AgeSizeAnalysisRequest> ageSizeAnalysisPipeline;
   LatestBackgroundPipeline<GrowthAggregationKey, GrowthAggregationKey> growthPipeline;
 
@@ -795,36 +752,14 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // The node of `path` in the tree shown; the root for a path it does not hold; none without a tree.
   std::optional<IndexNode> publishedNode(std::string_view path) const;
 
-  // Growth colouring of the treemap (ViewerViewModelDeltaTreemap.cpp). The request half compares
-  // the tiles of each Growth render off the main queue; one request is outstanding at a time and
-  // only the one named by `deltaTreemapRequestID` settles the state.
-  static constexpr std::string_view growthColoringWaitingText =
-      "Growth coloring is waiting for the selected folder to appear in the completed scan.";
-  static constexpr std::string_view growthColoringFailedText =
-      "Growth coloring couldn’t be completed. The saved starting scan may be unavailable.";
-  static constexpr DeltaTreemapVisibleAnalysisConfiguration defaultDeltaTreemapConfiguration{50'000, 250'000, 256};
-  // What the treemap's status card shows; plain accessor, announced on `objectWillChange`.
-  const DeltaTreemapState& deltaTreemapState() const { return *deltaTreemapState_; }
-  [[nodiscard]] ObservationToken observeDeltaTreemapState(ObservationSignal<DeltaTreemapState>::Handler handler) {
-    return deltaTreemapState_.subscribe(std::move(handler));
-  }
-  std::optional<ViewerTask> deltaTreemapTask;
-  std::optional<Uuid> deltaTreemapRequestID;
-  std::optional<DeltaTreemapVisibleAnalysisConfiguration> deltaTreemapConfigurationForTesting;
-  DeltaTreemapVisibleAnalysisConfiguration deltaTreemapConfiguration() const {
-    return deltaTreemapConfigurationForTesting.value_or(defaultDeltaTreemapConfiguration);
-  }
+  // Growth colouring of the treemap.
+  ViewerDeltaTreemap& deltaTreemap() { return deltaTreemap_; }
+  const ViewerDeltaTreemap& deltaTreemap() const { return deltaTreemap_; }
   void recordDiagnostic(DiagnosticsEvent event, const DiagnosticsError& error) const {
     services_.recordDiagnostic(event, error);
   }
   // For work off the main queue: records on the main queue, while this model lives.
   std::function<void(DiagnosticsEvent, const DiagnosticsError&)> mainQueueDiagnosticRecorder();
-  // Cancels the outstanding request, forgets its token and shows `state`.
-  void cancelDeltaTreemap(DeltaTreemapState state);
-  // Makes `task` the outstanding request (loading the starting scan); its new token.
-  Uuid beginDeltaTreemap(ViewerTask task);
-  // The outstanding request ended with `state`.
-  void settleDeltaTreemap(DeltaTreemapState state);
   // The location key of the root, once its identity is known.
   std::optional<std::string> baselineVolumeKey() const;
 
@@ -869,6 +804,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
       return afterDelay(wait, [part, step = std::move(step)](ViewerViewModel& model) { step(model.*part); });
     };
   }
+  // The tree shown, as the parts read it.
+  ViewerShownTree shownTree() const;
 
   // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp).
   std::optional<BaselineStore> startingScanStore() const;
@@ -878,7 +815,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void landGrowthBaselineLoad(std::uint64_t generation, const GrowthBaselineLoader::LoadResult& result);
   void finishBaselineInfo(const Uuid& request, const std::optional<std::expected<std::optional<Timestamp>, DiagnosticsError>>& read);
   std::vector<std::function<void(ViewerViewModel&, std::optional<std::string>)>> baselineVolumeKeyWaiters_;
-  Published<DeltaTreemapState> deltaTreemapState_{objectWillChange, {}};
   void abandonBaselineWrite(const Uuid& request);
   // Encodes and files `root` for the save `request`, off the main queue, under the file deadline.
   void startBaselineWrite(const Uuid& request, const ViewerTask& write, IndexNode root,
@@ -938,6 +874,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerCapacity capacity_;
   ViewerAccessWait accessWait_;
   ViewerChangeLog changeLog_;
+  ViewerDeltaTreemap deltaTreemap_;
+  ViewerFileKinds fileKinds_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;

@@ -356,7 +356,7 @@ void ViewerViewModel::warmVisualizationsForNewTree() {
 void ViewerViewModel::discardSnapshotDerivedState() {
   resetVisualizationWarmup();
   treemapPipeline.cancel();
-  cancelDeltaTreemap(DeltaTreemapState{});
+  deltaTreemap_.cancelDeltaTreemap(DeltaTreemapState{});
   requestBookkeeping.latestTreemapRequestBaseKey.reset();
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   sunburstPipeline.cancel();
@@ -417,7 +417,8 @@ void ViewerViewModel::scanStateDidChange() {
   }
   ageSizeAnalysisPipeline.cancel();
   clearAgeSizeAnalysis();
-  cancelDeltaTreemap(coloursGrowth ? DeltaTreemapState{DeltaTreemapState::WaitingForScan{}} : DeltaTreemapState{});
+  deltaTreemap_.cancelDeltaTreemap(coloursGrowth ? DeltaTreemapState{DeltaTreemapState::WaitingForScan{}}
+                                                 : DeltaTreemapState{});
   capacity_.stopFreeSpaceGrowth();
 }
 

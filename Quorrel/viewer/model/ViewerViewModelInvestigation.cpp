@@ -55,7 +55,7 @@ void ViewerViewModel::applyInvestigationFilter(const InvestigationFilter& filter
   }
   investigationQuery = query;
   investigationError = std::nullopt;
-  updateCurrentInvestigationFilter(filter, mode);
+  fileKinds_.updateCurrentInvestigationFilter(filter, mode);
   requestInvestigationQuery(query);
   if (recordsRecentSearch && investigationFilterStore) {
     if (auto recorded = investigationFilterStore->recordRecentSearch(filter, mode); !recorded) {
@@ -97,7 +97,7 @@ void ViewerViewModel::clearInvestigationFilter(bool resetDraft) {
   if (resetDraft) {
     investigationDraft = InvestigationFilterDraft{};
   }
-  setCurrentInvestigationFilter(std::nullopt);
+  fileKinds_.setCurrentInvestigationFilter(std::nullopt);
   if (shown) {
     investigationPresentationRevision = *investigationPresentationRevision + 1;
   }
@@ -124,7 +124,7 @@ void ViewerViewModel::setInvestigationMode(InvestigationFilterMode mode) {
   investigationMode = mode;
   investigationPresentationRevision = *investigationPresentationRevision + 1;
   if (investigationQuery->has_value() && (*investigationQuery)->include) {
-    updateCurrentInvestigationFilter(*(*investigationQuery)->include, mode);
+    fileKinds_.updateCurrentInvestigationFilter(*(*investigationQuery)->include, mode);
   }
 }
 

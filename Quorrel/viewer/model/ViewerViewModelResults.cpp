@@ -52,7 +52,7 @@ void ViewerViewModel::clearTreemapRenderCache() {
 }
 
 void ViewerViewModel::growthBaselineDidChange() {
-  cancelDeltaTreemap(DeltaTreemapState{});  // its starting scan is no longer the newest
+  deltaTreemap_.cancelDeltaTreemap(DeltaTreemapState{});  // its starting scan is no longer the newest
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   if (treemapRender->has_value() && (*treemapRender)->key.semanticColorMode == SemanticColorMode::growthDelta) {
     treemapRender.set(std::nullopt);
@@ -95,10 +95,10 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   if (heatmapModel->has_value()) {
     builder.recordHeatmapModel(**heatmapModel);
   }
-  if (fileKindStats->has_value()) {
-    builder.recordFileKindStatsRows(**fileKindStats);
+  if (fileKinds_.fileKindStats->has_value()) {
+    builder.recordFileKindStatsRows(**fileKinds_.fileKindStats);
   }
-  builder.recordFileKindConstituentRows(*fileKindConstituentRows);
+  builder.recordFileKindConstituentRows(*fileKinds_.fileKindConstituentRows);
   if (ageSizeAnalysis->has_value()) {
     builder.recordAgeSizeAnalysis(**ageSizeAnalysis);
   }

@@ -25,10 +25,10 @@ void appendSecondaryAssessment(SecondaryAssessmentList& list, std::optional<Comp
 }
 
 CompletenessFilterMembership secondaryMembershipOf(const ViewerViewModel& model, SecondaryCompletenessSurface surface) {
-  const bool filtered = model.currentInvestigationFilter->has_value();
-  const bool bounded =
-      (surface == SecondaryCompletenessSurface::search && filtered) ||
-      (surface == SecondaryCompletenessSurface::fileKinds && (filtered || model.selectedFileKindCategory->has_value()));
+  const bool filtered = model.fileKinds().currentInvestigationFilter->has_value();
+  const bool bounded = (surface == SecondaryCompletenessSurface::search && filtered) ||
+                       (surface == SecondaryCompletenessSurface::fileKinds &&
+                        (filtered || model.fileKinds().selectedFileKindCategory->has_value()));
   return bounded ? CompletenessFilterMembership::boundedFilter : CompletenessFilterMembership::wholeScope;
 }
 

@@ -181,7 +181,7 @@ void ItemInspectorWindowController::observeModel() {
   modelObservations_.push_back(model_->selectedNodePath.subscribe(changed));
   modelObservations_.push_back(model_->snapshotIndexVersion.subscribe(changed));
   modelObservations_.push_back(model_->changeLog().changeLog.subscribe(changed));
-  modelObservations_.push_back(model_->observeDeltaTreemapState(changed));
+  modelObservations_.push_back(model_->deltaTreemap().observeDeltaTreemapState(changed));
   if (*model_->treemapRender) {
     lastTreemapKey_ = (*model_->treemapRender)->key;
   }
@@ -218,7 +218,7 @@ void ItemInspectorWindowController::synchronize(bool force) {
       .safeModeEnabled = providers_.safeMode(),
       .includesCompression = providers_.includesCompression(),
       .baselineComparison = ItemInspectorBaselineComparison::make(
-          *path, inspectorVisibleTreemap(*model_->treemapRender), model_->deltaTreemapState()),
+          *path, inspectorVisibleTreemap(*model_->treemapRender), model_->deltaTreemap().deltaTreemapState()),
   };
   loader_->load(selection, force);
 }

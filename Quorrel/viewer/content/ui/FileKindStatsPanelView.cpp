@@ -153,7 +153,7 @@ QWidget* FileKindStatsPanelView::buildConstituents() {
   back->setAutoRaise(true);
   back->setToolTip(QStringLiteral("Return to the File Kinds summary"));
   back->setAccessibleDescription(QStringLiteral("Returns to the File Kinds summary"));
-  connect(back, &QToolButton::clicked, this, [this] { model_->clearFileKindConstituents(); });
+  connect(back, &QToolButton::clicked, this, [this] { model_->fileKinds().clearFileKindConstituents(); });
   headerRow->addWidget(back);
   headerRow->addStretch(1);
   kindSwatch_ = new QLabel(header);
@@ -241,7 +241,8 @@ QWidget* FileKindStatsPanelView::buildConstituentControls(QWidget* page) {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setAccessibleName(QStringLiteral("Scope: ") + button->text());
     group->addButton(button);
-    connect(button, &QToolButton::clicked, this, [this, choice] { model_->setFileKindConstituentScope(choice); });
+    connect(button, &QToolButton::clicked, this,
+            [this, choice] { model_->fileKinds().setFileKindConstituentScope(choice); });
     scopeButtons_[static_cast<int>(choice)] = button;
     scopeRow->addWidget(button);
   }
@@ -252,7 +253,7 @@ QWidget* FileKindStatsPanelView::buildConstituentControls(QWidget* page) {
   usesFilter_->setFont(caption);
   usesFilter_->setAccessibleDescription(QStringLiteral("Limits this list using the shared investigation filter"));
   connect(usesFilter_, &QCheckBox::clicked, this,
-          [this](bool checked) { model_->setFileKindConstituentUsesCurrentFilter(checked); });
+          [this](bool checked) { model_->fileKinds().setFileKindConstituentUsesCurrentFilter(checked); });
   column->addWidget(usesFilter_);
 
   auto* summaryRow = new QHBoxLayout();
@@ -354,7 +355,7 @@ void FileKindStatsPanelView::refresh() {
     state_.setParentPath(*model_->treemapZoomedPath);
     state_.modelDidChange();
   }
-  const bool listing = model_->selectedFileKindCategory->has_value();
+  const bool listing = model_->fileKinds().selectedFileKindCategory->has_value();
   pages_->setCurrentIndex(listing ? 1 : 0);
   if (listing) {
     refreshConstituents();
@@ -369,7 +370,8 @@ void FileKindStatsPanelView::refreshSummary() {
     case FileKindStatsPanel::SummaryState::empty: summaryBody_->setCurrentIndex(1); break;
     case FileKindStatsPanel::SummaryState::rows: summaryBody_->setCurrentWidget(aggregateList_); break;
   }
-  const std::vector<FileKindStatsRow> stats = model_->fileKindStats->value_or(std::vector<FileKindStatsRow>{});
+  const std::vector<FileKindStatsRow> stats =
+      model_->fileKinds().fileKindStats->value_or(std::vector<FileKindStatsRow>{});
   if (stats == shownStats_ && colorTheme_ == shownTheme_) {
     return;
   }
@@ -410,17 +412,17 @@ void FileKindStatsPanelView::aggregateSelectionChanged() {
 }
 
 void FileKindStatsPanelView::refreshConstituents() {
-  const FileKindCategory category = **model_->selectedFileKindCategory;
+  const FileKindCategory category = **model_->fileKinds().selectedFileKindCategory;
   kindSwatch_->setPixmap(kindCircle(aggregateCategoryColor(category, colorTheme_), devicePixelRatioF()));
   kindTitle_->setText(kindsText(displayName(category)));
-  scopeButtons_[static_cast<int>(*model_->fileKindConstituentScope)]->setChecked(true);
-  usesFilter_->setVisible(model_->currentInvestigationFilter->has_value());
-  usesFilter_->setChecked(*model_->fileKindConstituentUsesCurrentFilter);
+  scopeButtons_[static_cast<int>(*model_->fileKinds().fileKindConstituentScope)]->setChecked(true);
+  usesFilter_->setVisible(model_->fileKinds().currentInvestigationFilter->has_value());
+  usesFilter_->setChecked(*model_->fileKinds().fileKindConstituentUsesCurrentFilter);
   summaryLine_->setText(kindsText(state_.summaryLine()));
-  const QString field = kindsText(title(*model_->fileKindConstituentSort));
+  const QString field = kindsText(title(*model_->fileKinds().fileKindConstituentSort));
   sortMenu_->setText(field);
   sortMenu_->setAccessibleName(QStringLiteral("Sort files by ") + field);
-  const bool ascending = *model_->fileKindConstituentSortDirection == InvestigationSortDirection::ascending;
+  const bool ascending = *model_->fileKinds().fileKindConstituentSortDirection == InvestigationSortDirection::ascending;
   // Without an icon theme the button shows its arrow as text.
   sortDirection_->setIcon(SymbolIcons::icon(ascending ? "arrow.up" : "arrow.down"));
   sortDirection_->setText(ascending ? QStringLiteral("↑") : QStringLiteral("↓"));
@@ -429,7 +431,7 @@ void FileKindStatsPanelView::refreshConstituents() {
 
   switch (state_.constituentBody()) {
     case FileKindStatsPanel::ConstituentBody::error:
-      errorText_->setText(kindsText(model_->fileKindConstituentError->value_or("")));
+      errorText_->setText(kindsText(model_->fileKinds().fileKindConstituentError->value_or("")));
       constituentBody_->setCurrentIndex(0);
       break;
     case FileKindStatsPanel::ConstituentBody::rows: constituentBody_->setCurrentWidget(rowsPage_); break;
@@ -444,7 +446,7 @@ void FileKindStatsPanelView::refreshConstituents() {
 }
 
 void FileKindStatsPanelView::refreshConstituentRows() {
-  const std::vector<InvestigationMatch>& rows = *model_->fileKindConstituentRows;
+  const std::vector<InvestigationMatch>& rows = *model_->fileKinds().fileKindConstituentRows;
   const QSignalBlocker blocker(constituentList_->selectionModel());
   if (rows != shownRows_) {
     // Pages only ever grow the list, so a longer list that starts with the shown rows appends.
@@ -493,7 +495,7 @@ void FileKindStatsPanelView::refreshFooter() {
   loadingMore_->setVisible(paging == FileKindStatsPanel::FooterPaging::loading);
   loadMore_->setVisible(paging == FileKindStatsPanel::FooterPaging::loadMore);
   retryLine_->setVisible(state_.showsRetryLine());
-  retryText_->setText(kindsText(model_->fileKindConstituentError->value_or("")));
+  retryText_->setText(kindsText(model_->fileKinds().fileKindConstituentError->value_or("")));
   limitNote_->setVisible(state_.showsLimitNote());
 }
 
@@ -510,7 +512,7 @@ void FileKindStatsPanelView::showSortMenu() {
        {FileKindConstituentSortChoice::name, FileKindConstituentSortChoice::path,
         FileKindConstituentSortChoice::sizeBytes, FileKindConstituentSortChoice::modifiedAt}) {
     QAction* action = menu.addAction(kindsText(title(choice)));
-    if (choice == *model_->fileKindConstituentSort) {
+    if (choice == *model_->fileKinds().fileKindConstituentSort) {
       action->setIcon(SymbolIcons::icon("checkmark"));
     }
     connect(action, &QAction::triggered, this, [this, choice] { state_.chooseSort(choice); });

@@ -84,7 +84,7 @@ class HeatmapCanvas final : public QWidget {
 
 void HeatmapCanvas::paintEvent(QPaintEvent*) {
   const HeatmapModel& model = owner_->shownModel();
-  const std::optional<FileKindCategory> picked = *owner_->model_->selectedFileKindCategory;
+  const std::optional<FileKindCategory> picked = *owner_->model_->fileKinds().selectedFileKindCategory;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPalette& colors = palette();

@@ -187,15 +187,15 @@ SunburstHighlights::Emphasis SunburstWidget::emphasis() const { return marks().e
 std::optional<SunburstStatusBadge> SunburstWidget::statusBadge() const {
   const InvestigationPresentationState now = search();
   const bool loading = now.isActive && hooks_.investigationLoading && hooks_.investigationLoading();
-  return SunburstStatusBadge::of(*model_->selectedFileKindCategory, now, now.isActive && marks().emphasis.truncated,
-                                 loading);
+  return SunburstStatusBadge::of(*model_->fileKinds().selectedFileKindCategory, now,
+                                 now.isActive && marks().emphasis.truncated, loading);
 }
 
 SunburstAccessibilityText SunburstWidget::accessibilityText() const {
   const auto render = drawnRender();
   SunburstAccessibilityText::Inputs inputs;
   inputs.parentPath = *model_->treemapZoomedPath;
-  inputs.highlightedCategory = *model_->selectedFileKindCategory;
+  inputs.highlightedCategory = *model_->fileKinds().selectedFileKindCategory;
   inputs.mode = state_.semanticColorMode();
   inputs.theme = state_.colorTheme();
   inputs.referenceDate = currentTimestamp();
@@ -223,7 +223,7 @@ TreemapObservedInputs SunburstWidget::observedInputs() const {
   TreemapObservedInputs inputs;
   inputs.hasSnapshot = model_->snapshotRoot->has_value();
   inputs.snapshotIndexVersion = *model_->snapshotIndexVersion;
-  inputs.selectedFileKindCategory = *model_->selectedFileKindCategory;
+  inputs.selectedFileKindCategory = *model_->fileKinds().selectedFileKindCategory;
   inputs.parentPath = *model_->treemapZoomedPath;
   inputs.colorScheme = isDark() ? ColorMode::dark : ColorMode::light;
   inputs.displayScale = devicePixelRatioF();

@@ -174,7 +174,7 @@ TreemapObservedInputs TreemapWidget::observedInputs() const {
           *model_->snapshotIndexVersion,
           *model_->scanState == ViewerScanState::complete,
           *model_->baselineDate,
-          *model_->selectedFileKindCategory,
+          *model_->fileKinds().selectedFileKindCategory,
           *model_->treemapZoomedPath,
           isDark() ? ColorMode::dark : ColorMode::light,
           devicePixelRatioF(),
@@ -265,7 +265,8 @@ void TreemapWidget::updateGrowthCard() {
     growthCardPresentation_.reset();
     return;
   }
-  const DeltaTreemapStatePresentation presentation = DeltaTreemapStatePresentation::of(model_->deltaTreemapState());
+  const DeltaTreemapStatePresentation presentation =
+      DeltaTreemapStatePresentation::of(model_->deltaTreemap().deltaTreemapState());
   if (!growthCard_ || growthCardPresentation_ != presentation) {
     retireVisualizationOverlay(growthCard_);
     growthCardPresentation_ = presentation;
@@ -359,7 +360,7 @@ TreemapAccessibilityText TreemapWidget::accessibilityText() const {
   if (key && key->semanticAgeHorizonTime >= 1) {
     inputs.horizonDate = unixTime(key->semanticAgeHorizonTime);
   }
-  inputs.deltaState = model_->deltaTreemapState();
+  inputs.deltaState = model_->deltaTreemap().deltaTreemapState();
   return TreemapAccessibilityText::of(inputs);
 }
 
@@ -373,7 +374,7 @@ TreemapLayerPreparation::Inputs TreemapWidget::preparationInputs(const TreemapRe
   inputs.labelFontSize = TreemapLabelLayout::sanitizedFontSize(SettingsStore::read(*settings_, settings::treemapLabelFontSize));
   inputs.labelMinimumWidth =
       TreemapLabelLayout::sanitizedMinimumWidth(SettingsStore::read(*settings_, settings::treemapLabelMinimumWidth));
-  inputs.category = *model_->selectedFileKindCategory;
+  inputs.category = *model_->fileKinds().selectedFileKindCategory;
   if (hooks_.investigation) {
     if (InvestigationPresentationState search = hooks_.investigation(); search.isActive) {
       inputs.search = std::move(search);
@@ -412,7 +413,7 @@ TreemapLayerPainter::Inputs TreemapWidget::frontLayerInputs(const TreemapRenderC
     inputs.hover = QPointF(interaction_.hoverLocation->x, interaction_.hoverLocation->y);
     inputs.tooltip = tooltip_.shownText();
     inputs.growthCaption = TreemapOverlays::hoveredGrowthTile(
-        choice.matching.get(), state_.semanticColorMode(), model_->deltaTreemapState(),
+        choice.matching.get(), state_.semanticColorMode(), model_->deltaTreemap().deltaTreemapState(),
         std::pair<double, double>(interaction_.hoverLocation->x, interaction_.hoverLocation->y));
   }
   return inputs;

@@ -40,7 +40,7 @@ class FileKindStatsPanelTest : public ::testing::Test {
     settleBackgroundWork(harness.queue);
   }
   std::optional<std::string> requestedStatsPath() const {
-    const auto& key = model->fileKindStatsPipeline.requestedKey();
+    const auto& key = model->fileKinds().fileKindStatsPipeline().requestedKey();
     return key ? std::optional(key->zoomedPath) : std::nullopt;
   }
 
@@ -96,10 +96,10 @@ TEST_F(FileKindStatsPanelTest, AsksForStatisticsOnAppearanceAndOnChangesOnly) {
   panel.appear();
   EXPECT_EQ(requestedStatsPath(), std::string(ViewerModelHarness::root));
   harness.queue.drain();
-  ASSERT_TRUE(model->fileKindStats->has_value());
+  ASSERT_TRUE(model->fileKinds().fileKindStats->has_value());
   EXPECT_EQ(panel.summaryState(), FileKindStatsPanel::SummaryState::rows);
 
-  model->fileKindStatsPipeline.forgetRequestedKey();
+  model->fileKinds().forgetFileKindStatsRequestForTesting();
   panel.modelDidChange();
   EXPECT_FALSE(requestedStatsPath()) << "nothing changed, nothing asked";
   panel.setParentPath(std::string(ViewerModelHarness::root));
@@ -108,7 +108,7 @@ TEST_F(FileKindStatsPanelTest, AsksForStatisticsOnAppearanceAndOnChangesOnly) {
   panel.setParentPath(kindsPath("music"));
   EXPECT_EQ(requestedStatsPath(), kindsPath("music"));
   harness.queue.drain();
-  model->fileKindStatsPipeline.forgetRequestedKey();
+  model->fileKinds().forgetFileKindStatsRequestForTesting();
   model->adoptSnapshot(kindsPanelTree(3), 2);
   panel.modelDidChange();
   EXPECT_EQ(requestedStatsPath(), kindsPath("music")) << "a newer snapshot asks again for the same folder";
@@ -116,39 +116,38 @@ TEST_F(FileKindStatsPanelTest, AsksForStatisticsOnAppearanceAndOnChangesOnly) {
 
 TEST_F(FileKindStatsPanelTest, SummaryStatesFollowThePublishedStatistics) {
   EXPECT_EQ(panel.summaryState(), FileKindStatsPanel::SummaryState::analyzing);
-  model->fileKindStats = std::vector<FileKindStatsRow>{};
+  model->fileKinds().showForTesting({.stats = std::vector<FileKindStatsRow>{}});
   EXPECT_EQ(panel.summaryState(), FileKindStatsPanel::SummaryState::empty);
   panel.selectCategory(FileKindCategory::audio);
-  EXPECT_EQ(*model->selectedFileKindCategory, FileKindCategory::audio);
+  EXPECT_EQ(*model->fileKinds().selectedFileKindCategory, FileKindCategory::audio);
 }
 
 TEST_F(FileKindStatsPanelTest, BodyAndFooterFollowTheListsState) {
   panel.selectCategory(FileKindCategory::aiModel);
   EXPECT_EQ(panel.constituentBody(), FileKindStatsPanel::ConstituentBody::loading);
-  model->fileKindConstituentIsLoading = false;
+  model->fileKinds().showForTesting({.isLoading = false});
   EXPECT_EQ(panel.constituentBody(), FileKindStatsPanel::ConstituentBody::noMatch);
   EXPECT_EQ(panel.noMatchCaption(), "No matching ai model files.");
-  model->fileKindConstituentError = std::string("boom");
+  model->fileKinds().showForTesting({.error = std::string("boom")});
   EXPECT_EQ(panel.constituentBody(), FileKindStatsPanel::ConstituentBody::error);
 
-  model->fileKindConstituentRows = std::vector<InvestigationMatch>{{kindsPath("a.gguf"), "a.gguf", NodeKind::file, "gguf", 1, 0}};
+  model->fileKinds().showForTesting(
+      {.rows = std::vector<InvestigationMatch>{{kindsPath("a.gguf"), "a.gguf", NodeKind::file, "gguf", 1, 0}}});
   EXPECT_EQ(panel.constituentBody(), FileKindStatsPanel::ConstituentBody::rows) << "rows show whatever the error";
-  model->fileKindConstituentHasMore = true;
+  model->fileKinds().showForTesting({.hasMore = true});
   EXPECT_TRUE(panel.showsRetryLine());
   EXPECT_EQ(panel.footerPaging(), FileKindStatsPanel::FooterPaging::none) << "no Load More beside an error";
-  model->fileKindConstituentError = std::nullopt;
+  model->fileKinds().showForTesting({.error = std::optional<std::string>()});
   EXPECT_EQ(panel.footerPaging(), FileKindStatsPanel::FooterPaging::loadMore);
-  model->fileKindConstituentIsLoading = true;
+  model->fileKinds().showForTesting({.isLoading = true});
   EXPECT_EQ(panel.footerPaging(), FileKindStatsPanel::FooterPaging::loading);
 
-  model->fileKindConstituentHasMore = false;
-  model->fileKindConstituentTotalCount = 100'500;
-  model->fileKindConstituentTotalBytes = 1'500;
+  model->fileKinds().showForTesting({.totalCount = 100'500, .totalBytes = 1'500, .hasMore = false});
   EXPECT_TRUE(panel.showsLimitNote());
   EXPECT_EQ(FileKindStatsPanel::limitNote(), "Showing the first " + localizedInteger(100'000) +
                                                  " files. Refine the current filter to investigate the remainder.");
   EXPECT_EQ(panel.summaryLine(), localizedInteger(100'500) + " files \u00B7 2 KB");
-  model->fileKindConstituentTotalCount = 1;
+  model->fileKinds().showForTesting({.totalCount = 1});
   EXPECT_EQ(panel.summaryLine(), "1 file \u00B7 2 KB");
   EXPECT_FALSE(panel.showsLimitNote());
 }
@@ -157,22 +156,22 @@ TEST_F(FileKindStatsPanelTest, SortMenuIgnoresTheCurrentFieldAndTheButtonFlipsTh
   panel.selectCategory(FileKindCategory::audio);
   harness.queue.drain();
   panel.chooseSort(FileKindConstituentSortChoice::sizeBytes);
-  EXPECT_EQ(*model->fileKindConstituentSortDirection, InvestigationSortDirection::descending);
-  EXPECT_FALSE(model->fileKindConstituentPipeline.active()) << "the current field asks nothing";
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentSortDirection, InvestigationSortDirection::descending);
+  EXPECT_FALSE(model->fileKinds().fileKindConstituentPipeline().active()) << "the current field asks nothing";
   panel.chooseSort(FileKindConstituentSortChoice::name);
-  EXPECT_EQ(*model->fileKindConstituentSortDirection, InvestigationSortDirection::ascending);
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentSortDirection, InvestigationSortDirection::ascending);
   harness.queue.drain();
   panel.flipSortDirection();
-  EXPECT_EQ(*model->fileKindConstituentSortDirection, InvestigationSortDirection::descending);
-  ASSERT_TRUE(model->fileKindConstituentPipeline.active());
-  EXPECT_EQ(model->fileKindConstituentPipeline.active()->request.query.offset, 0);
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentSortDirection, InvestigationSortDirection::descending);
+  ASSERT_TRUE(model->fileKinds().fileKindConstituentPipeline().active());
+  EXPECT_EQ(model->fileKinds().fileKindConstituentPipeline().active()->request.query.offset, 0);
 }
 
 TEST_F(FileKindStatsPanelTest, SelectionFollowsTheListOnlyForListedFiles) {
   model->treemapZoomedPath = kindsPath("music");
   panel.selectCategory(FileKindCategory::audio);
   harness.queue.drain();
-  const std::string listed = model->fileKindConstituentRows->front().path;
+  const std::string listed = model->fileKinds().fileKindConstituentRows->front().path;
   EXPECT_FALSE(panel.selectionScopeNotice());
 
   model->setSelectedNodePath(kindsPath("photo.jpg"));

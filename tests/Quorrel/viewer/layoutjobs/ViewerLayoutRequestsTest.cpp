@@ -480,15 +480,18 @@ class GrowthColouringTest : public ::testing::Test {
   void layOutAndLoad() {
     workers.runNext();
     queue.drain();
-    ASSERT_TRUE(queue.drainUntil([&] { return !std::holds_alternative<DeltaTreemapState::LoadingBaseline>(
-                                                   model->deltaTreemapState().value) ||
-                                               !workers.jobs.empty(); },
-                                 std::chrono::seconds(20)));
+    ASSERT_TRUE(queue.drainUntil(
+        [&] {
+          return !std::holds_alternative<DeltaTreemapState::LoadingBaseline>(
+                     model->deltaTreemap().deltaTreemapState().value) ||
+                 !workers.jobs.empty();
+        },
+        std::chrono::seconds(20)));
   }
 
   template <class State>
   bool shows() const {
-    return std::holds_alternative<State>(model->deltaTreemapState().value);
+    return std::holds_alternative<State>(model->deltaTreemap().deltaTreemapState().value);
   }
 
   static constexpr Timestamp kStarted{std::chrono::seconds(1'600'000'000)};
@@ -517,7 +520,7 @@ TEST_F(GrowthColouringTest, OnlyACompleteScanInGrowthModeIsCompared) {
   workers.runNext();
   queue.drain();
   EXPECT_TRUE(shows<DeltaTreemapState::WaitingForScan>());
-  EXPECT_FALSE(model->deltaTreemapTask);
+  EXPECT_FALSE(model->deltaTreemap().hasDeltaTreemapTask());
 }
 
 TEST_F(GrowthColouringTest, ColoursTheTilesByChangeAndReusesTheColouredRender) {
@@ -527,7 +530,8 @@ TEST_F(GrowthColouringTest, ColoursTheTilesByChangeAndReusesTheColouredRender) {
   ASSERT_EQ(workers.jobs.size(), 1u) << "the comparison runs on a compute thread";
   workers.runNext();
   queue.drain();
-  const DeltaTreemapState::Ready* ready = std::get_if<DeltaTreemapState::Ready>(&model->deltaTreemapState().value);
+  const DeltaTreemapState::Ready* ready =
+      std::get_if<DeltaTreemapState::Ready>(&model->deltaTreemap().deltaTreemapState().value);
   ASSERT_TRUE(ready);
   EXPECT_EQ(ready->baselineDate, kStarted);
   EXPECT_EQ(model->requestBookkeeping.lastDeltaTreemapBaselineRevisionID, ready->revisionID);
@@ -549,7 +553,7 @@ TEST_F(GrowthColouringTest, ColoursTheTilesByChangeAndReusesTheColouredRender) {
   model->saveStartingScan();
   ASSERT_TRUE(queue.drainUntil([&] { return model->completedBaselineWriteCount == 1; }, std::chrono::seconds(20)));
   EXPECT_TRUE(shows<DeltaTreemapState::Idle>());
-  EXPECT_FALSE(model->deltaTreemapRequestID);
+  EXPECT_FALSE(model->deltaTreemap().deltaTreemapRequestID());
   EXPECT_FALSE(model->treemapRender->has_value());
 }
 
@@ -563,17 +567,19 @@ TEST_F(GrowthColouringTest, WithoutAStartingScanTheCardAsksForOne) {
 
 TEST_F(GrowthColouringTest, ExactlyTheTileLimitIsComparedOneMoreIsNot) {
   fileStartingScan();
-  model->deltaTreemapConfigurationForTesting = DeltaTreemapVisibleAnalysisConfiguration{2, 250'000, 256};
+  model->deltaTreemap().setDeltaTreemapConfigurationForTesting(
+      DeltaTreemapVisibleAnalysisConfiguration{2, 250'000, 256});
   growthTreemap();
   workers.runNext();
   queue.drain();
-  EXPECT_TRUE(model->deltaTreemapRequestID) << "two tiles, two allowed";
+  EXPECT_TRUE(model->deltaTreemap().deltaTreemapRequestID()) << "two tiles, two allowed";
 
-  model->deltaTreemapConfigurationForTesting = DeltaTreemapVisibleAnalysisConfiguration{1, 250'000, 256};
+  model->deltaTreemap().setDeltaTreemapConfigurationForTesting(
+      DeltaTreemapVisibleAnalysisConfiguration{1, 250'000, 256});
   growthTreemap();  // the same picture: compared again with the render shown
   queue.drain();
-  EXPECT_EQ(model->deltaTreemapState(), (DeltaTreemapState{DeltaTreemapState::OverVisibleLimit{1}}));
-  EXPECT_FALSE(model->deltaTreemapRequestID);
+  EXPECT_EQ(model->deltaTreemap().deltaTreemapState(), (DeltaTreemapState{DeltaTreemapState::OverVisibleLimit{1}}));
+  EXPECT_FALSE(model->deltaTreemap().deltaTreemapRequestID());
 }
 
 TEST_F(GrowthColouringTest, ANewerTreeDropsTheResultAndAMissingFolderWaits) {
@@ -594,8 +600,8 @@ TEST_F(GrowthColouringTest, ANewerTreeDropsTheResultAndAMissingFolderWaits) {
     workers.runNext();
     queue.drain();
   }
-  EXPECT_EQ(model->deltaTreemapState(),
-            (DeltaTreemapState{DeltaTreemapState::Failed{std::string(ViewerViewModel::growthColoringWaitingText)}}));
+  EXPECT_EQ(model->deltaTreemap().deltaTreemapState(),
+            (DeltaTreemapState{DeltaTreemapState::Failed{std::string(ViewerDeltaTreemap::growthColoringWaitingText)}}));
 }
 
 TEST_F(GrowthColouringTest, AGrownAndAShrunkFolderOnDiskAreListedAndColoured) {

@@ -38,7 +38,7 @@ class ViewerFileKindsTest : public ::testing::Test {
   }
 
   const FileKindConstituentQuery& runningQuery() const {
-    return model->fileKindConstituentPipeline.active()->request.query;
+    return model->fileKinds().fileKindConstituentPipeline().active()->request.query;
   }
 
   ViewerModelHarness harness;
@@ -46,32 +46,32 @@ class ViewerFileKindsTest : public ::testing::Test {
 };
 
 TEST_F(ViewerFileKindsTest, ComputesTheZoomedFoldersKindsAndPagesThroughOneKind) {
-  model->requestFileKindStats(std::string(ViewerModelHarness::root) + "/music");
-  model->selectFileKindCategory(FileKindCategory::audio);
+  model->fileKinds().requestFileKindStats(std::string(ViewerModelHarness::root) + "/music");
+  model->fileKinds().selectFileKindCategory(FileKindCategory::audio);
   harness.queue.drain();
-  ASSERT_TRUE(model->fileKindStats->has_value());
-  EXPECT_EQ(**model->fileKindStats, (std::vector<FileKindStatsRow>{{FileKindCategory::audio, 250, 250}}));
-  EXPECT_EQ(model->fileKindConstituentRows->size(), 200u);
-  EXPECT_EQ(*model->fileKindConstituentTotalCount, 250);
-  EXPECT_TRUE(*model->fileKindConstituentHasMore);
+  ASSERT_TRUE(model->fileKinds().fileKindStats->has_value());
+  EXPECT_EQ(**model->fileKinds().fileKindStats, (std::vector<FileKindStatsRow>{{FileKindCategory::audio, 250, 250}}));
+  EXPECT_EQ(model->fileKinds().fileKindConstituentRows->size(), 200u);
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentTotalCount, 250);
+  EXPECT_TRUE(*model->fileKinds().fileKindConstituentHasMore);
 
-  model->selectFileKindCategory(FileKindCategory::audio);
-  EXPECT_FALSE(model->fileKindConstituentPipeline.active()) << "the same kind again asks nothing";
+  model->fileKinds().selectFileKindCategory(FileKindCategory::audio);
+  EXPECT_FALSE(model->fileKinds().fileKindConstituentPipeline().active()) << "the same kind again asks nothing";
 
-  model->loadMoreFileKindConstituents();
+  model->fileKinds().loadMoreFileKindConstituents();
   EXPECT_EQ(runningQuery().offset, 200);
-  model->loadMoreFileKindConstituents();
-  EXPECT_FALSE(model->fileKindConstituentPipeline.pending()) << "no second page while one loads";
-  EXPECT_EQ(model->fileKindConstituentRows->size(), 200u) << "the shown rows stay while the next page loads";
+  model->fileKinds().loadMoreFileKindConstituents();
+  EXPECT_FALSE(model->fileKinds().fileKindConstituentPipeline().pending()) << "no second page while one loads";
+  EXPECT_EQ(model->fileKinds().fileKindConstituentRows->size(), 200u) << "the shown rows stay while the next page loads";
   harness.queue.drain();
-  EXPECT_EQ(model->fileKindConstituentRows->size(), 250u);
-  EXPECT_FALSE(*model->fileKindConstituentHasMore);
-  model->loadMoreFileKindConstituents();
-  EXPECT_FALSE(model->fileKindConstituentPipeline.active()) << "nothing more to load";
+  EXPECT_EQ(model->fileKinds().fileKindConstituentRows->size(), 250u);
+  EXPECT_FALSE(*model->fileKinds().fileKindConstituentHasMore);
+  model->fileKinds().loadMoreFileKindConstituents();
+  EXPECT_FALSE(model->fileKinds().fileKindConstituentPipeline().active()) << "nothing more to load";
 }
 
 TEST_F(ViewerFileKindsTest, SortChoicesToggleOrStartInTheirNaturalDirection) {
-  model->selectFileKindCategory(FileKindCategory::audio);
+  model->fileKinds().selectFileKindCategory(FileKindCategory::audio);
   harness.queue.drain();
   const struct {
     FileKindConstituentSortChoice choice;
@@ -85,75 +85,75 @@ TEST_F(ViewerFileKindsTest, SortChoicesToggleOrStartInTheirNaturalDirection) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(rawValue(step.choice));
-    model->setFileKindConstituentSort(step.choice);
-    EXPECT_EQ(*model->fileKindConstituentSortDirection, step.direction);
-    ASSERT_TRUE(model->fileKindConstituentPipeline.active());
+    model->fileKinds().setFileKindConstituentSort(step.choice);
+    EXPECT_EQ(*model->fileKinds().fileKindConstituentSortDirection, step.direction);
+    ASSERT_TRUE(model->fileKinds().fileKindConstituentPipeline().active());
     EXPECT_EQ(runningQuery().offset, 0);
     EXPECT_EQ(runningQuery().sort.front().direction, step.direction);
-    EXPECT_TRUE(model->fileKindConstituentRows->empty()) << "another order is another list";
+    EXPECT_TRUE(model->fileKinds().fileKindConstituentRows->empty()) << "another order is another list";
     harness.queue.drain();
   }
 }
 
 TEST_F(ViewerFileKindsTest, TheListFollowsTheSearchFilterAsItsModeSays) {
-  model->selectFileKindCategory(FileKindCategory::audio);
+  model->fileKinds().selectFileKindCategory(FileKindCategory::audio);
   harness.queue.drain();
-  model->setFileKindConstituentUsesCurrentFilter(true);
-  EXPECT_FALSE(*model->fileKindConstituentUsesCurrentFilter) << "no search filter to use";
+  model->fileKinds().setFileKindConstituentUsesCurrentFilter(true);
+  EXPECT_FALSE(*model->fileKinds().fileKindConstituentUsesCurrentFilter) << "no search filter to use";
 
   const InvestigationFilter firstSongs = textFilter("s10");  // s1000 to s1099
   model->applyInvestigationFilter(firstSongs, FilterMode::highlightOnly, true, false, {});
-  EXPECT_FALSE(*model->fileKindConstituentUsesCurrentFilter);
+  EXPECT_FALSE(*model->fileKinds().fileKindConstituentUsesCurrentFilter);
   model->setInvestigationMode(FilterMode::includeMatches);
-  EXPECT_TRUE(*model->fileKindConstituentUsesCurrentFilter);
+  EXPECT_TRUE(*model->fileKinds().fileKindConstituentUsesCurrentFilter);
   harness.queue.drain();
-  EXPECT_EQ(*model->fileKindConstituentTotalCount, 100);
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentTotalCount, 100);
   model->setInvestigationMode(FilterMode::excludeMatches);
   harness.queue.drain();
-  EXPECT_EQ(*model->fileKindConstituentTotalCount, 150) << "the files that do not match";
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentTotalCount, 150) << "the files that do not match";
 
   model->clearInvestigationFilter(true);
-  EXPECT_FALSE(*model->fileKindConstituentUsesCurrentFilter);
-  ASSERT_TRUE(model->fileKindConstituentPipeline.active()) << "the first page again";
+  EXPECT_FALSE(*model->fileKinds().fileKindConstituentUsesCurrentFilter);
+  ASSERT_TRUE(model->fileKinds().fileKindConstituentPipeline().active()) << "the first page again";
   EXPECT_FALSE(runningQuery().include.has_value());
   harness.queue.drain();
-  EXPECT_EQ(*model->fileKindConstituentTotalCount, 250);
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentTotalCount, 250);
 }
 
 TEST_F(ViewerFileKindsTest, AfterTheScanAnEmptyKindClosesUnlessTheFilterHidesItsFiles) {
   model->scanState = ViewerScanState::complete;
   model->applyInvestigationFilter(textFilter("nothing-like-this"), FilterMode::includeMatches, true, false, {});
-  model->selectFileKindCategory(FileKindCategory::photo);
+  model->fileKinds().selectFileKindCategory(FileKindCategory::photo);
   harness.queue.drain();
-  EXPECT_EQ(*model->selectedFileKindCategory, FileKindCategory::photo) << "hidden by the filter, not empty";
-  EXPECT_EQ(*model->fileKindConstituentTotalCount, 0);
+  EXPECT_EQ(*model->fileKinds().selectedFileKindCategory, FileKindCategory::photo) << "hidden by the filter, not empty";
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentTotalCount, 0);
 
-  model->selectFileKindCategory(FileKindCategory::video);
+  model->fileKinds().selectFileKindCategory(FileKindCategory::video);
   harness.queue.drain();
-  EXPECT_FALSE(model->selectedFileKindCategory->has_value());
+  EXPECT_FALSE(model->fileKinds().selectedFileKindCategory->has_value());
 
   model->scanState = ViewerScanState::scanning;
   model->clearInvestigationFilter(true);
-  model->selectFileKindCategory(FileKindCategory::video);
+  model->fileKinds().selectFileKindCategory(FileKindCategory::video);
   harness.queue.drain();
-  EXPECT_EQ(*model->selectedFileKindCategory, FileKindCategory::video) << "the scan may still find some";
+  EXPECT_EQ(*model->fileKinds().selectedFileKindCategory, FileKindCategory::video) << "the scan may still find some";
 }
 
 TEST_F(ViewerFileKindsTest, ARetryAsksAgainForTheFailedPage) {
   model->treemapZoomedPath = std::string(ViewerModelHarness::root) + "/music";
-  model->selectFileKindCategory(FileKindCategory::audio);
+  model->fileKinds().selectFileKindCategory(FileKindCategory::audio);
   harness.queue.drain();
   IndexNode withoutMusic(std::string(ViewerModelHarness::root), 0, Timestamp{}, NodeKind::directory, std::nullopt);
   model->adoptSnapshot(std::move(withoutMusic), 2);
-  model->loadMoreFileKindConstituents();
+  model->fileKinds().loadMoreFileKindConstituents();
   harness.queue.drain();
-  ASSERT_TRUE(model->fileKindConstituentError->has_value());
-  EXPECT_EQ(model->fileKindConstituentRows->size(), 200u) << "a failed page keeps the rows";
+  ASSERT_TRUE(model->fileKinds().fileKindConstituentError->has_value());
+  EXPECT_EQ(model->fileKinds().fileKindConstituentRows->size(), 200u) << "a failed page keeps the rows";
 
-  model->retryFileKindConstituents();
-  ASSERT_TRUE(model->fileKindConstituentPipeline.active());
+  model->fileKinds().retryFileKindConstituents();
+  ASSERT_TRUE(model->fileKinds().fileKindConstituentPipeline().active());
   EXPECT_EQ(runningQuery().offset, 200);
-  EXPECT_FALSE(model->fileKindConstituentError->has_value());
+  EXPECT_FALSE(model->fileKinds().fileKindConstituentError->has_value());
 }
 
 }  // namespace

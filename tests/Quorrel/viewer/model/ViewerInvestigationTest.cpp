@@ -138,7 +138,7 @@ TEST_F(ViewerInvestigationTest, AnEmptyDraftClearsTheFilterAndAModeSwitchOnlyRed
   model->setInvestigationMode(FilterMode::excludeMatches);
   EXPECT_EQ(*model->investigationPresentationRevision, ++revision);
   EXPECT_FALSE(model->investigationPipeline.active()) << "matches do not depend on the mode";
-  EXPECT_EQ(*model->currentInvestigationFilter, InvestigationFilter::negating(textFilter("deep")));
+  EXPECT_EQ(*model->fileKinds().currentInvestigationFilter, InvestigationFilter::negating(textFilter("deep")));
   EXPECT_FALSE(model->isVisibleUnderInvestigation(underRoot("a/b/c/deep.log"), true));
   EXPECT_TRUE(model->isVisibleUnderInvestigation(underRoot("a"), true));
 

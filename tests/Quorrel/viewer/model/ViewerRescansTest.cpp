@@ -71,7 +71,7 @@ TEST(ViewerRescans, AFullRescanLetsGoOfEverythingComputedFromTheOldTree) {
   EXPECT_FALSE(*model.investigationIsLoading);
   EXPECT_FALSE(model.investigationHasPublishedResult) << "the new scan's first result is shown at once";
   EXPECT_TRUE(model.investigationQuery->has_value()) << "the search itself stays";
-  EXPECT_EQ(model.deltaTreemapState(), DeltaTreemapState{DeltaTreemapState::WaitingForScan{}})
+  EXPECT_EQ(model.deltaTreemap().deltaTreemapState(), DeltaTreemapState{DeltaTreemapState::WaitingForScan{}})
       << "Growth colouring waits for the new scan";
 }
 

@@ -144,7 +144,7 @@ TEST(SecondaryCompletenessViewerTest, SearchSettlesFilteredAndWholeResultsApart)
   EXPECT_EQ(whole.state, C::complete);
   EXPECT_EQ(whole.scope, CompletenessScope::wholeRoot);
 
-  viewer.model->currentInvestigationFilter = InvestigationFilter::all({});
+  viewer.model->fileKinds().setCurrentInvestigationFilter(InvestigationFilter::all({}));
   const auto filtered = viewer.model->secondaryCompletenessStatus(Surface::search);
   EXPECT_EQ(filtered.scope, CompletenessScope::boundedFilter);
   EXPECT_EQ(filtered.reasons, std::vector{R::boundedFilterMembership});

@@ -143,7 +143,7 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
 
   model->ageSizeAnalysisIsLoading = true;
   model->ageSizeAnalysisError = std::string("The age and size analysis couldn’t be completed.");
-  model->fileKindStats = std::vector<FileKindStatsRow>{};
+  model->fileKinds().showForTesting({.stats = std::vector<FileKindStatsRow>{}});
   model->investigationIsLoading = true;
   model->investigationQuery = InvestigationQuery{};
 
@@ -151,7 +151,7 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
   EXPECT_FALSE(model->growthPipeline.requestedKey()) << "every pipeline starts afresh";
   EXPECT_FALSE(*model->ageSizeAnalysisIsLoading);
   EXPECT_FALSE(model->ageSizeAnalysisError->has_value());
-  EXPECT_FALSE(model->fileKindStats->has_value());
+  EXPECT_FALSE(model->fileKinds().fileKindStats->has_value());
   EXPECT_FALSE(*model->investigationIsLoading);
   EXPECT_FALSE(model->investigationQuery->has_value());
   EXPECT_FALSE(model->snapshotRoot->has_value());

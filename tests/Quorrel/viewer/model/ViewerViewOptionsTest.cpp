@@ -100,15 +100,15 @@ TEST(ViewerViewOptionsTest, AppliesAReadyMadeSearchThroughItsPresetWhenThereIsOn
   EXPECT_FALSE(model->isInvestigationQueryActive()) << "refused: nothing changed";
 
   EXPECT_TRUE(model->showLargeOldFiles(1'000'000'000, 180));
-  EXPECT_EQ(*model->currentInvestigationFilter, preset);
+  EXPECT_EQ(*model->fileKinds().currentInvestigationFilter, preset);
   EXPECT_EQ(*model->investigationMode, InvestigationFilterMode::includeMatches);
   ASSERT_TRUE(model->isInvestigationQueryActive());
   EXPECT_EQ((*model->investigationQuery)->include, preset);
 
   EXPECT_TRUE(model->showRecentlyModifiedFiles(7));
-  EXPECT_EQ(*model->currentInvestigationFilter, recentlyModifiedFilesSearch(7)->filter) << "no such preset";
+  EXPECT_EQ(*model->fileKinds().currentInvestigationFilter, recentlyModifiedFilesSearch(7)->filter) << "no such preset";
   EXPECT_FALSE(model->showRecentlyModifiedFiles(kNaN));
-  EXPECT_EQ(*model->currentInvestigationFilter, recentlyModifiedFilesSearch(7)->filter);
+  EXPECT_EQ(*model->fileKinds().currentInvestigationFilter, recentlyModifiedFilesSearch(7)->filter);
   EXPECT_EQ(asked, (std::vector<std::string>{"oldLargeFiles", "last7Days"}));
 }
 
@@ -116,11 +116,11 @@ TEST(ViewerViewOptionsTest, AWindowsReadyMadeSearchesUseTheCataloguesPresets) {
   ViewerModelHarness harness;
   auto model = harness.make(false);
   ASSERT_TRUE(model->showLargeOldFiles(1'000'000'000, 180));
-  EXPECT_EQ(*model->currentInvestigationFilter,
+  EXPECT_EQ(*model->fileKinds().currentInvestigationFilter,
             InvestigationQuickFilter::preset(InvestigationQuickFilter::ID::oldLargeFiles)->filter)
       << "files and folders, as the Old Large Items tile";
   ASSERT_TRUE(model->showRecentlyModifiedFiles(7));
-  EXPECT_EQ(*model->currentInvestigationFilter,
+  EXPECT_EQ(*model->fileKinds().currentInvestigationFilter,
             InvestigationQuickFilter::preset(InvestigationQuickFilter::ID::last7Days)->filter);
 }
 
@@ -155,9 +155,9 @@ TEST(ViewerViewOptionsTest, ListChoicesHaveTitlesAndNoChoiceForAnUnknownRawValue
 
   ViewerModelHarness harness;
   auto model = harness.make(false);
-  EXPECT_EQ(*model->fileKindConstituentScope, FileKindConstituentScopeChoice::currentZoom);
-  EXPECT_EQ(*model->fileKindConstituentSort, FileKindConstituentSortChoice::sizeBytes);
-  EXPECT_EQ(*model->fileKindConstituentSortDirection, InvestigationSortDirection::descending);
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentScope, FileKindConstituentScopeChoice::currentZoom);
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentSort, FileKindConstituentSortChoice::sizeBytes);
+  EXPECT_EQ(*model->fileKinds().fileKindConstituentSortDirection, InvestigationSortDirection::descending);
   EXPECT_EQ(*model->investigationMode, InvestigationFilterMode::highlightOnly);
 }
 

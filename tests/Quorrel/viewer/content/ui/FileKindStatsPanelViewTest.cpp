@@ -99,7 +99,7 @@ TEST_F(FileKindStatsPanelViewTest, AClickOpensTheKindAndLeavesNoHighlightedRow) 
   QListView* list = panel->aggregateList();
   const QRect song = list->visualRect(list->model()->index(1, 0));
   click(list->viewport(), song.center());
-  EXPECT_EQ(*model->selectedFileKindCategory, FileKindCategory::audio);
+  EXPECT_EQ(*model->fileKinds().selectedFileKindCategory, FileKindCategory::audio);
   EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
   settle();
   ASSERT_TRUE(panel->constituentPage()->isVisible());
@@ -109,9 +109,9 @@ TEST_F(FileKindStatsPanelViewTest, AClickOpensTheKindAndLeavesNoHighlightedRow) 
 
   panel->findChild<QToolButton*>(QStringLiteral("file-kinds.back"))->click();
   settle();
-  EXPECT_FALSE(model->selectedFileKindCategory->has_value());
+  EXPECT_FALSE(model->fileKinds().selectedFileKindCategory->has_value());
   click(list->viewport(), song.center());
-  EXPECT_EQ(*model->selectedFileKindCategory, FileKindCategory::audio) << "the same row opens again";
+  EXPECT_EQ(*model->fileKinds().selectedFileKindCategory, FileKindCategory::audio) << "the same row opens again";
 }
 
 TEST_F(FileKindStatsPanelViewTest, AThemeChangeRecoloursTheSwatches) {
@@ -134,7 +134,7 @@ TEST_F(FileKindStatsPanelViewTest, AThemeChangeRecoloursTheSwatches) {
 
 TEST_F(FileKindStatsPanelViewTest, ErrorsShowTryAgainWithoutRowsAndRetryBesideThem) {
   show();
-  model->selectFileKindCategory(FileKindCategory::video);
+  model->fileKinds().selectFileKindCategory(FileKindCategory::video);
   settle();
   const auto visible = [this](const char* name) {
     const auto* widget = panel->findChild<QWidget*>(QString::fromUtf8(name));
@@ -142,19 +142,19 @@ TEST_F(FileKindStatsPanelViewTest, ErrorsShowTryAgainWithoutRowsAndRetryBesideTh
   };
   ASSERT_EQ(panel->constituentList()->model()->rowCount(), 2);
   EXPECT_FALSE(visible("file-kinds.load-more"));
-  model->fileKindConstituentHasMore = true;
-  model->fileKindConstituentError = std::string("The matching files couldn’t be loaded.");
+  model->fileKinds().showForTesting({.hasMore = true, .error = std::string("The matching files couldn’t be loaded.")});
   settle();
   EXPECT_TRUE(visible("file-kinds.retry"));
   EXPECT_FALSE(visible("file-kinds.load-more"));
 
-  model->fileKindConstituentRows = std::vector<InvestigationMatch>{};
+  model->fileKinds().showForTesting({.rows = std::vector<InvestigationMatch>{}});
   settle();
   EXPECT_TRUE(visible("file-kinds.try-again"));
   EXPECT_EQ(panel->constituentCaption(), QStringLiteral("The matching files couldn’t be loaded."));
   panel->findChild<QPushButton*>(QStringLiteral("file-kinds.try-again"))->click();
-  ASSERT_TRUE(model->fileKindConstituentPipeline.active()) << "Try Again asks once more for the first page";
-  EXPECT_EQ(model->fileKindConstituentPipeline.active()->request.query.offset, 0);
+  ASSERT_TRUE(model->fileKinds().fileKindConstituentPipeline().active())
+      << "Try Again asks once more for the first page";
+  EXPECT_EQ(model->fileKinds().fileKindConstituentPipeline().active()->request.query.offset, 0);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(SunburstWidgetTest, TheSelectionWedgeIsDrawnOverItsSliceOnly) {
 }
 
 TEST_F(SunburstWidgetTest, AResizeBlanksThePictureAndAnotherKindKeepsIt) {
-  controller->model()->selectedFileKindCategory = FileKindCategory::video;
+  controller->model()->fileKinds().selectFileKindCategory(FileKindCategory::video);
   EXPECT_NE(sunburst->drawnRender(), nullptr);  // until the highlighted picture comes
   const auto shown = sunburst->drawnRender();
   settle([&] { return sunburst->drawnRender() != shown && sunburst->drawnRender() != nullptr; });
@@ -79,7 +79,7 @@ TEST_F(SunburstWidgetTest, AResizeBlanksThePictureAndAnotherKindKeepsIt) {
 
 // The badge is painted with the picture, yet a screen reader finds it among the view's elements.
 TEST_F(SunburstWidgetTest, TheStatusBadgeIsAnElementAScreenReaderFinds) {
-  controller->model()->selectedFileKindCategory = FileKindCategory::video;
+  controller->model()->fileKinds().selectFileKindCategory(FileKindCategory::video);
   (void)sunburst->grab();
   const auto* badge = sunburst->findChild<QWidget*>(QStringLiteral("viewer.sunburst.badge"));
   ASSERT_NE(badge, nullptr);
@@ -94,7 +94,7 @@ TEST_F(SunburstWidgetTest, TheStatusBadgeIsAnElementAScreenReaderFinds) {
   EXPECT_TRUE(spoken.contains(QStringLiteral("Active visualization filters. Sunburst emphasis is partial; refine the "
                                              "filter for complete membership.")))
       << spoken.join(QStringLiteral(" | ")).toStdString();
-  controller->model()->selectedFileKindCategory = std::nullopt;
+  controller->model()->fileKinds().clearFileKindConstituents();
   (void)sunburst->grab();
   EXPECT_FALSE(badge->isVisibleTo(sunburst));
 }

@@ -156,7 +156,7 @@ class TreemapGrowthCardTest : public TreemapWidgetTest {
     return treemap->findChild<QAbstractButton*>(QStringLiteral("viewer.treemap.growth-status.action"));
   }
   void publish(DeltaTreemapState state) {
-    controller->model()->cancelDeltaTreemap(std::move(state));
+    controller->model()->deltaTreemap().cancelDeltaTreemap(std::move(state));
     QApplication::processEvents();
   }
 };
