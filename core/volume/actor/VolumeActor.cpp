@@ -112,7 +112,7 @@ void VolumeActor::startOnQueue() {
     watch_.setFirstScanStartEventID(FileEventIds::current());
   }
   startPublishTask();
-  pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
+  livenessProbe_.setProbeAfterScan(tier_ == VolumeTier::liveLocal);
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
   takeExclusionRulesInForce();
@@ -165,8 +165,8 @@ void VolumeActor::rescanOnQueue() {
   takeExclusionRulesInForce();
   coverage_.reset(publication_.lastPublishedVersion(), configuration_.exclusions);
   scheduleScanStatusDelivery(true);
-  pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
-  cancelLivenessProbe();
+  livenessProbe_.setProbeAfterScan(tier_ == VolumeTier::liveLocal);
+  livenessProbe_.cancelLivenessProbe();
   startScanTask(true);
 }
 
@@ -177,7 +177,6 @@ void VolumeActor::clearRecoveryQueues() {
 }
 
 void VolumeActor::dropScanBuilder() {
-  scanInProgress_ = false;
   initialScanMutationOverlay_.end();
   DroppedScanBuilderRelease::release(std::move(scanBuilder_));
   scanBuilderGeneration_.reset();
@@ -207,7 +206,7 @@ void VolumeActor::shutdownOnQueue() {
   targetedRescans_.cancelTargetedRescanLoop();
   cancelFullRecovery();
   ownerPasses_.cancelOwnerPasses();
-  cancelLivenessProbe();
+  livenessProbe_.cancelLivenessProbe();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();
   targetedRescanQueue_.forgetProgress();

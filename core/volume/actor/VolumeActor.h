@@ -5,9 +5,7 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
-#include <unordered_map>
 #include <stop_token>
 #include <sys/stat.h>
 #include <string>
@@ -21,7 +19,6 @@
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"
 #include "core/index/Index.h"
 #include "core/index/builder/ScanBuilder.h"
-#include "core/index/builder/ScanBuilderLogicalStructureCounts.h"
 #include "core/index/metadata/FileIdentityRegistry.h"
 #include "core/index/metadata/FilesystemMetadataContext.h"
 #include "core/index/metadata/FilesystemMetadataLookup.h"
@@ -41,11 +38,13 @@
 #include "core/volume/actor/VolumeFullRecoveryRequests.h"
 #include "core/volume/actor/VolumeIdentityLedger.h"
 #include "core/volume/actor/VolumeLiveWatch.h"
+#include "core/volume/actor/VolumeLivenessProbe.h"
 #include "core/volume/actor/VolumeOwnerPasses.h"
 #include "core/volume/actor/VolumePublicationCadence.h"
 #include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeTargetedRescanQueue.h"
 #include "core/volume/actor/VolumeTargetedRescans.h"
+#include "core/volume/actor/VolumeWatchBatch.h"
 #include "core/volume/records/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/records/WatchRecoveryTrigger.h"
@@ -74,9 +73,10 @@ namespace quorrel {
 // Work that waits (the scan, timers, deadlines) holds the actor weakly and compares the scan
 // generation it started under before it touches anything.
 //
-// Its state is kept in parts, plain objects confined to its queue and each tested on its own: the
+// Its state is kept in parts, plain objects confined to its queue: the
 // coverage collector, the status delivery, the publication cadence, the identity ledger, the live
-// watch, the full-recovery requests and the subtree-rescan queue; full recoveries and subtree
+// watch and its liveness probe, the watch batch being applied, the full-recovery requests and the
+// subtree-rescan queue; full recoveries and subtree
 // rescans run in parts of their own, which reach the rest through the actor as their host. The
 // actor owns them and is the one that sequences scans, publications and recoveries between them.
 class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
@@ -264,14 +264,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
  private:
   struct ScanTask;
-  struct PublishedScanDataGeneration {
-    std::int64_t scanGeneration = 0;
-    ScanBuilderLogicalStructureCounts structure;
-  };
-  using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
-  // An lstat of one path or of each, on the calling thread (a broker's worker: it may hang).
-  static WatchPathStatus lstatPath(const std::string& path);
-  static WatchPathStatuses lstatEach(const std::vector<std::string>& paths);
 
   VolumeActor(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks);
 
@@ -383,14 +375,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation);
   void applyReconciliation(const Reconciliation& reconciliation);
 
-  // Liveness probe (VolumeActorLivenessProbe.cpp): one event provoked on the stream after a
-  // completed scan of a watching volume, by reading the root, never by writing in the tree; the
-  // event must arrive within 5 s or the watch is taken for dead.
-  void startLivenessProbe();
-  void armLivenessProbe(std::uint64_t probe, const ScanIOResult<bool>& provoked);
-  void livenessProbeObserved(const FSEventFlags& batchFlags);
-  void livenessProbeTimedOut(std::uint64_t probe);
-  void cancelLivenessProbe();
   // Requests from the watch to the recovery rescans.
   void queueTargetedRescan(const std::string& path);
   void queueTargetedRescans(const std::vector<FSDelta>& deltas);
@@ -489,10 +473,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void rereadSurvivingNames(Clock::TimePoint started, std::int64_t eventsReceived, std::move_only_function<void()> done);
   // Publishes, journals and broadcasts what the batch changed; answers how many paths it changed.
   std::int64_t publishWatchBatch();
-  // The status of a path of the batch being applied, as examined before applying it.
-  WatchPathStatus watchPathStatus(const std::string& path) const;
   void bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas);
-  std::vector<FSDelta> pairRenameDeltas(const std::vector<FSDelta>& deltas);
   using IndexedIdentity = VolumeIdentityLedger::Tree::Item;
   IndexedIdentity indexedIdentity(std::string_view path);
   std::optional<IndexNodeView> indexNodeAt(std::string_view path) const;
@@ -567,16 +548,11 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool liveUpdatesPaused_ = false;  // see VolumeActorScanStatus::liveUpdatesPaused
   bool abortConvergencePending_ = false;
   std::int64_t scanGeneration_ = 0;
-  bool pendingLivenessProbeAfterScan_ = false;
-  std::uint64_t livenessProbeCount_ = 0;  // numbers each probe, so a late timeout finds its own
 
   // Scan builder and progress.
   std::unique_ptr<ScanBuilder> scanBuilder_;
   bool initialScanRootIdentityHandshakePending_ = false;
   std::optional<std::int64_t> scanBuilderGeneration_;
-  std::int64_t recordedScanBuilderInstallationCount_ = 0;
-  std::optional<PublishedScanDataGeneration> publishedScanDataGeneration_;
-  bool scanInProgress_ = false;
   std::optional<ScanProgress> initialScanProgress_;
   InitialScanMutationOverlay initialScanMutationOverlay_;
 
@@ -596,17 +572,15 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // Live watch.
   VolumeLiveWatch watch_;
-  WatchPathStatuses watchPathStatuses_;  // of the batch being applied
-  // What the batch being applied changed so far, each path once; held until its last read is in,
-  // so that the batch is published once, whole.
-  struct WatchBatchChanges {
-    std::set<std::string> paths;
-    std::vector<FileChange> changes;
-  };
-  WatchBatchChanges watchBatchChanges_;
-  // Names of files that lost another name: a write through the lost name may never have been
-  // read, so each is read again before the batch ends.
-  std::set<std::string> survivingNamesToReread_;
+  VolumeLivenessProbe livenessProbe_{
+      clock_,
+      queue_,
+      watch_,
+      [this] { return std::weak_ptr(std::shared_ptr<VolumeLivenessProbe>(weak_from_this().lock(), &livenessProbe_)); },
+      [this] { return tier_ == VolumeTier::liveLocal && !isShuttingDown_; },
+      [this] { stopWatch(std::string(livenessProbeDeadReason), true); },
+      hooks_.livenessProbeAnswered};
+  VolumeWatchBatch watchBatch_;
 
   // Subtree rescans, waiting and running.
   VolumeTargetedRescanQueue targetedRescanQueue_;

@@ -40,11 +40,10 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   // The aborted tree stays as it is: nothing of the watch may change it or degrade it later.
   targetedRescans_.cancelTargetedRescanLoop();
   cancelFullRecovery();
-  pendingLivenessProbeAfterScan_ = false;
-  cancelLivenessProbe();
+  livenessProbe_.setProbeAfterScan(false);
+  livenessProbe_.cancelLivenessProbe();
   clearRecoveryQueues();
   (void)publishIfNeeded(true);
-  scanInProgress_ = false;
   initialScanMutationOverlay_.end();
   DroppedScanBuilderRelease::release(std::move(scanBuilder_));
   scanBuilderGeneration_.reset();

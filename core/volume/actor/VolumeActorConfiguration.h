@@ -30,6 +30,9 @@ using ScanAccessPreflight =
     std::function<void(const std::string& rootPath, const ExclusionRules& exclusions, std::stop_token stop,
                        std::function<void(ScanAccessPreflightReport)> reply)>;
 
+using RootMetadataReader =
+    std::function<VolumeRootMetadataProbeResult(const std::string& rootPath, const ScanIOControl& control)>;
+
 // What the app's coordinator hands a volume actor. The closures are asked afresh each time; left
 // empty they answer no priority paths, the rules given, an empty access report and no
 // diagnostics.
@@ -51,6 +54,9 @@ struct VolumeActorConfiguration {
   Clock* clock = &Clock::system();  // every deadline, gate and publication period runs on it
   FileEventStreamFactory fileEventStreamFactory;  // the live watch's event stream; empty: inotify
   std::shared_ptr<RecoveryScanThrottle> recoveryScanThrottle;  // paces recovery scans; empty: the shared one
+  // Reads the root's metadata before each scan and recovery, blocking in the file system (a broker
+  // worker runs it under the check's deadline); never empty. Tests pass one that counts or hangs.
+  RootMetadataReader rootMetadataReader = &VolumeRootMetadataProbeResult::read;
 };
 
 // Seams for tests; all unset in normal use. Hooks that "run after" something run on the scan's
@@ -59,8 +65,6 @@ struct VolumeActorTestHooks {
   std::function<void()> scanEntry;                   // at the very start of each scan task
   std::function<void(const ScanEvent&)> scanEvent;   // after the actor applied each scan event
   std::function<void(Scanner&)> configureScanner;    // just before the scan's stream starts
-  // Replaces the blocking read of the root's metadata.
-  std::function<VolumeRootMetadataProbeResult(const std::string& rootPath, const ScanIOControl&)> rootMetadataOperation;
   std::function<void()> rootMetadataCompletion;  // when a root-metadata read really returned
   std::optional<Clock::Duration> fsEventStreamLatency;      // replaces 1 s
   std::optional<Clock::Duration> fsEventCoalescingLatency;  // replaces 1 s

@@ -78,7 +78,7 @@ bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
   if (delta.path == configuration_.rootPath || delta.kind == FSDelta::Kind::modified) {
     return true;
   }
-  const WatchPathStatus examined = watchPathStatus(delta.path);
+  const WatchPathStatus examined = watchBatch_.watchPathStatus(delta.path);
   if (examined.status && S_ISDIR(examined.status->st_mode)) {
     queueTargetedRescan(delta.path);
   }
@@ -86,7 +86,7 @@ bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
 }
 
 std::uint8_t VolumeActor::reconcilePathWithFilesystem(const std::string& path) {
-  const WatchPathStatus examined = watchPathStatus(path);
+  const WatchPathStatus examined = watchBatch_.watchPathStatus(path);
   if (!examined.status) {
     return applyReconciledPath(path, nullptr, examined.error);
   }
@@ -120,7 +120,7 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
       return reconciledIgnored;
     }
     if (reconciled->displacedFileName) {
-      survivingNamesToReread_.insert(*reconciled->displacedFileName);
+      watchBatch_.rereadSurvivingName(*reconciled->displacedFileName);
     }
     size = reconciled->charge;
   } else {
@@ -251,7 +251,7 @@ std::uint8_t VolumeActor::removeIndexedSubtree(const std::string& path) {
 }
 
 bool VolumeActor::applyExistingPathChange(const std::string& path) {
-  const WatchPathStatus examined = watchPathStatus(path);
+  const WatchPathStatus examined = watchBatch_.watchPathStatus(path);
   if (!examined.status || !S_ISDIR(examined.status->st_mode)) {
     return false;
   }
@@ -302,10 +302,10 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
     if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::promoted) {
       // The promoted alias now carries the file's size.
       upsertIndexedItem(outcome.promotedPath, outcome.allocatedSize);
-      survivingNamesToReread_.insert(outcome.promotedPath);
+      watchBatch_.rereadSurvivingName(outcome.promotedPath);
     } else if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::aliasRemoved) {
       if (std::optional<std::string> owner = identities_.ownerPath(*file.identity)) {
-        survivingNamesToReread_.insert(std::move(*owner));
+        watchBatch_.rereadSurvivingName(std::move(*owner));
       }
     } else if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
       fullRecovery_.requestFullRecovery(std::nullopt);

@@ -6,9 +6,6 @@
 namespace quorrel {
 
 void VolumeActor::recordIndexMutation() {
-  if (!scanBuilder_) {
-    publishedScanDataGeneration_.reset();
-  }
   publication_.advanceIndexVersion();
   publishIfDue();
 }
@@ -37,11 +34,9 @@ bool VolumeActor::publishIfNeeded(bool force) {
   if (!scanBuilder_) {
     storePublishedRoot(publication_.indexVersion());
   } else {
-    const std::int64_t generation = scanBuilderGeneration_.value_or(scanGeneration_);
     ScanBuilder::FinalizedTree converted = publication_.convert(*scanBuilder_, force);
     index_.replaceTree(std::move(converted.root), std::move(converted.metadataStore));
     storePublishedRoot(advanced ? publication_.indexVersion() : publication_.lastPublishedVersion());
-    publishedScanDataGeneration_ = PublishedScanDataGeneration{generation, scanBuilder_->logicalStructureCounts()};
     if (force) {
       // A finalised builder can be neither snapshotted nor finalised again.
       DroppedScanBuilderRelease::release(std::move(scanBuilder_));

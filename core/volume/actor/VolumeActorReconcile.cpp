@@ -131,7 +131,7 @@ void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& 
   broker.performThen(
       {}, std::nullopt,
       [gate = rootMetadataPhysicalAccessGate_, generation = *gateGeneration] { gate->release(generation); },
-      [path](const ScanIOControl&) { return lstatPath(path); },
+      [path](const ScanIOControl&) { return VolumeWatchBatch::lstatPath(path); },
       queue_,
       [weakActor = weak_from_this(), reconciliation](ScanIOResult<WatchPathStatus> read) {
         auto actor = weakActor.lock();

@@ -65,7 +65,7 @@ void VolumeActor::readPathStatus(const std::string& path, std::stop_token stop,
   // The queue is held until the answer is posted: the actor may be gone before the call returns.
   broker.performThen(
       std::move(stop),
-      [path](const ScanIOControl&) { return lstatPath(path); },
+      [path](const ScanIOControl&) { return VolumeWatchBatch::lstatPath(path); },
       queue_, std::move(reply));
 }
 
@@ -82,13 +82,13 @@ void VolumeActor::examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer
       paths.push_back(delta.path);
     }
   }
-  auto examine = [paths = std::move(paths)](const ScanIOControl&) { return lstatEach(paths); };
+  auto examine = [paths = std::move(paths)](const ScanIOControl&) { return VolumeWatchBatch::lstatEach(paths); };
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
   // The queue is held until the answer is posted: the actor may be gone before the call returns.
   broker.performThen(
       {}, std::move(examine), queue_,
       [weakActor = weak_from_this(), deltas = std::move(deltas), buffer,
-       stillWanted = std::move(stillWanted), done = std::move(done)](ScanIOResult<WatchPathStatuses> examined) mutable {
+       stillWanted = std::move(stillWanted), done = std::move(done)](ScanIOResult<VolumeWatchBatch::PathStatuses> examined) mutable {
         auto actor = weakActor.lock();
         if (!actor) {
           return;
@@ -115,9 +115,7 @@ void VolumeActor::examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer
           actor->examineReplay(std::move(deltas), buffer, std::move(stillWanted), std::move(done));
           return;
         }
-        actor->watchPathStatuses_ = std::move(examined).value();
-        done(&deltas);
-        actor->watchPathStatuses_.clear();
+        actor->watchBatch_.applyExamined(std::move(examined).value(), [&] { done(&deltas); });
       });
 }
 

@@ -130,10 +130,8 @@ void VolumeActor::probeRootMetadata(std::optional<std::uint64_t> heldGateGenerat
       hook();
     }
   };
-  auto operation = [path = configuration_.rootPath, replacement = hooks_.rootMetadataOperation](
-                       const ScanIOControl& control) {
-    return replacement ? replacement(path, control) : VolumeRootMetadataProbeResult::read(path, control);
-  };
+  auto operation = [path = configuration_.rootPath, read = configuration_.rootMetadataReader](
+                       const ScanIOControl& control) { return read(path, control); };
   // The queue is held until the answer is posted: the actor may be gone before the call returns.
   broker.performThen(std::move(stop), std::nullopt, std::move(physicalCompletion), std::move(operation), queue_,
                      std::move(reply));
@@ -210,11 +208,9 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   }
   scanBuilderGeneration_ = generation;
   initialScanRootIdentityHandshakePending_ = true;
-  recordedScanBuilderInstallationCount_ += 1;
   initialScanMutationOverlay_.begin(generation);
 
   fullRecoveryRequests_.forgetLastTriggers();
-  scanInProgress_ = true;
   initialScanProgress_.reset();
   coverage_.beginInitialScan();
   initialIdentityReconciliationPending_ = false;
@@ -306,7 +302,6 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
     initialScanRootIdentityHandshakePending_ = false;
     if (task->isRescan) {
       // The first publication of a rescan replaces the previous tree with the new one.
-      publishedScanDataGeneration_.reset();
       publication_.advanceIndexVersion();
       (void)publishIfNeeded(false);
       if (!isShuttingDown_) {
@@ -404,7 +399,6 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
     recordIndexMutation();
     (void)publishIfNeeded(true);
   }
-  scanInProgress_ = false;
   const bool overlayLatched = initialScanMutationOverlay_.recoveryLatched();
   initialScanMutationOverlay_.end();
   const bool identitiesPending = initialIdentityReconciliationPending_;
@@ -453,7 +447,7 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
   }
   scheduleScanStatusDelivery(true);
   if (scanRunState_ == ScanRunState::complete) {
-    startLivenessProbe();
+    livenessProbe_.startLivenessProbe();
   }
 }
 

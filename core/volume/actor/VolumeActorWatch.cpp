@@ -132,9 +132,9 @@ void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std
 }
 
 void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
-  pendingLivenessProbeAfterScan_ = false;
-  survivingNamesToReread_.clear();
-  cancelLivenessProbe();
+  livenessProbe_.setProbeAfterScan(false);
+  watchBatch_.forgetSurvivingNames();
+  livenessProbe_.cancelLivenessProbe();
   watch_.cancelDeferral();
   (void)publishWatchBatch();  // a batch cut short by the stop: what it applied is shown
   tier_ = VolumeTier::snapshot;
@@ -189,7 +189,7 @@ void VolumeActor::queueTargetedRescan(const std::string& path) {
 
 void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
   targetedRescanQueue_.add(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
-    const WatchPathStatus examined = watchPathStatus(path);
+    const WatchPathStatus examined = watchBatch_.watchPathStatus(path);
     return examined.status && S_ISDIR(examined.status->st_mode);
   }));
   if (!fullRecoveryRequests_.isScanning()) {

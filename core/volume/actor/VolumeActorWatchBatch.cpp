@@ -1,9 +1,5 @@
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <unordered_map>
-#include <unordered_set>
+#include <array>
 #include <utility>
 
 #include "core/index/tree/PathContainment.h"
@@ -24,13 +20,6 @@ constexpr std::array<std::pair<FSEventFlag, WatchRecoveryTrigger>, 6> kLossFlagT
     {FSEventFlag::deliveryBufferOverflow, WatchRecoveryTrigger::deliveryBufferOverflow},
     {FSEventFlag::clientBufferOverflow, WatchRecoveryTrigger::legacyClientBufferOverflow},
 }};
-
-// Which indexed path holds a file identity among the sources of a batch's renames: one path, or
-// several (hard links), in which case none can be matched to a destination.
-struct RenameSourceCandidate {
-  std::string path;
-  bool ambiguous = false;
-};
 
 std::vector<std::string> pathsOf(const std::vector<FSDelta>& deltas) {
   std::vector<std::string> paths;
@@ -81,28 +70,9 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
   return {node->filesystemIdentity(), node->kind()};
 }
 
-WatchPathStatus VolumeActor::lstatPath(const std::string& path) {
-  WatchPathStatus entry;
-  struct stat status {};
-  if (lstat(path.c_str(), &status) == 0) {
-    entry.status = status;
-  } else {
-    entry.error = errno;
-  }
-  return entry;
-}
-
-VolumeActor::WatchPathStatuses VolumeActor::lstatEach(const std::vector<std::string>& paths) {
-  WatchPathStatuses statuses;
-  for (const std::string& path : paths) {
-    statuses[path] = lstatPath(path);
-  }
-  return statuses;
-}
-
 void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done) {
   const Clock::TimePoint started = clock_.now();
-  livenessProbeObserved(batch.flags);
+  livenessProbe_.livenessProbeObserved(batch.flags);
   if (batch.flags.contains(FSEventFlag::rootChanged)) {
     shutdownForRootChange();
     recordWatchWorkSample(clock_.now() - started, static_cast<std::int64_t>(batch.deltas.size()), 0);
@@ -118,12 +88,12 @@ void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function
 }
 
 void VolumeActor::examineWatchPaths(std::vector<std::string> paths, std::move_only_function<void(VolumeActor&)> apply) {
-  auto examine = [paths = std::move(paths)](const ScanIOControl&) { return lstatEach(paths); };
+  auto examine = [paths = std::move(paths)](const ScanIOControl&) { return VolumeWatchBatch::lstatEach(paths); };
   // A broker per read: a path stuck past its deadline keeps only its own broker busy.
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
   // The queue is held until the answer is posted: the actor may be gone before the paths are read.
   broker.performThen({}, std::move(examine), queue_,
-                     [weakActor = weak_from_this(), apply = std::move(apply)](ScanIOResult<WatchPathStatuses> examined) mutable {
+                     [weakActor = weak_from_this(), apply = std::move(apply)](ScanIOResult<VolumeWatchBatch::PathStatuses> examined) mutable {
                        auto actor = weakActor.lock();
                        if (!actor || actor->isShuttingDown_) {
                          return;
@@ -132,16 +102,14 @@ void VolumeActor::examineWatchPaths(std::vector<std::string> paths, std::move_on
                          actor->stopWatch(std::string(watchPathsUnansweredReason), true);
                          return;
                        }
-                       actor->watchPathStatuses_ = std::move(examined).value();
                        // A read `apply` starts is answered in a later turn of the queue.
-                       apply(*actor);
-                       actor->watchPathStatuses_.clear();
+                       actor->watchBatch_.applyExamined(std::move(examined).value(), [&] { apply(*actor); });
                      });
 }
 
 void VolumeActor::rereadSurvivingNames(Clock::TimePoint started, std::int64_t eventsReceived,
                                        std::move_only_function<void()> done) {
-  if (survivingNamesToReread_.empty()) {
+  if (!watchBatch_.hasSurvivingNames()) {
     const std::int64_t changedPaths = publishWatchBatch();
     recordWatchWorkSample(clock_.now() - started, eventsReceived, changedPaths);
     done();
@@ -150,7 +118,7 @@ void VolumeActor::rereadSurvivingNames(Clock::TimePoint started, std::int64_t ev
   // Read within the batch: the next batch is taken only after it, so its events are applied
   // after what this read found and never the other way round.
   std::vector<FSDelta> reread;
-  for (const std::string& path : std::exchange(survivingNamesToReread_, {})) {
+  for (const std::string& path : watchBatch_.takeSurvivingNames()) {
     reread.push_back({path, FSDelta::Kind::modified, FileEventFlags::itemModified | FileEventFlags::itemIsFile});
   }
   std::vector<std::string> paths = pathsOf(reread);
@@ -159,11 +127,6 @@ void VolumeActor::rereadSurvivingNames(Clock::TimePoint started, std::int64_t ev
     actor.applyWatchChanges(reread);
     actor.rereadSurvivingNames(started, eventsReceived, std::move(done));
   });
-}
-
-WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
-  const auto found = watchPathStatuses_.find(path);
-  return found != watchPathStatuses_.end() ? found->second : WatchPathStatus{std::nullopt, EIO};
 }
 
 void VolumeActor::applyFSEventBatch(const FSEventBatch& batch) {
@@ -184,17 +147,16 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch) {
 }
 
 void VolumeActor::applyWatchChanges(const std::vector<FSDelta>& deltas) {
-  for (const FSDelta& delta : pairRenameDeltas(deltas)) {
+  for (const FSDelta& delta : watchBatch_.pairRenameDeltas(deltas, liveTree_)) {
     if (applyWatchDelta(delta)) {
-      watchBatchChanges_.paths.insert(delta.path);
-      watchBatchChanges_.changes.push_back({delta.path, delta.kind});
+      watchBatch_.recordChange(delta);
     }
   }
   bufferDeltasDuringRescan(deltas);
 }
 
 std::int64_t VolumeActor::publishWatchBatch() {
-  WatchBatchChanges batch = std::exchange(watchBatchChanges_, {});
+  VolumeWatchBatch::Changes batch = watchBatch_.takeChanges();
   if (batch.paths.empty()) {
     return 0;
   }
@@ -234,70 +196,6 @@ void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
   if (targetedRescanQueue_.bufferDuringRescans(deltas)) {
     markReplayOverflow();
   }
-}
-
-std::vector<FSDelta> VolumeActor::pairRenameDeltas(const std::vector<FSDelta>& deltas) {
-  std::vector<const FSDelta*> destinations;
-  std::vector<HardlinkID> destinationIdentities;
-  std::unordered_set<std::string_view> destinationPaths;
-  for (const FSDelta& delta : deltas) {
-    if (delta.kind != FSDelta::Kind::renamed) {
-      continue;
-    }
-    const WatchPathStatus examined = watchPathStatus(delta.path);
-    if (!examined.status) {
-      continue;
-    }
-    destinations.push_back(&delta);
-    destinationPaths.insert(delta.path);
-    if (S_ISREG(examined.status->st_mode)) {
-      destinationIdentities.push_back(HardlinkID::fromStat(*examined.status));
-    }
-  }
-  if (destinations.empty()) {
-    return deltas;
-  }
-  std::vector<const FSDelta*> missingSources;
-  std::unordered_map<HardlinkID, RenameSourceCandidate> candidates;
-  for (const FSDelta& delta : deltas) {
-    if (delta.kind != FSDelta::Kind::renamed || destinationPaths.contains(delta.path)) {
-      continue;
-    }
-    missingSources.push_back(&delta);
-    const IndexedIdentity indexed = indexedIdentity(delta.path);
-    if (indexed.kind != NodeKind::file || !indexed.identity) {
-      continue;
-    }
-    const auto [entry, inserted] = candidates.try_emplace(*indexed.identity, RenameSourceCandidate{delta.path});
-    if (!inserted && entry->second.path != delta.path) {
-      entry->second.ambiguous = true;
-    }
-  }
-  std::unordered_set<std::string_view> matchedSources;
-  for (const HardlinkID& identity : destinationIdentities) {
-    const auto found = candidates.find(identity);
-    if (found != candidates.end() && !found->second.ambiguous) {
-      matchedSources.insert(found->second.path);
-    }
-  }
-  std::vector<FSDelta> ordered;
-  ordered.reserve(deltas.size());
-  for (const FSDelta* source : missingSources) {
-    if (matchedSources.contains(source->path)) {
-      ordered.push_back(*source);
-    }
-  }
-  for (const FSDelta* destination : destinations) {
-    ordered.push_back(*destination);
-  }
-  for (const FSDelta& delta : deltas) {
-    const bool moved = delta.kind == FSDelta::Kind::renamed &&
-                       (matchedSources.contains(delta.path) || destinationPaths.contains(delta.path));
-    if (!moved) {
-      ordered.push_back(delta);
-    }
-  }
-  return ordered;
 }
 
 }  // namespace quorrel

@@ -95,19 +95,21 @@ TEST(VolumeActorRecoveryTest, AVolumeLetGoWhileItsRecoveryReadsTheRootLeavesTheA
   auto released = std::make_shared<Gate>();
   auto answered = std::make_shared<Gate>();
   VolumeActorTestHooks hooks;
-  hooks.rootMetadataOperation = [reads, held, released](const std::string& path, const ScanIOControl& control) {
-    if (reads->load() == 1) {  // the recovery's read, after the first scan's
-      held->open();
-      (void)released->waitFor(kRecoveryHoldLimit);
-    }
-    return VolumeRootMetadataProbeResult::read(path, control);
-  };
   hooks.rootMetadataCompletion = [reads, answered] {
     if (reads->fetch_add(1) == 1) {
       answered->open();
     }
   };
-  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, [reads, held, released](VolumeActorConfiguration& configuration) {
+    unpacedRecovery(configuration);
+    configuration.rootMetadataReader = [reads, held, released](const std::string& path, const ScanIOControl& control) {
+      if (reads->load() == 1) {  // the recovery's read, after the first scan's
+        held->open();
+        (void)released->waitFor(kRecoveryHoldLimit);
+      }
+      return VolumeRootMetadataProbeResult::read(path, control);
+    };
+  });
   writeRecoveryTree(watch.root);
   watch.start();
   watch.actor->simulateWatchEventLoss().get();

@@ -237,14 +237,15 @@ TEST(VolumeActorScanTest, AStuckRootProbeEndsTheScanAtItsDeadlineAndKeepsTheGate
   auto probeMayReturn = std::make_shared<testing::Gate>();
   std::atomic<int> probes = 0;
   std::atomic<int> physicalCompletions = 0;
-  VolumeActorTestHooks hooks;
-  hooks.rootMetadataOperation = [&, probeMayReturn](const std::string& path, const ScanIOControl& control) {
+  VolumeActorConfiguration configuration = configurationFor(root.path(), clock);
+  configuration.rootMetadataReader = [&, probeMayReturn](const std::string& path, const ScanIOControl& control) {
     probes += 1;
     probeMayReturn->wait();
     return VolumeRootMetadataProbeResult::read(path, control);
   };
+  VolumeActorTestHooks hooks;
   hooks.rootMetadataCompletion = [&] { physicalCompletions += 1; };
-  auto actor = VolumeActor::make(configurationFor(root.path(), clock), hooks);
+  auto actor = VolumeActor::make(configuration, hooks);
   actor->start().get();
   ASSERT_TRUE(eventually([&] { return probes.load() == 1; }));
   EXPECT_EQ(testing::scanStateOf(*actor), VolumeScanState::scanning);
@@ -279,12 +280,11 @@ TEST(VolumeActorScanTest, AnAccessCheckAskingForARetryStopsTheScanBeforeTheRootI
                                          std::function<void(ScanAccessPreflightReport)> reply) {
     reply(ScanAccessPreflightReport{{}, true});
   };
-  VolumeActorTestHooks hooks;
-  hooks.rootMetadataOperation = [&](const std::string& path, const ScanIOControl& control) {
+  configuration.rootMetadataReader = [&](const std::string& path, const ScanIOControl& control) {
     probes += 1;
     return VolumeRootMetadataProbeResult::read(path, control);
   };
-  auto actor = VolumeActor::make(configuration, hooks);
+  auto actor = VolumeActor::make(configuration);
   actor->start().get();
   ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
   const VolumeActorScanStatus status = actor->scanStatus().get();

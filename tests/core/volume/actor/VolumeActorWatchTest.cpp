@@ -605,15 +605,15 @@ TEST(VolumeActorWatchTest, AReconciledPathWhoseReadIsRefusedChangesNothingButCou
   auto stuck = std::make_shared<testing::Gate>();
   auto entered = std::make_shared<testing::Gate>();
   auto reads = std::make_shared<std::atomic<int>>(0);
-  VolumeActorTestHooks hooks;
-  hooks.rootMetadataOperation = [stuck, entered, reads](const std::string& path, const ScanIOControl& control) {
-    if (reads->fetch_add(1) == 1) {
-      entered->open();
-      stuck->wait();
-    }
-    return VolumeRootMetadataProbeResult::read(path, control);
-  };
-  ScriptedWatch watch(VolumeTier::snapshot, hooks);
+  ScriptedWatch watch(VolumeTier::snapshot, {}, [stuck, entered, reads](VolumeActorConfiguration& configuration) {
+    configuration.rootMetadataReader = [stuck, entered, reads](const std::string& path, const ScanIOControl& control) {
+      if (reads->fetch_add(1) == 1) {
+        entered->open();
+        stuck->wait();
+      }
+      return VolumeRootMetadataProbeResult::read(path, control);
+    };
+  });
   watch.root.writeFile("deleted", "d");
   watch.start();
   std::filesystem::remove(watch.root / "deleted");
