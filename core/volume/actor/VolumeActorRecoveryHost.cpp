@@ -116,13 +116,17 @@ void VolumeActor::RecoveryHost::publishSubtreeChange(const std::string& path, co
 }
 
 void VolumeActor::RecoveryHost::probeRoot(std::stop_token stop, VolumeFullRecovery::ProbeReply reply) {
-  actor_.probeRootMetadata(std::nullopt, std::move(stop),
-                           [weakActor = actor_.weak_from_this(),
-                            reply = std::move(reply)](ScanIOResult<VolumeRootMetadataProbeResult> result) mutable {
-                             if (auto actor = weakActor.lock()) {
-                               reply(std::move(result));
-                             }
-                           });
+  // The recovery's scan hands its folders to a source that watches them as listed: it waits for
+  // that source to take them.
+  actor_.watch_.whenSourceStarted([&volume = actor_, stop = std::move(stop), reply = std::move(reply)]() mutable {
+    volume.probeRootMetadata(std::nullopt, std::move(stop),
+                             [weakActor = volume.weak_from_this(),
+                              reply = std::move(reply)](ScanIOResult<VolumeRootMetadataProbeResult> result) mutable {
+                               if (auto actor = weakActor.lock()) {
+                                 reply(std::move(result));
+                               }
+                             });
+  });
 }
 
 ResolvedRootMetadata VolumeActor::RecoveryHost::resolveRoot(

@@ -32,7 +32,9 @@ bool VolumeActor::enableWatchOnQueue() {
   if (sourceMustWait) {
     watch_.deferUntilScanTree(sinceEventID);
   } else {
-    startWatchSource(sinceEventID, [] {});
+    // The recovery asked for below lists every folder, and watches each one first, as a watched
+    // scan does: a walk of the tree to watch it would only compete with the recovery's.
+    startWatchSource(sinceEventID, [] {}, scanRunState_ == ScanRunState::complete);
   }
   // Whatever changed while nothing watched is reconciled by a full recovery.
   fullRecovery_.requestFullRecovery(WatchRecoveryTrigger::watchEnabledReconciliation);
@@ -82,8 +84,19 @@ void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, st
   options.clock = &clock_;
   options.streamFactory = configuration_.fileEventStreamFactory;
   const std::uint64_t consumerGeneration = watch_.attachSource(FSEventSource::make(std::move(options)));
+  if (foldersAsListed) {
+    watch_.beginSourceStart();
+  }
   consumeNextFSEvent(consumerGeneration);
-  watch_.source()->start([queue = queue_, started = std::move(started)]() mutable { queue->post(std::move(started)); });
+  watch_.source()->start([weakActor = weak_from_this(), queue = queue_, consumerGeneration,
+                          started = std::move(started)]() mutable {
+    queue->post([weakActor, consumerGeneration, started = std::move(started)]() mutable {
+      if (auto actor = weakActor.lock()) {
+        actor->watch_.sourceStarted(consumerGeneration);
+      }
+      started();
+    });
+  });
 }
 
 void VolumeActor::letScannerWatchFolders(Scanner& scanner) const {

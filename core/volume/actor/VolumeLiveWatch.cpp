@@ -18,7 +18,27 @@ std::uint64_t VolumeLiveWatch::attachSource(std::shared_ptr<FSEventSource> sourc
 
 std::shared_ptr<FSEventSource> VolumeLiveWatch::detachSource() {
   consumerGeneration_ += 1;
-  return std::exchange(source_, nullptr);
+  std::shared_ptr<FSEventSource> detached = std::exchange(source_, nullptr);
+  sourceStarted(consumerGeneration_);
+  return detached;
+}
+
+void VolumeLiveWatch::sourceStarted(std::uint64_t generation) {
+  if (generation != consumerGeneration_) {
+    return;
+  }
+  sourceStarting_ = false;
+  for (Task& work : std::exchange(awaitingSourceStart_, {})) {
+    work();
+  }
+}
+
+void VolumeLiveWatch::whenSourceStarted(Task work) {
+  if (sourceStarting_) {
+    awaitingSourceStart_.push_back(std::move(work));
+  } else {
+    work();
+  }
 }
 
 std::optional<std::uint64_t> VolumeLiveWatch::takeStartEventID() {

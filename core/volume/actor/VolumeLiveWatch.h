@@ -10,6 +10,7 @@
 #include "core/volume/watch/FSEventSource.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/DelayedTask.h"
+#include "platform/dispatch/Task.h"
 
 namespace quorrel {
 
@@ -34,6 +35,13 @@ class VolumeLiveWatch {
   std::uint64_t attachSource(std::shared_ptr<FSEventSource> source);
   std::shared_ptr<FSEventSource> detachSource();
   bool isCurrentConsumer(std::uint64_t generation) const noexcept { return generation == consumerGeneration_; }
+
+  // A source that watches folders as a scan lists them takes folders only once it started: work
+  // that lists folders waits until then (`whenSourceStarted`). Work left waiting runs when the
+  // source started or failed to, or is detached.
+  void beginSourceStart() { sourceStarting_ = true; }
+  void sourceStarted(std::uint64_t generation);
+  void whenSourceStarted(Task work);
 
   // Where the watch of the first scan starts, and a watch turned on while the scan had no tree
   // yet, which starts with the scan's tree.
@@ -73,6 +81,8 @@ class VolumeLiveWatch {
 
   std::shared_ptr<FSEventSource> source_;
   std::uint64_t consumerGeneration_ = 0;
+  bool sourceStarting_ = false;
+  std::vector<Task> awaitingSourceStart_;
   std::optional<std::uint64_t> firstScanStartEventID_;
   std::optional<std::uint64_t> deferredSinceEventID_;
 

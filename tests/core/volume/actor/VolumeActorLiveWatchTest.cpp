@@ -341,16 +341,28 @@ void expectSameTreeAsAFreshScan(VolumeActorConfiguration configuration, VolumeAc
   fresh->shutdown().get();
 }
 
-TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan) {
-  TemporaryDirectory root;
-  writeStartingTree(root);
+// A volume of `root` that publishes every change at once, its watch handing events on within
+// milliseconds.
+VolumeActorConfiguration quickConfiguration(const TemporaryDirectory& root, VolumeTier tier) {
   VolumeActorConfiguration configuration;
   configuration.rootPath = root.path();
-  configuration.tier = VolumeTier::liveLocal;
+  configuration.tier = tier;
   configuration.publishPolicy = PublishPolicy::immediate();
+  return configuration;
+}
+
+VolumeActorTestHooks quickHooks() {
   VolumeActorTestHooks hooks;
   hooks.fsEventStreamLatency = std::chrono::milliseconds(5);
   hooks.fsEventCoalescingLatency = std::chrono::milliseconds(5);
+  return hooks;
+}
+
+TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan) {
+  TemporaryDirectory root;
+  writeStartingTree(root);
+  const VolumeActorConfiguration configuration = quickConfiguration(root, VolumeTier::liveLocal);
+  VolumeActorTestHooks hooks = quickHooks();
   auto watched = VolumeActor::make(configuration, hooks);
   watched->start().get();
   ASSERT_TRUE(eventually([&] { return scanEnded(*watched); }));
@@ -388,13 +400,8 @@ TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan)
 TEST(VolumeActorLiveWatchTest, ChangesWhileTheFirstScanRunsLeaveTheSameTreeAsAFreshScan) {
   TemporaryDirectory root;
   writeStartingTree(root);
-  VolumeActorConfiguration configuration;
-  configuration.rootPath = root.path();
-  configuration.tier = VolumeTier::liveLocal;
-  configuration.publishPolicy = PublishPolicy::immediate();
-  VolumeActorTestHooks hooks;
-  hooks.fsEventStreamLatency = std::chrono::milliseconds(5);
-  hooks.fsEventCoalescingLatency = std::chrono::milliseconds(5);
+  const VolumeActorConfiguration configuration = quickConfiguration(root, VolumeTier::liveLocal);
+  VolumeActorTestHooks hooks = quickHooks();
   auto held = std::make_shared<testing::Gate>();
   auto released = std::make_shared<testing::Gate>();
   hooks.scanEvent = [held, released](const ScanEvent&) {
@@ -419,16 +426,38 @@ TEST(VolumeActorLiveWatchTest, ChangesWhileTheFirstScanRunsLeaveTheSameTreeAsAFr
   watched->shutdown().get();
 }
 
+// Turned on for a snapshot, the watch takes each folder as the recovery it asks for lists it:
+// changes anywhere in the tree afterwards reach it.
+TEST(VolumeActorLiveWatchTest, ChangesAfterTheWatchIsTurnedOnForASnapshotLeaveTheSameTreeAsAFreshScan) {
+  TemporaryDirectory root;
+  writeStartingTree(root);
+  const VolumeActorConfiguration configuration = quickConfiguration(root, VolumeTier::snapshot);
+  VolumeActorTestHooks hooks = quickHooks();
+  auto watched = VolumeActor::make(configuration, hooks);
+  watched->start().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watched); }));
+  ASSERT_TRUE(watched->enableWatch().get());
+  watched->waitForFullRescan().get();
+  ASSERT_EQ(watched->scanStatus().get().tier, VolumeTier::liveLocal);
+
+  TreeMutator mutator(root.path(), 11);
+  mutator.beginRound();
+  for (int change = 0; change < 100; ++change) {
+    mutator.mutate();
+  }
+  ASSERT_TRUE(caughtUp(*watched, root, 0));
+  ASSERT_TRUE(recoveriesAtRest(*watched));
+  EXPECT_EQ(watched->scanStatus().get().tier, VolumeTier::liveLocal);
+
+  expectSameTreeAsAFreshScan(configuration, *watched);
+  watched->shutdown().get();
+}
+
 TEST(VolumeActorLiveWatchTest, RandomChangesThroughLostEventsAndRecoveriesLeaveTheSameTreeAsAFreshScan) {
   TemporaryDirectory root;
   writeStartingTree(root);
-  VolumeActorConfiguration configuration;
-  configuration.rootPath = root.path();
-  configuration.tier = VolumeTier::liveLocal;
-  configuration.publishPolicy = PublishPolicy::immediate();
-  VolumeActorTestHooks hooks;
-  hooks.fsEventStreamLatency = std::chrono::milliseconds(5);
-  hooks.fsEventCoalescingLatency = std::chrono::milliseconds(5);
+  const VolumeActorConfiguration configuration = quickConfiguration(root, VolumeTier::liveLocal);
+  VolumeActorTestHooks hooks = quickHooks();
   // A recovery held after its first batch (which holds the whole small tree) has read the tree as
   // it was: everything changed meanwhile reaches the new tree only through the replay.
   struct Hold {

@@ -80,5 +80,30 @@ TEST(VolumeLiveWatchTest, DetachingTheSourceEndsItsConsumerAndADeferredWatchStar
   EXPECT_EQ(watch.takeStartEventID(), 10U);
 }
 
+TEST(VolumeLiveWatchTest, WorkWaitsForAStartingSourceUntilItStartedOrIsDetached) {
+  VolumeLiveWatch watch;
+  int ran = 0;
+  watch.whenSourceStarted([&] { ran += 1; });
+  EXPECT_EQ(ran, 1) << "nothing starting: the work runs at once";
+
+  std::uint64_t generation = watch.attachSource(nullptr);
+  watch.beginSourceStart();
+  watch.whenSourceStarted([&] { ran += 1; });
+  watch.sourceStarted(generation - 1);
+  EXPECT_EQ(ran, 1) << "an older source's start";
+  watch.sourceStarted(generation);
+  EXPECT_EQ(ran, 2);
+  watch.whenSourceStarted([&] { ran += 1; });
+  EXPECT_EQ(ran, 3) << "started: the work runs at once";
+
+  generation = watch.attachSource(nullptr);
+  watch.beginSourceStart();
+  watch.whenSourceStarted([&] { ran += 1; });
+  (void)watch.detachSource();
+  EXPECT_EQ(ran, 4) << "a source detached before it started releases the work";
+  watch.sourceStarted(generation);
+  EXPECT_EQ(ran, 4);
+}
+
 }  // namespace
 }  // namespace quorrel
