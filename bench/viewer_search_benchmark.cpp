@@ -97,18 +97,18 @@ int run(const std::string& root) {
   double longestMainTask = 0;
   std::size_t matched = 0;
   for (int runIndex = 0; runIndex < 5; ++runIndex) {
-    model->clearInvestigationFilter(true);
+    model->investigation().clearInvestigationFilter(true);
     queue.drain();
     longestTask = 0;
     filterRuns.push_back(timedMs([&] {
       longestMainTask = std::max(longestMainTask, timedMs([&] {
-        model->applyInvestigationFilter(bench::nameContains("7"), InvestigationFilterMode::highlightOnly, true, false,
-                                        ViewerViewModel::defaultInvestigationSort());
+        model->investigation().applyInvestigationFilter(bench::nameContains("7"), InvestigationFilterMode::highlightOnly, true, false,
+                                        ViewerInvestigation::defaultInvestigationSort());
       }));
       background.drain();
       queue.drain();
     }, &filterCPU));
-    matched = (*model->investigationMatchedPaths)->size();
+    matched = (*model->investigation().investigationMatchedPaths)->size();
     longestMainTask = std::max(longestMainTask, longestTask);
   }
   queue.setTaskDurationObserver({});

@@ -25,7 +25,7 @@ void applySearchShotDraft(ViewerViewModel& model) {
   draft.minimumSizeMB = "0.001";
   draft.modifiedChoice = InvestigationFilterDraft::ModifiedChoice::age;
   draft.minimumAgeDays = "30";
-  model.investigationDraft = draft;
+  model.investigation().setInvestigationDraft(draft);
 }
 
 std::optional<std::string> prepareSearchShotState(ViewerViewModel& model, SearchFilterWindow& window,
@@ -37,17 +37,17 @@ std::optional<std::string> prepareSearchShotState(ViewerViewModel& model, Search
     applySearchShotDraft(model);
   } else if (request.state == "saved") {
     apply(InvestigationQuickFilter::ID::videos);
-    model.saveInvestigationFilter("Videos to archive");
+    model.investigation().saveInvestigationFilter("Videos to archive");
     apply(InvestigationQuickFilter::ID::largestFiles);
-    model.saveInvestigationFilter("Largest items");
-    model.setInvestigationMode(InvestigationFilterMode::highlightOnly);
+    model.investigation().saveInvestigationFilter("Largest items");
+    model.investigation().setInvestigationMode(InvestigationFilterMode::highlightOnly);
     apply(InvestigationQuickFilter::ID::last30Days);
   } else if (request.state == "errors") {
     InvestigationFilterDraft draft;
     draft.modifiedChoice = InvestigationFilterDraft::ModifiedChoice::age;
-    model.investigationDraft = draft;
-    model.applyInvestigationDraft(*model.investigationMode);
-    model.renameSavedInvestigationFilter(Uuid::random(), "Gone");
+    model.investigation().setInvestigationDraft(draft);
+    model.investigation().applyInvestigationDraft(*model.investigation().investigationMode);
+    model.investigation().renameSavedInvestigationFilter(Uuid::random(), "Gone");
   } else if (!request.state.empty()) {
     return "the search scenario's states are draft, saved and errors";
   }
@@ -60,11 +60,11 @@ std::optional<std::string> prepareSearchShotState(ViewerViewModel& model, Search
   }
   if (const auto& sheet = request.viewer.namingSheet) {
     if (*sheet == "rename") {
-      if (model.savedInvestigationFilters->empty()) {
+      if (model.investigation().savedInvestigationFilters->empty()) {
         apply(InvestigationQuickFilter::ID::downloads);
-        model.saveInvestigationFilter("Downloads");
+        model.investigation().saveInvestigationFilter("Downloads");
       }
-      window.panel().requestRename(model.savedInvestigationFilters->front());
+      window.panel().requestRename(model.investigation().savedInvestigationFilters->front());
     } else {
       window.panel().requestSave();
     }
@@ -109,7 +109,7 @@ std::expected<QImage, std::string> grabSearchFilterShotWindow(ViewerWindowContro
   if (const auto failure = prepareSearchShotState(*model, *window, request)) {
     return std::unexpected(*failure);
   }
-  if (!runViewerShotLoopUntil([&] { return !*model->investigationIsLoading; }, 120'000)) {
+  if (!runViewerShotLoopUntil([&] { return !*model->investigation().investigationIsLoading; }, 120'000)) {
     return std::unexpected("the search did not finish in time");
   }
   runViewerShotLoopUntil([] { return false; }, 200);

@@ -131,11 +131,11 @@ std::optional<std::string> applyViewerShotFilter(ViewerViewModel& model, const s
   if (!mode) {
     return "--filter-mode is includeMatches, excludeMatches or highlightOnly";
   }
-  model.applyInvestigationFilter(*filter, *mode, true, false, ViewerViewModel::defaultInvestigationSort());
-  if (model.investigationError->has_value()) {
-    return "--filter " + path + ": " + **model.investigationError;
+  model.investigation().applyInvestigationFilter(*filter, *mode, true, false, ViewerInvestigation::defaultInvestigationSort());
+  if (model.investigation().investigationError->has_value()) {
+    return "--filter " + path + ": " + **model.investigation().investigationError;
   }
-  runViewerShotLoopUntil([&model] { return !*model.investigationIsLoading; }, viewerShotScanLimitMs);
+  runViewerShotLoopUntil([&model] { return !*model.investigation().investigationIsLoading; }, viewerShotScanLimitMs);
   return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ inline std::function<InvestigationPresentationState()> viewerInvestigationPresen
     std::weak_ptr<const ViewerViewModel> model) {
   return [model = std::move(model)] {
     const auto live = model.lock();
-    return live ? live->investigationPresentation() : InvestigationPresentationState{};
+    return live ? live->investigation().investigationPresentation() : InvestigationPresentationState{};
   };
 }
 

@@ -97,7 +97,7 @@ ViewerToolbar::Inputs ViewerToolbar::inputsOf(const ViewerViewModel& model, cons
   in.isSnapshotTier = *model.isSnapshotTier;
   in.isImportedSavedScan = model.isImportedSavedScan();
   in.hasSelection = model.selectedNodePath->has_value();
-  in.isQueryActive = model.isInvestigationQueryActive();
+  in.isQueryActive = model.investigation().isInvestigationQueryActive();
   in.activeVisualization = *model.activeVisualization;
   in.showFileKindStats = *model.showFileKindStats;
   in.legendVisible = legendVisible;

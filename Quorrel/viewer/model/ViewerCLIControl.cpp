@@ -207,7 +207,7 @@ ViewerVisualizationRetainedDataDiagnostics ViewerCLIControl::pipelineActivitySna
   activity.fileKindStats = model_.fileKinds().fileKindStatsPipeline().active().has_value();
   activity.ageSizeAnalysis = model_.ageSizeAnalysisPipeline.active().has_value();
   activity.fileKindConstituents = model_.fileKinds().fileKindConstituentPipeline().active().has_value();
-  activity.investigation = model_.investigationPipeline.active().has_value();
+  activity.investigation = model_.investigation().investigationPipeline().active().has_value();
   activity.growth = model_.growthPipeline.active().has_value() || model_.growthBaselineRequestTask.has_value();
   activity.deltaTreemap = model_.deltaTreemap().hasDeltaTreemapTask();
   return snapshot;

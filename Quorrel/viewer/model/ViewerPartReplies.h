@@ -22,14 +22,24 @@ class ViewerPartReplies {
 
   // Callable from any thread, after the part went too.
   Reply reply() const {
-    return [&mainQueue = mainQueue_, &part = part_,
-            alive = std::weak_ptr<const char>(alive_)](std::function<void(Part&)> step) {
-      mainQueue.post([&part, alive, step = std::move(step)] {
+    return [replyOrElse = replyOrElse()](std::function<void(Part&)> step) { replyOrElse(std::move(step), {}); };
+  }
+  // Like reply(), but `gone` (if any) runs on the main queue instead when the part went first.
+  std::function<void(std::function<void(Part&)> step, std::function<void()> gone)> replyOrElse() const {
+    return [&mainQueue = mainQueue_, &part = part_, alive = std::weak_ptr<const char>(alive_)](
+               std::function<void(Part&)> step, std::function<void()> gone) {
+      mainQueue.post([&part, alive, step = std::move(step), gone = std::move(gone)] {
         if (alive.lock()) {
           step(part);
+        } else if (gone) {
+          gone();
         }
       });
     };
+  }
+  // For a callback that already runs on the main queue: whether the part still lives.
+  std::function<bool()> liveness() const {
+    return [alive = std::weak_ptr<const char>(alive_)] { return !alive.expired(); };
   }
 
  private:

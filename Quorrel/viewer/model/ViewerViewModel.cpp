@@ -54,19 +54,11 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       investigationHistory(InvestigationHistory::startingAt(
           {arguments.activeVisualization, arguments.rootPath, arguments.rootPath, std::nullopt})),
       viewerFilesystemReader(std::move(arguments.viewerFilesystemReader)),
-      investigationFilterStore(std::move(arguments.investigationFilterStore)),
-      savedInvestigationFilters(objectWillChange,
-                                investigationFilterStore ? investigationFilterStore->savedFilters.get()
-                                                         : std::vector<SavedInvestigationFilter>{}),
-      recentInvestigationSearches(objectWillChange,
-                                  investigationFilterStore ? investigationFilterStore->recentSearches.get()
-                                                           : std::vector<RecentInvestigationSearch>{}),
       showFileKindStats(objectWillChange,
                         services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
       volumeActor(std::move(arguments.volumeActor)),
       actionService(std::move(arguments.actionService)),
       growthBaselineNotificationOriginID(Uuid::random()),
-      quickFilter_(arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter),
       services_(std::move(services)),
       analytics_(services_.mainQueue, services_.currentDate),
       toasts_(objectWillChange, partSchedule(&ViewerViewModel::toasts_), std::move(arguments.revealInFileManager),
@@ -82,6 +74,16 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       fileKinds_(objectWillChange, {services_.mainQueue, backgroundWork(), [this] { return shownTree(); },
                                     [this] { return *treemapZoomedPath; }, services_.currentDate,
                                     [this] { updateRetainedVisualizationDiagnostics(); }}),
+      investigation_(objectWillChange,
+                     {services_.mainQueue, backgroundWork(), [this] { return shownTree(); }, services_.currentDate,
+                      [this] { updateRetainedVisualizationDiagnostics(); },
+                      [this](const InvestigationFilter& filter, InvestigationFilterMode mode) {
+                        fileKinds_.updateCurrentInvestigationFilter(filter, mode);
+                      },
+                      [this] { fileKinds_.setCurrentInvestigationFilter(std::nullopt); },
+                      [this](const std::string& path) { revealInFileBrowser(path, SelectionHistoryPolicy::committed); },
+                      std::move(arguments.investigationFilterStore),
+                      arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter}),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale) {}
 
@@ -145,7 +147,6 @@ void ViewerViewModel::observe(std::string_view name,
 }
 
 void ViewerViewModel::installObservers() {
-  const WeakViewerViewModelRef self = weakRef();
   if (tracksUIRefreshRatePreference) {
     observe(settings_notifications::uiRefreshRateChanged, [](ViewerViewModel& model, const Notification&) {
       model.applyRefreshRate(SettingsStore::read(*model.services_.settings, settings::uiRefreshRate));
@@ -161,21 +162,6 @@ void ViewerViewModel::installObservers() {
   });
   observe(settings_notifications::watchVisualizationCadenceChanged,
           [](ViewerViewModel& model, const Notification&) { model.rescheduleFlushForWatchCadence(); });
-
-  if (investigationFilterStore) {
-    libraryObservations_.push_back(
-        investigationFilterStore->savedFilters.subscribe([self](const std::vector<SavedInvestigationFilter>& filters) {
-          if (auto model = self.lock(); model && filters != *model->savedInvestigationFilters) {
-            model->savedInvestigationFilters = filters;
-          }
-        }));
-    libraryObservations_.push_back(investigationFilterStore->recentSearches.subscribe(
-        [self](const std::vector<RecentInvestigationSearch>& searches) {
-          if (auto model = self.lock(); model && searches != *model->recentInvestigationSearches) {
-            model->recentInvestigationSearches = searches;
-          }
-        }));
-  }
 }
 
 void ViewerViewModel::installChangeLogObserver() {
@@ -230,7 +216,7 @@ void ViewerViewModel::stop() {
   ageSizeAnalysisPipeline.cancel();
   clearAgeSizeAnalysis();
   fileKinds_.stop();
-  clearInvestigationResults();
+  investigation_.clearInvestigationResults();
 
   cancelAndClear(inFlightTask);
   cancelAndClear(pendingFlushTask);

@@ -57,6 +57,7 @@
 #include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
 #include "Quorrel/viewer/model/ViewerDeltaTreemap.h"
 #include "Quorrel/viewer/model/ViewerFileKinds.h"
+#include "Quorrel/viewer/model/ViewerInvestigation.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
 #include "Quorrel/viewer/model/ViewerRecoveryActivity.h"
@@ -284,13 +285,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
 
   // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
   void setShowFileKindStats(bool open);
-  bool isInvestigationQueryActive() const { return investigationQuery->has_value(); }
-  // Searches the Age and Size window starts, showing only the matches; each answers false and
-  // changes nothing for input it refuses (see ViewerReadyMadeSearches.h).
-  bool showLargeOldFiles(std::int64_t minimumBytes, double notModifiedForDays);
-  bool showRecentlyModifiedFiles(double withinDays);
-  bool showFilesInAgeSizeBins(const std::optional<FileAgeBinDefinition>& age,
-                              const std::optional<FileSizeBinDefinition>& size);
 
   // Derived results (ViewerViewModelResults.cpp). Every assignment recomputes the retained
   // estimate and then wakes the publication waiters it satisfies.
@@ -457,76 +451,15 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void refreshEarliestPlausibleModificationDate();
   void clearCompletenessEvidence();
 
-  // The active search.
-  Published<InvestigationFilterMode> investigationMode{objectWillChange, InvestigationFilterMode::highlightOnly};
-  Published<std::optional<InvestigationQuery>> investigationQuery{objectWillChange, std::nullopt};  // while active
-
-  // Search library, mirrored from the shared store.
-  const std::shared_ptr<InvestigationFilterStore> investigationFilterStore;
-  Published<std::vector<SavedInvestigationFilter>> savedInvestigationFilters;
-  Published<std::vector<RecentInvestigationSearch>> recentInvestigationSearches;
   SetterPublished<bool, ViewerViewModel> showFileKindStats;  // through setShowFileKindStats
 
-  // Search and filter (ViewerViewModelInvestigation.cpp). An applied filter becomes a query over
-  // the whole scan, evaluated off the main queue over the tree shown, latest wins; its matches and
-  // the folders leading to them are published for the views, and the revision moves on whenever
-  // what they show changes. A query's identity is its JSON text with sorted keys.
-  static constexpr std::string_view investigationEditorCannotDisplayText =
-      "This filter is active, but it uses conditions the editor cannot display yet.";
-  static constexpr std::string_view investigationEditorCannotSaveText =
-      "This filter uses conditions the editor cannot save yet.";
-  static constexpr std::string_view investigationApplyBeforeSavingText = "Apply a filter before saving it.";
-  static constexpr std::string_view investigationSavedFilterMissingText = "The saved filter no longer exists.";
-  static constexpr std::string_view investigationRequestUnpreparedText = "The search request couldn’t be prepared.";
-  static constexpr std::string_view investigationFailedText = "The search couldn’t be completed.";
-  Published<InvestigationFilterDraft> investigationDraft{objectWillChange, {}};
-  Published<std::optional<InvestigationNodeResult>> investigationResult{objectWillChange, std::nullopt};
-  Published<std::shared_ptr<const InvestigationPathSet>> investigationMatchedPaths{
-      objectWillChange, std::make_shared<const InvestigationPathSet>()};
-  Published<std::shared_ptr<const InvestigationPathSet>> investigationContextPaths{
-      objectWillChange, std::make_shared<const InvestigationPathSet>()};
-  Published<bool> investigationIsLoading{objectWillChange, false};
-  Published<std::optional<std::string>> investigationError{objectWillChange, std::nullopt};
-  Published<std::uint64_t> investigationPresentationRevision{objectWillChange, 0};
-  Published<std::optional<std::string>> investigationLibraryError{objectWillChange, std::nullopt};
-  bool investigationHasPublishedResult = false;
-  // Size descending, then path ascending: the editor's, saved filters' and recent searches' order.
-  static std::vector<InvestigationSortDescriptor> defaultInvestigationSort();
-  void applyInvestigationFilter(const InvestigationFilter& filter, InvestigationFilterMode mode, bool rebuildsDraft,
-                                bool recordsRecentSearch, std::vector<InvestigationSortDescriptor> sort);
-  void applyInvestigationQuickFilter(const InvestigationQuickFilter& quickFilter);
-  void applySavedInvestigationFilter(const SavedInvestigationFilter& saved);
-  void applyRecentInvestigationSearch(const RecentInvestigationSearch& recent);
-  void applyInvestigationDraft(InvestigationFilterMode mode);
-  // Ends the active search and filter; the mode and the library message stay.
-  void clearInvestigationFilter(bool resetDraft);
-  void setInvestigationMode(InvestigationFilterMode mode);
-  std::optional<SavedInvestigationFilter> saveInvestigationFilter(std::string_view name);
-  std::optional<SavedInvestigationFilter> renameSavedInvestigationFilter(const Uuid& id, std::string_view name);
-  void deleteSavedInvestigationFilter(const Uuid& id);
-  void clearRecentInvestigationSearches();
-  void clearInvestigationLibraryError() { investigationLibraryError = std::nullopt; }
-  // Evaluates `query` over the tree shown (loading until there is one); an equal request is dropped.
-  void requestInvestigationQuery(const InvestigationQuery& query);
-  // Asks again for the applied query on a newer tree; during a scan only until a result is shown,
-  // unless forced.
-  void refreshInvestigationQuery(bool force);
-  bool isVisibleUnderInvestigation(std::string_view path, bool includingContext) const;
-  bool isInvestigationMatch(std::string_view path, bool includingContext) const;
-  void revealInvestigationMatch(const InvestigationMatch& match);
-  // Calls `idle` on the main queue once no search runs (at once when none does), for a caller
-  // that must see a settled result.
-  void waitForInvestigationPipelineIdle(std::function<void()> idle);
+  // Search and filter, the search library mirrored from the shared store, and the ready-made
+  // searches of the Age and Size window.
+  ViewerInvestigation& investigation() { return investigation_; }
+  const ViewerInvestigation& investigation() const { return investigation_; }
+
   // Runs `step` on the main queue after `wait` of the clock, unless cancelled or the model is gone.
   ViewerTask afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step);
-
-  // What the views draw of the search now.
-  InvestigationPresentationState investigationPresentation() const;
-  // The evaluation of an active request, and its completion on the main queue.
-  void startInvestigationTask(const InvestigationPipelineRequest& request);
-  void finishInvestigationRequest(const InvestigationPipelineKey& key,
-                                  std::expected<InvestigationNodeResult, InvestigationQueryExecutionError> result,
-                                  InvestigationContextPaths paths);
 
   // File kinds of the zoomed folder and the list of one kind's files.
   ViewerFileKinds& fileKinds() { return fileKinds_; }
@@ -650,11 +583,10 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   const ViewerAccessWait& accessWait() const { return accessWait_; }
 
   // One pipeline per kind of derived result, which the request half submits to (the file kinds'
-  // are their part's).
+  // and the search's are their parts').
   LatestBackgroundPipeline<TreemapLayoutKey, PendingLayoutRequest> treemapPipeline;
   LatestBackgroundPipeline<SunburstLayoutKey, SunburstPendingRequest> sunburstPipeline;
   LatestBackgroundPipeline<IcicleLayoutKey, IciclePendingRequest> iciclePipeline;
-  LatestBackgroundPipeline<InvestigationPipelineKey, InvestigationPipelineRequest> investigationPipeline;
   LatestBackgroundPipeline<LeaderboardAggregationKey, LeaderboardAggregationRequest> leaderboardPipeline;
   LatestBackgroundPipeline<HeatmapAggregationKey, HeatmapAggregationRequest> heatmapPipeline;
   LatestBackgroundPipeline<AgeSizeAnalysisKey, AgeSizeAnalysisRequest> ageSizeAnalysisPipeline;
@@ -830,7 +762,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void resetVisualizationWarmup();
   void clearRenders();
   void clearAgeSizeAnalysis();
-  void clearInvestigationResults();
 
   // Intake (ViewerViewModelIntake.cpp).
   void recordScanFinishedAnalytics(AnalyticsEvent::ScanOutcome outcome, ScanState state);
@@ -865,9 +796,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void reconcileAfterAction(const std::string& path, ViewerTask task);
   std::string formattedCount(std::int64_t count) const;
 
-  bool applyReadyMadeSearch(std::optional<ViewerReadyMadeSearch> search);
-  const std::function<std::optional<ViewerReadyMadeSearch>(std::string_view)> quickFilter_;
-
   Services services_;
   ViewerAnalytics analytics_;
   ViewerToasts toasts_;
@@ -876,6 +804,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerChangeLog changeLog_;
   ViewerDeltaTreemap deltaTreemap_;
   ViewerFileKinds fileKinds_;
+  ViewerInvestigation investigation_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;
@@ -886,7 +815,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::deque<std::pair<ViewerTask, ScanPublishCadence>> cadenceDeliveries_;
   bool cadenceDeliveryInFlight_ = false;
   std::vector<NotificationObserverToken> observers_;
-  std::vector<ObservationToken> libraryObservations_;
   const std::locale locale_;
   std::shared_ptr<ScanIOBroker> actionPreflightBroker_;  // made at the first destructive request
   std::uint64_t actionRequestGeneration_ = 0;

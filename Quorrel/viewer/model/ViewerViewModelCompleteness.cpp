@@ -96,8 +96,8 @@ std::optional<CompletenessAssessment> ViewerViewModel::physicalCapacityAssessmen
 
 PrimaryVisualizationCompleteness ViewerViewModel::completenessPresentation() {
   const VisualizationKind kind = *activeVisualization;
-  const bool filteredLeaderboard = kind == VisualizationKind::leaderboard && investigationQuery->has_value() &&
-                                   *investigationMode != InvestigationFilterMode::highlightOnly;
+  const bool filteredLeaderboard = kind == VisualizationKind::leaderboard && investigation_.investigationQuery->has_value() &&
+                                   *investigation_.investigationMode != InvestigationFilterMode::highlightOnly;
   std::optional<std::vector<CompletenessAssessment>> choice = currentPrimaryCompletenessAssessments();
   const std::string key(rawValue(kind));
   if (choice) {

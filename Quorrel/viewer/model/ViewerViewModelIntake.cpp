@@ -277,7 +277,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
   }
   if (update.kind == Kind::scanComplete) {
     makeAutomaticBaselineIfNeeded();
-    refreshInvestigationQuery(true);
+    investigation_.refreshInvestigationQuery(true);
     lastUpdateTick = *lastUpdateTick + 1;
   } else if (terminal || update.kind == Kind::streamDegraded || update.kind == Kind::volumeShutdown || adopted) {
     lastUpdateTick = *lastUpdateTick + 1;
@@ -310,7 +310,7 @@ bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
     snapshotFileCount = fileCount;
   }
   revalidateSelection(**snapshotRoot, false);
-  refreshInvestigationQuery(false);
+  investigation_.refreshInvestigationQuery(false);
   refreshCompletenessIdentity();
   refreshEarliestPlausibleModificationDate();
   ++completedSnapshotPullCount;
@@ -323,7 +323,7 @@ void ViewerViewModel::adoptSnapshot(IndexNode root, std::uint64_t version) {
   showTree(std::move(root));
   snapshotIndexVersion = version;
   revalidateSelection(**snapshotRoot, false);
-  refreshInvestigationQuery(false);
+  investigation_.refreshInvestigationQuery(false);
   refreshCompletenessIdentity();
   refreshEarliestPlausibleModificationDate();
   warmVisualizationsForNewTree();
@@ -410,11 +410,7 @@ void ViewerViewModel::scanStateDidChange() {
   unreadableCount = 0;
   scanCoverage = std::nullopt;
   lastScanCompletedAt = std::nullopt;
-  if (investigationQuery->has_value()) {
-    investigationPipeline.cancel();
-    investigationIsLoading = false;
-    investigationHasPublishedResult = false;
-  }
+  investigation_.scanDidRestart();
   ageSizeAnalysisPipeline.cancel();
   clearAgeSizeAnalysis();
   deltaTreemap_.cancelDeltaTreemap(coloursGrowth ? DeltaTreemapState{DeltaTreemapState::WaitingForScan{}}

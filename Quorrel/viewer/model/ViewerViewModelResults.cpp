@@ -105,8 +105,8 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   if (growthTab->has_value()) {
     builder.recordGrowth((*growthTab)->growers, (*growthTab)->shrinkers);
   }
-  builder.recordInvestigation(*investigationResult, (*investigationMatchedPaths)->size(),
-                              (*investigationContextPaths)->size());
+  builder.recordInvestigation(*investigation_.investigationResult, (*investigation_.investigationMatchedPaths)->size(),
+                              (*investigation_.investigationContextPaths)->size());
   retainedVisualizationDiagnostics = builder.finish(retainedVisualizationDiagnostics.payloadRevision + 1);
   cliControl_.resumeSatisfiedWaiters();
 }

@@ -57,16 +57,16 @@ class ViewerAgeSizeAnalysisViewer final : public AgeSizeAnalysisViewer {
     act([&](ViewerViewModel& m) { m.requestAgeSizeAnalysis(scopePath); });
   }
   void showLargeOldFiles(std::int64_t minimumBytes, double notModifiedForDays) override {
-    act([&](ViewerViewModel& m) { m.showLargeOldFiles(minimumBytes, notModifiedForDays); });
+    act([&](ViewerViewModel& m) { m.investigation().showLargeOldFiles(minimumBytes, notModifiedForDays); });
   }
   void showRecentlyModifiedFiles(double withinDays) override {
-    act([&](ViewerViewModel& m) { m.showRecentlyModifiedFiles(withinDays); });
+    act([&](ViewerViewModel& m) { m.investigation().showRecentlyModifiedFiles(withinDays); });
   }
   void showGrowth() override { act([](ViewerViewModel& m) { m.showVisualization(VisualizationKind::growth); }); }
   bool showFilesInBins(const std::optional<FileAgeBinDefinition>& age,
                        const std::optional<FileSizeBinDefinition>& size) override {
     const auto live = model_.lock();
-    return live && live->showFilesInAgeSizeBins(age, size);
+    return live && live->investigation().showFilesInAgeSizeBins(age, size);
   }
   void revealInFileBrowser(const std::string& path, bool suppressHistory) override {
     act([&](ViewerViewModel& m) {

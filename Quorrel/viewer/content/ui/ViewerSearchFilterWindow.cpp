@@ -11,7 +11,7 @@ namespace {
 class ViewerSearchFilterViewer final : public SearchFilterViewer {
  public:
   explicit ViewerSearchFilterViewer(ViewerViewModel& model)
-      : model_(model.weak_from_this()), store_(model.investigationFilterStore) {
+      : model_(model.weak_from_this()), store_(model.investigation().investigationFilterStore()) {
     if (!store_) {
       store_ = std::make_shared<InvestigationFilterStore>();
     }
@@ -28,39 +28,39 @@ class ViewerSearchFilterViewer final : public SearchFilterViewer {
   }
   const InvestigationFilterDraft& draft() const override {
     const auto live = model_.lock();
-    return live ? *live->investigationDraft : orphanDraft_;
+    return live ? *live->investigation().investigationDraft : orphanDraft_;
   }
   InvestigationFilterMode mode() const override {
     const auto live = model_.lock();
-    return live ? *live->investigationMode : InvestigationFilterMode::highlightOnly;
+    return live ? *live->investigation().investigationMode : InvestigationFilterMode::highlightOnly;
   }
   const std::optional<InvestigationQuery>& query() const override {
     const auto live = model_.lock();
-    return live ? *live->investigationQuery : orphanQuery_;
+    return live ? *live->investigation().investigationQuery : orphanQuery_;
   }
   std::optional<std::string> filterError() const override {
     const auto live = model_.lock();
-    return live ? *live->investigationError : std::nullopt;
+    return live ? *live->investigation().investigationError : std::nullopt;
   }
   std::optional<std::string> libraryError() const override {
     const auto live = model_.lock();
-    return live ? *live->investigationLibraryError : std::nullopt;
+    return live ? *live->investigation().investigationLibraryError : std::nullopt;
   }
   const std::optional<InvestigationNodeResult>& result() const override {
     const auto live = model_.lock();
-    return live ? *live->investigationResult : orphanResult_;
+    return live ? *live->investigation().investigationResult : orphanResult_;
   }
   bool isLoading() const override {
     const auto live = model_.lock();
-    return live && *live->investigationIsLoading;
+    return live && *live->investigation().investigationIsLoading;
   }
   bool isMatch(std::string_view path) const override {
     const auto live = model_.lock();
-    return live && (*live->investigationMatchedPaths)->contains(path);
+    return live && (*live->investigation().investigationMatchedPaths)->contains(path);
   }
   std::uint64_t presentationRevision() const override {
     const auto live = model_.lock();
-    return live ? *live->investigationPresentationRevision : 0;
+    return live ? *live->investigation().investigationPresentationRevision : 0;
   }
   std::optional<std::string> selectedPath() const override {
     const auto live = model_.lock();
@@ -74,23 +74,23 @@ class ViewerSearchFilterViewer final : public SearchFilterViewer {
   }
 
   void setDraft(InvestigationFilterDraft draft) override {
-    act([&](ViewerViewModel& m) { m.investigationDraft = std::move(draft); });
+    act([&](ViewerViewModel& m) { m.investigation().setInvestigationDraft(std::move(draft)); });
   }
-  void setMode(InvestigationFilterMode mode) override { act([&](ViewerViewModel& m) { m.setInvestigationMode(mode); }); }
+  void setMode(InvestigationFilterMode mode) override { act([&](ViewerViewModel& m) { m.investigation().setInvestigationMode(mode); }); }
   void applyDraft(InvestigationFilterMode mode) override {
-    act([&](ViewerViewModel& m) { m.applyInvestigationDraft(mode); });
+    act([&](ViewerViewModel& m) { m.investigation().applyInvestigationDraft(mode); });
   }
   void applyFilter(const InvestigationFilter& filter, InvestigationFilterMode mode,
                    std::vector<InvestigationSortDescriptor> sort) override {
-    act([&](ViewerViewModel& m) { m.applyInvestigationFilter(filter, mode, true, true, std::move(sort)); });
+    act([&](ViewerViewModel& m) { m.investigation().applyInvestigationFilter(filter, mode, true, true, std::move(sort)); });
   }
-  void clearFilter() override { act([](ViewerViewModel& m) { m.clearInvestigationFilter(true); }); }
-  void saveFilter(std::string_view name) override { act([&](ViewerViewModel& m) { m.saveInvestigationFilter(name); }); }
+  void clearFilter() override { act([](ViewerViewModel& m) { m.investigation().clearInvestigationFilter(true); }); }
+  void saveFilter(std::string_view name) override { act([&](ViewerViewModel& m) { m.investigation().saveInvestigationFilter(name); }); }
   void renameFilter(const Uuid& id, std::string_view name) override {
-    act([&](ViewerViewModel& m) { m.renameSavedInvestigationFilter(id, name); });
+    act([&](ViewerViewModel& m) { m.investigation().renameSavedInvestigationFilter(id, name); });
   }
-  void deleteFilter(const Uuid& id) override { act([&](ViewerViewModel& m) { m.deleteSavedInvestigationFilter(id); }); }
-  void clearRecentSearches() override { act([](ViewerViewModel& m) { m.clearRecentInvestigationSearches(); }); }
+  void deleteFilter(const Uuid& id) override { act([&](ViewerViewModel& m) { m.investigation().deleteSavedInvestigationFilter(id); }); }
+  void clearRecentSearches() override { act([](ViewerViewModel& m) { m.investigation().clearRecentInvestigationSearches(); }); }
   void reveal(const std::string& path, bool suppressHistory) override {
     act([&](ViewerViewModel& m) {
       m.revealInFileBrowser(path, suppressHistory ? ViewerViewModel::SelectionHistoryPolicy::transient

@@ -237,7 +237,7 @@ void ViewerToolbarView::perform(ViewerToolbarControl::Action action) {
         handlers_.onShowInvestigationFilter();
       }
       break;
-    case Action::clearFilter: model.clearInvestigationFilter(true); break;
+    case Action::clearFilter: model.investigation().clearInvestigationFilter(true); break;
     case Action::fileKinds: model.setShowFileKindStats(!*model.showFileKindStats); break;
     case Action::colorLegend:
       if (settings_) {

@@ -386,7 +386,7 @@ void ViewerWindowController::installInvestigationHooks(
     sunburst->setHooks({.investigation = investigation,
                         .investigationLoading = [model = std::weak_ptr<const ViewerViewModel>(model_)] {
                           const auto live = model.lock();
-                          return live && *live->investigationIsLoading;
+                          return live && *live->investigation().investigationIsLoading;
                         },
                         .menuEnvironment = itemMenuEnvironment()});
   }

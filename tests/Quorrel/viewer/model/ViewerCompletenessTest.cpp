@@ -6,6 +6,7 @@
 #include "Quorrel/coordinator/CLICompletenessReport.h"
 #include "Quorrel/viewer/model/EarliestPlausibleModificationDate.h"
 #include "Quorrel/viewer/model/ViewerViewModel.h"
+#include "tests/Quorrel/search/SearchTestSupport.h"
 #include "tests/Quorrel/viewer/model/ViewerModelHarness.h"
 
 namespace quorrel {
@@ -185,11 +186,12 @@ TEST(ViewerCompletenessTest, OnlyAnIncludingOrExcludingFilterQualifiesTheLeaderb
   CompletenessViewer viewer;
   viewer.adopt(1);
   viewer.model->setActiveVisualization(VisualizationKind::leaderboard);
-  viewer.model->investigationQuery = InvestigationQuery{};
+  viewer.model->investigation().applyInvestigationFilter(testing::textFilter("f"), InvestigationFilterMode::highlightOnly,
+                                                        false, false, ViewerInvestigation::defaultInvestigationSort());
   for (auto [mode, filtered] : {std::pair{InvestigationFilterMode::includeMatches, true},
                                 std::pair{InvestigationFilterMode::excludeMatches, true},
                                 std::pair{InvestigationFilterMode::highlightOnly, false}}) {
-    viewer.model->investigationMode = mode;
+    viewer.model->investigation().setInvestigationMode(mode);
     const PrimaryVisualizationCompleteness chip = viewer.model->completenessPresentation();
     EXPECT_EQ(chip.unavailableDetail == std::string(PrimaryVisualizationCompleteness::filteredLeaderboardText),
               filtered)

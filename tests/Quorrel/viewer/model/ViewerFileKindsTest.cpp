@@ -102,17 +102,17 @@ TEST_F(ViewerFileKindsTest, TheListFollowsTheSearchFilterAsItsModeSays) {
   EXPECT_FALSE(*model->fileKinds().fileKindConstituentUsesCurrentFilter) << "no search filter to use";
 
   const InvestigationFilter firstSongs = textFilter("s10");  // s1000 to s1099
-  model->applyInvestigationFilter(firstSongs, FilterMode::highlightOnly, true, false, {});
+  model->investigation().applyInvestigationFilter(firstSongs, FilterMode::highlightOnly, true, false, {});
   EXPECT_FALSE(*model->fileKinds().fileKindConstituentUsesCurrentFilter);
-  model->setInvestigationMode(FilterMode::includeMatches);
+  model->investigation().setInvestigationMode(FilterMode::includeMatches);
   EXPECT_TRUE(*model->fileKinds().fileKindConstituentUsesCurrentFilter);
   harness.queue.drain();
   EXPECT_EQ(*model->fileKinds().fileKindConstituentTotalCount, 100);
-  model->setInvestigationMode(FilterMode::excludeMatches);
+  model->investigation().setInvestigationMode(FilterMode::excludeMatches);
   harness.queue.drain();
   EXPECT_EQ(*model->fileKinds().fileKindConstituentTotalCount, 150) << "the files that do not match";
 
-  model->clearInvestigationFilter(true);
+  model->investigation().clearInvestigationFilter(true);
   EXPECT_FALSE(*model->fileKinds().fileKindConstituentUsesCurrentFilter);
   ASSERT_TRUE(model->fileKinds().fileKindConstituentPipeline().active()) << "the first page again";
   EXPECT_FALSE(runningQuery().include.has_value());
@@ -122,7 +122,7 @@ TEST_F(ViewerFileKindsTest, TheListFollowsTheSearchFilterAsItsModeSays) {
 
 TEST_F(ViewerFileKindsTest, AfterTheScanAnEmptyKindClosesUnlessTheFilterHidesItsFiles) {
   model->scanState = ViewerScanState::complete;
-  model->applyInvestigationFilter(textFilter("nothing-like-this"), FilterMode::includeMatches, true, false, {});
+  model->investigation().applyInvestigationFilter(textFilter("nothing-like-this"), FilterMode::includeMatches, true, false, {});
   model->fileKinds().selectFileKindCategory(FileKindCategory::photo);
   harness.queue.drain();
   EXPECT_EQ(*model->fileKinds().selectedFileKindCategory, FileKindCategory::photo) << "hidden by the filter, not empty";
@@ -133,7 +133,7 @@ TEST_F(ViewerFileKindsTest, AfterTheScanAnEmptyKindClosesUnlessTheFilterHidesIts
   EXPECT_FALSE(model->fileKinds().selectedFileKindCategory->has_value());
 
   model->scanState = ViewerScanState::scanning;
-  model->clearInvestigationFilter(true);
+  model->investigation().clearInvestigationFilter(true);
   model->fileKinds().selectFileKindCategory(FileKindCategory::video);
   harness.queue.drain();
   EXPECT_EQ(*model->fileKinds().selectedFileKindCategory, FileKindCategory::video) << "the scan may still find some";

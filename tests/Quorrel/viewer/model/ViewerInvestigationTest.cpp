@@ -42,7 +42,7 @@ class ViewerInvestigationTest : public ::testing::Test {
   }
 
   void apply(const InvestigationFilter& filter, FilterMode mode = FilterMode::highlightOnly) {
-    model->applyInvestigationFilter(filter, mode, true, true, ViewerViewModel::defaultInvestigationSort());
+    model->investigation().applyInvestigationFilter(filter, mode, true, true, ViewerInvestigation::defaultInvestigationSort());
   }
 
   ViewerModelHarness harness;
@@ -52,111 +52,112 @@ class ViewerInvestigationTest : public ::testing::Test {
 TEST_F(ViewerInvestigationTest, PublishesMatchesWithTheirFoldersAndDropsTheSameRequestTwice) {
   model->adoptSnapshot(investigationTree(1), 1);
   int idleCalls = 0;
-  model->waitForInvestigationPipelineIdle([&idleCalls] { ++idleCalls; });
+  model->investigation().waitForInvestigationPipelineIdle([&idleCalls] { ++idleCalls; });
   EXPECT_EQ(idleCalls, 1) << "no search runs";
   apply(textFilter("deep"));
-  EXPECT_TRUE(*model->investigationIsLoading);
-  EXPECT_EQ(*model->investigationPresentationRevision, 1u);
+  EXPECT_TRUE(*model->investigation().investigationIsLoading);
+  EXPECT_EQ(*model->investigation().investigationPresentationRevision, 1u);
   bool settledWithAResult = false;
-  model->waitForInvestigationPipelineIdle(
-      [&] { settledWithAResult = model->investigationResult->has_value() && !*model->investigationIsLoading; });
+  model->investigation().waitForInvestigationPipelineIdle(
+      [&] { settledWithAResult = model->investigation().investigationResult->has_value() && !*model->investigation().investigationIsLoading; });
   EXPECT_FALSE(settledWithAResult);
   harness.queue.drain();
   EXPECT_TRUE(settledWithAResult);
-  ASSERT_TRUE(model->investigationResult->has_value());
-  EXPECT_FALSE(*model->investigationIsLoading);
-  EXPECT_EQ(**model->investigationMatchedPaths, (InvestigationPathSet{underRoot("a/b/c/deep.log")}));
-  EXPECT_EQ(**model->investigationContextPaths,
+  ASSERT_TRUE(model->investigation().investigationResult->has_value());
+  EXPECT_FALSE(*model->investigation().investigationIsLoading);
+  EXPECT_EQ(**model->investigation().investigationMatchedPaths, (InvestigationPathSet{underRoot("a/b/c/deep.log")}));
+  EXPECT_EQ(**model->investigation().investigationContextPaths,
             (InvestigationPathSet{underRoot("a/b/c/deep.log"), underRoot("a/b/c"), underRoot("a/b"), underRoot("a"),
                                   std::string(ViewerModelHarness::root)}));
-  EXPECT_EQ(*model->investigationPresentationRevision, 2u);
-  const InvestigationPresentationState shown = model->investigationPresentation();
+  EXPECT_EQ(*model->investigation().investigationPresentationRevision, 2u);
+  const InvestigationPresentationState shown = model->investigation().investigationPresentation();
   EXPECT_TRUE(shown.isActive && shown.membershipComplete);
   EXPECT_EQ(shown.rowPresentation(underRoot("n0.log")), InvestigationPresentationState::RowPresentation::deemphasized);
   EXPECT_EQ(shown.rowPresentation(underRoot("a/b/c/deep.log")),
             InvestigationPresentationState::RowPresentation::emphasized);
 
-  model->investigationDraft = InvestigationFilterDraft{};
+  model->investigation().setInvestigationDraft(InvestigationFilterDraft{});
   apply(textFilter("deep"));
   harness.queue.drain();
-  EXPECT_EQ(model->investigationPipeline.completedCount(), 1) << "no second evaluation";
-  EXPECT_EQ(*model->investigationPresentationRevision, 2u);
-  EXPECT_FALSE(model->investigationDraft->isEmpty()) << "the draft is rebuilt again";
+  EXPECT_EQ(model->investigation().investigationPipeline().completedCount(), 1) << "no second evaluation";
+  EXPECT_EQ(*model->investigation().investigationPresentationRevision, 2u);
+  EXPECT_FALSE(model->investigation().investigationDraft->isEmpty()) << "the draft is rebuilt again";
   EXPECT_EQ(harness.filterStore->recentSearches->size(), 1u);
 }
 
 TEST_F(ViewerInvestigationTest, WaitsForATreeThenEvaluates) {
   apply(textFilter("deep"));
-  EXPECT_TRUE(*model->investigationIsLoading);
-  EXPECT_FALSE(model->investigationPipeline.requestedKey());
+  EXPECT_TRUE(*model->investigation().investigationIsLoading);
+  EXPECT_FALSE(model->investigation().investigationPipeline().requestedKey());
   model->adoptSnapshot(investigationTree(), 1);
   harness.queue.drain();
-  ASSERT_TRUE(model->investigationResult->has_value());
-  EXPECT_EQ((*model->investigationResult)->totalMatched, 1);
-  EXPECT_FALSE(*model->investigationIsLoading);
+  ASSERT_TRUE(model->investigation().investigationResult->has_value());
+  EXPECT_EQ((*model->investigation().investigationResult)->totalMatched, 1);
+  EXPECT_FALSE(*model->investigation().investigationIsLoading);
 }
 
 TEST_F(ViewerInvestigationTest, RefusedAppliesChangeOnlyTheirMessage) {
   model->adoptSnapshot(investigationTree(), 1);
   apply(textFilter("deep"));
   harness.queue.drain();
-  const std::uint64_t revision = *model->investigationPresentationRevision;
-  model->investigationLibraryError = "earlier";
+  const std::uint64_t revision = *model->investigation().investigationPresentationRevision;
+  model->investigation().renameSavedInvestigationFilter(Uuid::random(), "gone");
+  ASSERT_TRUE(model->investigation().investigationLibraryError->has_value());
 
   apply(textFilter(""), FilterMode::includeMatches);
-  ASSERT_TRUE(model->investigationError->has_value());
-  EXPECT_FALSE(model->investigationLibraryError->has_value());
-  EXPECT_EQ((*model->investigationQuery)->include, textFilter("deep"));
-  EXPECT_EQ(*model->investigationMode, FilterMode::highlightOnly);
-  EXPECT_EQ(*model->investigationPresentationRevision, revision);
-  EXPECT_TRUE(model->investigationResult->has_value());
+  ASSERT_TRUE(model->investigation().investigationError->has_value());
+  EXPECT_FALSE(model->investigation().investigationLibraryError->has_value());
+  EXPECT_EQ((*model->investigation().investigationQuery)->include, textFilter("deep"));
+  EXPECT_EQ(*model->investigation().investigationMode, FilterMode::highlightOnly);
+  EXPECT_EQ(*model->investigation().investigationPresentationRevision, revision);
+  EXPECT_TRUE(model->investigation().investigationResult->has_value());
 
   apply(textFilter("\xff"));
-  EXPECT_EQ(*model->investigationError, std::string(ViewerViewModel::investigationRequestUnpreparedText));
-  EXPECT_FALSE(*model->investigationIsLoading);
+  EXPECT_EQ(*model->investigation().investigationError, std::string(ViewerInvestigation::investigationRequestUnpreparedText));
+  EXPECT_FALSE(*model->investigation().investigationIsLoading);
 }
 
 TEST_F(ViewerInvestigationTest, AFilterTheEditorCannotShowIsAppliedButNotSaved) {
   model->adoptSnapshot(investigationTree(), 1);
   apply(InvestigationFilter::any({textFilter("deep"), textFilter("n0")}));
-  EXPECT_EQ(*model->investigationLibraryError, std::string(ViewerViewModel::investigationEditorCannotDisplayText));
-  EXPECT_TRUE(model->investigationDraft->isEmpty());
+  EXPECT_EQ(*model->investigation().investigationLibraryError, std::string(ViewerInvestigation::investigationEditorCannotDisplayText));
+  EXPECT_TRUE(model->investigation().investigationDraft->isEmpty());
   harness.queue.drain();
-  EXPECT_TRUE(model->investigationResult->has_value());
-  EXPECT_FALSE(model->saveInvestigationFilter("mine"));
-  EXPECT_EQ(*model->investigationLibraryError, std::string(ViewerViewModel::investigationEditorCannotSaveText));
-  EXPECT_FALSE(model->renameSavedInvestigationFilter(Uuid{}, "other"));
-  EXPECT_EQ(*model->investigationLibraryError, std::string(ViewerViewModel::investigationSavedFilterMissingText));
+  EXPECT_TRUE(model->investigation().investigationResult->has_value());
+  EXPECT_FALSE(model->investigation().saveInvestigationFilter("mine"));
+  EXPECT_EQ(*model->investigation().investigationLibraryError, std::string(ViewerInvestigation::investigationEditorCannotSaveText));
+  EXPECT_FALSE(model->investigation().renameSavedInvestigationFilter(Uuid{}, "other"));
+  EXPECT_EQ(*model->investigation().investigationLibraryError, std::string(ViewerInvestigation::investigationSavedFilterMissingText));
 }
 
 TEST_F(ViewerInvestigationTest, AnEmptyDraftClearsTheFilterAndAModeSwitchOnlyRedraws) {
   model->adoptSnapshot(investigationTree(), 1);
   apply(textFilter("deep"));
   harness.queue.drain();
-  std::uint64_t revision = *model->investigationPresentationRevision;
+  std::uint64_t revision = *model->investigation().investigationPresentationRevision;
 
-  model->setInvestigationMode(FilterMode::excludeMatches);
-  EXPECT_EQ(*model->investigationPresentationRevision, ++revision);
-  EXPECT_FALSE(model->investigationPipeline.active()) << "matches do not depend on the mode";
+  model->investigation().setInvestigationMode(FilterMode::excludeMatches);
+  EXPECT_EQ(*model->investigation().investigationPresentationRevision, ++revision);
+  EXPECT_FALSE(model->investigation().investigationPipeline().active()) << "matches do not depend on the mode";
   EXPECT_EQ(*model->fileKinds().currentInvestigationFilter, InvestigationFilter::negating(textFilter("deep")));
-  EXPECT_FALSE(model->isVisibleUnderInvestigation(underRoot("a/b/c/deep.log"), true));
-  EXPECT_TRUE(model->isVisibleUnderInvestigation(underRoot("a"), true));
+  EXPECT_FALSE(model->investigation().isVisibleUnderInvestigation(underRoot("a/b/c/deep.log"), true));
+  EXPECT_TRUE(model->investigation().isVisibleUnderInvestigation(underRoot("a"), true));
 
   InvestigationFilterDraft draft;
   draft.text = "  ";
-  model->investigationDraft = draft;
-  model->applyInvestigationDraft(FilterMode::includeMatches);
-  EXPECT_FALSE(model->isInvestigationQueryActive());
-  EXPECT_EQ(model->investigationDraft->text, "  ") << "the draft stays";
-  EXPECT_EQ(*model->investigationPresentationRevision, ++revision);
-  model->clearInvestigationFilter(true);
-  EXPECT_EQ(*model->investigationPresentationRevision, revision) << "nothing was shown";
+  model->investigation().setInvestigationDraft(draft);
+  model->investigation().applyInvestigationDraft(FilterMode::includeMatches);
+  EXPECT_FALSE(model->investigation().isInvestigationQueryActive());
+  EXPECT_EQ(model->investigation().investigationDraft->text, "  ") << "the draft stays";
+  EXPECT_EQ(*model->investigation().investigationPresentationRevision, ++revision);
+  model->investigation().clearInvestigationFilter(true);
+  EXPECT_EQ(*model->investigation().investigationPresentationRevision, revision) << "nothing was shown";
 }
 
 TEST_F(ViewerInvestigationTest, ShowsOnlyTheNewestQueryAndAnOlderTreesResultUntilTheNewOne) {
   model->adoptSnapshot(investigationTree(), 1);
   std::vector<std::int64_t> shown;
-  const ObservationToken watch = model->investigationResult.subscribe(
+  const ObservationToken watch = model->investigation().investigationResult.subscribe(
       [&shown](const std::optional<InvestigationNodeResult>& result) {
         if (result) {
           shown.push_back(result->totalMatched);
@@ -166,7 +167,7 @@ TEST_F(ViewerInvestigationTest, ShowsOnlyTheNewestQueryAndAnOlderTreesResultUnti
   apply(textFilter(".log"));
   harness.queue.drain();
   EXPECT_EQ(shown, (std::vector<std::int64_t>{1})) << "the superseded search is never shown";
-  EXPECT_FALSE(model->investigationError->has_value()) << "a cancellation is no failure";
+  EXPECT_FALSE(model->investigation().investigationError->has_value()) << "a cancellation is no failure";
 
   model->scanState = ViewerScanState::complete;
   model->adoptSnapshot(investigationTree(2), 2);
@@ -178,11 +179,11 @@ TEST_F(ViewerInvestigationTest, ShowsOnlyTheNewestQueryAndAnOlderTreesResultUnti
 TEST_F(ViewerInvestigationTest, MoreMatchesThanASearchKeepsMarkMembershipIncomplete) {
   model->adoptSnapshot(investigationTree(100'000), 1);
   apply(textFilter(".log"));
-  EXPECT_FALSE(model->investigationPresentation().membershipComplete) << "no result yet";
+  EXPECT_FALSE(model->investigation().investigationPresentation().membershipComplete) << "no result yet";
   harness.queue.drain();
-  EXPECT_TRUE((*model->investigationResult)->truncated);
-  EXPECT_EQ((*model->investigationMatchedPaths)->size(), 100'000u);
-  EXPECT_FALSE(model->investigationPresentation().membershipComplete);
+  EXPECT_TRUE((*model->investigation().investigationResult)->truncated);
+  EXPECT_EQ((*model->investigation().investigationMatchedPaths)->size(), 100'000u);
+  EXPECT_FALSE(model->investigation().investigationPresentation().membershipComplete);
 }
 
 }  // namespace

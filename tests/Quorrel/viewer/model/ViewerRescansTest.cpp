@@ -7,6 +7,7 @@
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 #include "Quorrel/viewer/model/ViewerViewModel.h"
+#include "tests/Quorrel/search/SearchTestSupport.h"
 #include "tests/Quorrel/viewer/model/ViewerModelHarness.h"
 
 namespace quorrel {
@@ -56,9 +57,13 @@ TEST(ViewerRescans, AFullRescanLetsGoOfEverythingComputedFromTheOldTree) {
   model.ageSizeAnalysisScopePath = std::string(ViewerModelHarness::root);
   model.ageSizeAnalysisError = std::string("The age and size analysis couldn’t be completed.");
   model.scanEarliestPlausibleModificationDate = Timestamp(std::chrono::seconds(1'000'000'000));
-  model.investigationQuery = InvestigationQuery{};
-  model.investigationIsLoading = true;
-  model.investigationHasPublishedResult = true;
+  model.investigation().applyInvestigationFilter(testing::textFilter("f"), InvestigationFilterMode::includeMatches, true,
+                                                 false, ViewerInvestigation::defaultInvestigationSort());
+  fixture.harness.queue.drain();
+  fixture.harness.publish(2, 0, 3);
+  model.adoptPublishedSnapshot(false);  // the search asks again for the newer tree
+  ASSERT_TRUE(*model.investigation().investigationIsLoading);
+  ASSERT_TRUE(model.investigation().investigationHasPublishedResult());
 
   bool started = false;
   model.rescan(AnalyticsEvent::ScanSource::userInterface, [&](bool began) { started = began; });
@@ -68,9 +73,9 @@ TEST(ViewerRescans, AFullRescanLetsGoOfEverythingComputedFromTheOldTree) {
   EXPECT_FALSE(model.ageSizeAnalysisScopePath->has_value());
   EXPECT_FALSE(model.ageSizeAnalysisError->has_value());
   EXPECT_FALSE(model.scanEarliestPlausibleModificationDate->has_value());
-  EXPECT_FALSE(*model.investigationIsLoading);
-  EXPECT_FALSE(model.investigationHasPublishedResult) << "the new scan's first result is shown at once";
-  EXPECT_TRUE(model.investigationQuery->has_value()) << "the search itself stays";
+  EXPECT_FALSE(*model.investigation().investigationIsLoading);
+  EXPECT_FALSE(model.investigation().investigationHasPublishedResult()) << "the new scan's first result is shown at once";
+  EXPECT_TRUE(model.investigation().investigationQuery->has_value()) << "the search itself stays";
   EXPECT_EQ(model.deltaTreemap().deltaTreemapState(), DeltaTreemapState{DeltaTreemapState::WaitingForScan{}})
       << "Growth colouring waits for the new scan";
 }

@@ -7,6 +7,7 @@
 
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
+#include "tests/Quorrel/search/SearchTestSupport.h"
 #include "tests/Quorrel/viewer/model/ViewerModelHarness.h"
 
 namespace quorrel {
@@ -78,10 +79,10 @@ TEST(ViewerViewModelTest, StartsAsItsArgumentsSay) {
   EXPECT_FALSE(*model->showFileKindStats);
   EXPECT_EQ(model->changeLog().interval(), 1s);
   EXPECT_EQ(model->changeLog().bufferSize(), 30);
-  EXPECT_EQ(model->recentInvestigationSearches->size(), 1u);
+  EXPECT_EQ(model->investigation().recentInvestigationSearches->size(), 1u);
 
   harness.filterStore->recentSearches.set({});
-  EXPECT_TRUE(model->recentInvestigationSearches->empty()) << "the model mirrors the shared store";
+  EXPECT_TRUE(model->investigation().recentInvestigationSearches->empty()) << "the model mirrors the shared store";
 }
 
 TEST(ViewerViewModelTest, ASavedScanModelStartsNothing) {
@@ -144,16 +145,17 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
   model->ageSizeAnalysisIsLoading = true;
   model->ageSizeAnalysisError = std::string("The age and size analysis couldn’t be completed.");
   model->fileKinds().showForTesting({.stats = std::vector<FileKindStatsRow>{}});
-  model->investigationIsLoading = true;
-  model->investigationQuery = InvestigationQuery{};
+  model->investigation().applyInvestigationFilter(testing::textFilter("f"), InvestigationFilterMode::includeMatches, true,
+                                                  false, ViewerInvestigation::defaultInvestigationSort());
+  ASSERT_TRUE(*model->investigation().investigationIsLoading);
 
   model->stop();
   EXPECT_FALSE(model->growthPipeline.requestedKey()) << "every pipeline starts afresh";
   EXPECT_FALSE(*model->ageSizeAnalysisIsLoading);
   EXPECT_FALSE(model->ageSizeAnalysisError->has_value());
   EXPECT_FALSE(model->fileKinds().fileKindStats->has_value());
-  EXPECT_FALSE(*model->investigationIsLoading);
-  EXPECT_FALSE(model->investigationQuery->has_value());
+  EXPECT_FALSE(*model->investigation().investigationIsLoading);
+  EXPECT_FALSE(model->investigation().investigationQuery->has_value());
   EXPECT_FALSE(model->snapshotRoot->has_value());
   EXPECT_FALSE(model->bufferedUpdate);
   EXPECT_FALSE(model->pendingFlushTask);

@@ -95,19 +95,19 @@ TEST(ViewerViewOptionsTest, AppliesAReadyMadeSearchThroughItsPresetWhenThereIsOn
   };
   auto model = ViewerViewModel::make(harness.services(), std::move(arguments));
 
-  EXPECT_FALSE(model->showLargeOldFiles(-1, 180));
-  EXPECT_FALSE(model->showLargeOldFiles(10, kInfinity));
-  EXPECT_FALSE(model->isInvestigationQueryActive()) << "refused: nothing changed";
+  EXPECT_FALSE(model->investigation().showLargeOldFiles(-1, 180));
+  EXPECT_FALSE(model->investigation().showLargeOldFiles(10, kInfinity));
+  EXPECT_FALSE(model->investigation().isInvestigationQueryActive()) << "refused: nothing changed";
 
-  EXPECT_TRUE(model->showLargeOldFiles(1'000'000'000, 180));
+  EXPECT_TRUE(model->investigation().showLargeOldFiles(1'000'000'000, 180));
   EXPECT_EQ(*model->fileKinds().currentInvestigationFilter, preset);
-  EXPECT_EQ(*model->investigationMode, InvestigationFilterMode::includeMatches);
-  ASSERT_TRUE(model->isInvestigationQueryActive());
-  EXPECT_EQ((*model->investigationQuery)->include, preset);
+  EXPECT_EQ(*model->investigation().investigationMode, InvestigationFilterMode::includeMatches);
+  ASSERT_TRUE(model->investigation().isInvestigationQueryActive());
+  EXPECT_EQ((*model->investigation().investigationQuery)->include, preset);
 
-  EXPECT_TRUE(model->showRecentlyModifiedFiles(7));
+  EXPECT_TRUE(model->investigation().showRecentlyModifiedFiles(7));
   EXPECT_EQ(*model->fileKinds().currentInvestigationFilter, recentlyModifiedFilesSearch(7)->filter) << "no such preset";
-  EXPECT_FALSE(model->showRecentlyModifiedFiles(kNaN));
+  EXPECT_FALSE(model->investigation().showRecentlyModifiedFiles(kNaN));
   EXPECT_EQ(*model->fileKinds().currentInvestigationFilter, recentlyModifiedFilesSearch(7)->filter);
   EXPECT_EQ(asked, (std::vector<std::string>{"oldLargeFiles", "last7Days"}));
 }
@@ -115,11 +115,11 @@ TEST(ViewerViewOptionsTest, AppliesAReadyMadeSearchThroughItsPresetWhenThereIsOn
 TEST(ViewerViewOptionsTest, AWindowsReadyMadeSearchesUseTheCataloguesPresets) {
   ViewerModelHarness harness;
   auto model = harness.make(false);
-  ASSERT_TRUE(model->showLargeOldFiles(1'000'000'000, 180));
+  ASSERT_TRUE(model->investigation().showLargeOldFiles(1'000'000'000, 180));
   EXPECT_EQ(*model->fileKinds().currentInvestigationFilter,
             InvestigationQuickFilter::preset(InvestigationQuickFilter::ID::oldLargeFiles)->filter)
       << "files and folders, as the Old Large Items tile";
-  ASSERT_TRUE(model->showRecentlyModifiedFiles(7));
+  ASSERT_TRUE(model->investigation().showRecentlyModifiedFiles(7));
   EXPECT_EQ(*model->fileKinds().currentInvestigationFilter,
             InvestigationQuickFilter::preset(InvestigationQuickFilter::ID::last7Days)->filter);
 }
@@ -130,13 +130,13 @@ TEST(ViewerViewOptionsTest, TwoModelsOverOneStoreSeeOneSaveAndNoRepeat) {
   auto second = harness.make(false);
   int secondDeliveries = 0;
   const ObservationToken token =
-      second->savedInvestigationFilters.subscribe([&](const auto&) { ++secondDeliveries; });
+      second->investigation().savedInvestigationFilters.subscribe([&](const auto&) { ++secondDeliveries; });
 
   SavedInvestigationFilter saved{Uuid::random(), "Big", optionsFilesOnly(), InvestigationFilterMode::includeMatches,
                                  Timestamp{}, Timestamp{}};
   harness.filterStore->savedFilters = std::vector{saved};
-  EXPECT_EQ(*first->savedInvestigationFilters, std::vector{saved});
-  EXPECT_EQ(*second->savedInvestigationFilters, std::vector{saved});
+  EXPECT_EQ(*first->investigation().savedInvestigationFilters, std::vector{saved});
+  EXPECT_EQ(*second->investigation().savedInvestigationFilters, std::vector{saved});
   harness.filterStore->savedFilters = std::vector{saved};
   EXPECT_EQ(secondDeliveries, 1) << "an equal list is not assigned again";
 }
@@ -158,7 +158,7 @@ TEST(ViewerViewOptionsTest, ListChoicesHaveTitlesAndNoChoiceForAnUnknownRawValue
   EXPECT_EQ(*model->fileKinds().fileKindConstituentScope, FileKindConstituentScopeChoice::currentZoom);
   EXPECT_EQ(*model->fileKinds().fileKindConstituentSort, FileKindConstituentSortChoice::sizeBytes);
   EXPECT_EQ(*model->fileKinds().fileKindConstituentSortDirection, InvestigationSortDirection::descending);
-  EXPECT_EQ(*model->investigationMode, InvestigationFilterMode::highlightOnly);
+  EXPECT_EQ(*model->investigation().investigationMode, InvestigationFilterMode::highlightOnly);
 }
 
 }  // namespace

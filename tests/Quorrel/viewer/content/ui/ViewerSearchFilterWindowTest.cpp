@@ -51,7 +51,7 @@ TEST_F(ViewerSearchFilterWindowTest, ASecondRequestShowsTheSameWindowAndClosingT
   EXPECT_EQ(first->windowTitle(), QStringLiteral("Search & Filter \u2014 /volume/root"));
   first->editor()->textField()->setText(QStringLiteral("report"));
   first->editor()->textField()->textEdited(QStringLiteral("report"));
-  EXPECT_EQ(model->investigationDraft->text, "report");
+  EXPECT_EQ(model->investigation().investigationDraft->text, "report");
 
   first->close();
   windows->open(ViewerAuxiliaryWindowKind::investigationFilter, *model);
