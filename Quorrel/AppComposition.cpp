@@ -317,7 +317,7 @@ SettingsTabServices AppComposition::settingsTabServices() {
       .retainedScans = RetainedScanSource::of(running),
       .crashProtection = [weakCoordinator]() -> std::shared_ptr<SafetyCrashProtection> {
         const auto alive = weakCoordinator.lock();
-        return std::make_shared<CoordinatorSafetyCrashProtection>(alive ? alive->scanCrashLoopController() : nullptr,
+        return std::make_shared<CoordinatorSafetyCrashProtection>(alive ? alive->crashLoopAttempts().scanCrashLoopController() : nullptr,
                                                                   weakCoordinator);
       },
       .softwareUpdates = running ? running->softwareUpdates().shared_from_this() : nullptr,

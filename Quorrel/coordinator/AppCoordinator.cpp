@@ -23,6 +23,16 @@ AppCoordinator::AppCoordinator(AppCoordinatorServices services)
       viewerWindows_({.keyWindow = services_.keyWindow,
                       .separateWindowPerVolume = [this] { return separateWindowPerVolume(); },
                       .viewerWindowDidClose = [this](const std::string& rootURL) { viewerWindowDidClose(rootURL); }}),
+      crashLoopAttempts_({.controller = services_.crashLoop.controller,
+                          .warning = services_.crashLoop.warning,
+                          .notifications = *services_.notifications,
+                          .mainQueue = *services_.mainQueue,
+                          .isShuttingDown = [this] { return isShuttingDown_; },
+                          .locate =
+                              [this](const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                     const std::optional<std::string>& rootURL) {
+                                return scanCrashLoopVolumeInfo(actor, rootURL);
+                              }}),
       watchFatigue_({.clock = *services_.clock,
                      .isWarningEnabled = [defaults = services_.defaults] {
                        return SettingsStore::watchFatigueWarningEnabled(*defaults);
@@ -77,7 +87,7 @@ void AppCoordinator::start() {
       alive->record(event, [] {});
     }
   });
-  startScanCrashLoopSession();
+  crashLoopAttempts_.startScanCrashLoopSession();
   refreshAuthorizedRoots();
   applyMemoryTimelineSetting();
   memoryTimeline_.installMemoryTimelineSettingsObserver([weak = weak_from_this()] {
@@ -132,7 +142,7 @@ void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
 void AppCoordinator::shutDown(Done done) {
   isShuttingDown_ = true;
   // Scans still open from here on were stopped on purpose: no evidence against their locations.
-  recordScanCrashLoopTerminationIntent();
+  crashLoopAttempts_.recordScanCrashLoopTerminationIntent();
   grants_.cancel();
   ++scanTargetResolutionGeneration_;
   if (scanTargetResolution_) {
@@ -240,13 +250,9 @@ void AppCoordinator::finishShutDown(Done done) {
   authorizedRootVolumeInfoCache_.clear();
   viewerWindows_.stop();
   memoryTimeline_.stop();
-  scanCrashLoopAttempts_.clear();
-  if (isScanCrashLoopProtectionEnabled()) {
-    services_.crashLoop.controller->endSession();
-  }
   // The store writes on its own thread, which dies with the process: the orderly end must be on
   // disk before the app may exit, or the next launch could count this one's scans as a crash.
-  afterScanCrashLoopEvidence(std::move(done));
+  crashLoopAttempts_.endScanCrashLoopSession(std::move(done));
 }
 
 std::string AppCoordinator::canonicalRootPath(const std::string& rootURL) const {

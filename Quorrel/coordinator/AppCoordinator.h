@@ -29,7 +29,7 @@
 #include "Quorrel/coordinator/CoordinatorMemoryTimeline.h"
 #include "Quorrel/coordinator/DuplicateAnalysisRequestFailure.h"
 #include "Quorrel/coordinator/MenuBarTargetScanState.h"
-#include "Quorrel/coordinator/ScanCrashLoopRuntimeAttempt.h"
+#include "Quorrel/coordinator/ScanCrashLoopAttempts.h"
 #include "Quorrel/crashloop/ScanCrashLoopExclusionCandidate.h"
 #include "Quorrel/diagnostics/ScanMemoryGovernor.h"
 #include "Quorrel/diagnostics/ScanMemoryRetention.h"
@@ -346,36 +346,16 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Restarts the root's scan, or starts a snapshot-tier one; never asks the user anything.
   void startCommandLineScan(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
   void startCommandLineWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
-  CLIVolumeActionRejection scanPausedMessage(const VolumeInfo& volume, std::string_view requestedRootPath) const;
 
-  // Scan crash-loop protection (see AppCoordinatorCrashLoop.cpp): every scan the user, a viewer
-  // or the command line starts is admitted first, and each running scan keeps an attempt in the
-  // controller's store. Without a controller every scan is admitted and nothing is recorded.
+  // Scan crash-loop protection: admission and the running scans' attempts.
+  ScanCrashLoopAttempts& crashLoopAttempts() { return crashLoopAttempts_; }
+  const ScanCrashLoopAttempts& crashLoopAttempts() const { return crashLoopAttempts_; }
   static constexpr std::string_view safetyExclusionClosedReason =
       "The scan was closed so its new safety exclusion takes effect.";
-  bool isScanCrashLoopProtectionEnabled() const { return services_.crashLoop.controller != nullptr; }
-  // None while protection is off; the Safety settings show and act on it.
-  const std::shared_ptr<ScanCrashLoopController>& scanCrashLoopController() const {
-    return services_.crashLoop.controller;
-  }
-  // The location's name in the evidence; none for a root that is not absolute or is too long.
-  static std::optional<ScanCrashLoopTarget> scanCrashLoopTarget(const VolumeInfo& volume);
   // The actor's location as a handle or a viewer knows it, else the viewer target at `rootURL`.
   std::optional<VolumeInfo> scanCrashLoopVolumeInfo(const std::shared_ptr<CoordinatedVolumeActor>& actor,
                                                     const std::optional<std::string>& rootURL) const;
   std::optional<VolumeInfo> volumeInfoForScanCrashLoopTargetKey(std::string_view stableKey) const;
-  // Answers on the main queue, at once unless the evidence is still loading or the user is asked:
-  // a paused location is refused, from the command line silently, elsewhere after the warning.
-  void admitScanForCrashLoopProtection(const VolumeInfo& volume, ScanSource source, Reply<bool> admitted);
-  void beginScanCrashLoopAttempt(const std::shared_ptr<CoordinatedVolumeActor>& actor, const VolumeInfo& volume,
-                                 ScanCrashLoopScanKind kind, const std::optional<std::string>& observedPath);
-  void endScanCrashLoopAttempt(const std::shared_ptr<CoordinatedVolumeActor>& actor,
-                               ScanCrashLoopAttemptOutcome outcome);
-  // Follows one status of a handle's actor into its attempt: begins, matches, records, ends.
-  void observeScanCrashLoopStatus(const VolumeActorScanStatus& status, std::int64_t scanGeneration, bool isAvailable,
-                                  const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor);
-  std::optional<ScanCrashLoopRuntimeAttempt> scanCrashLoopAttempt(
-      const std::shared_ptr<CoordinatedVolumeActor>& actor) const;
   // Takes a viewer's own actor over into a handle with live updates; answers whether they run.
   void adoptViewerActor(const VolumeInfo& volume, const std::shared_ptr<CoordinatedViewer>& viewer, ScanSource source,
                         bool admissionGranted, Reply<bool> adopted);
@@ -385,17 +365,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
                                  const std::string& rootPath);
   void scanCrashLoopWillRestartScan(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootPath,
                                     ScanSource source, ViewerScanCrashLoopHooks::Answer answer);
-  void scanCrashLoopWillBeginTargetedScan(const std::shared_ptr<CoordinatedVolumeActor>& actor,
-                                          const std::vector<std::string>& paths, ScanSource source,
-                                          ViewerScanCrashLoopHooks::Answer answer);
-  void scanCrashLoopDidFinishTargetedScan(const std::shared_ptr<CoordinatedVolumeActor>& actor,
-                                          VolumeTargetedRescanOutcome outcome);
-  // Ends or upgrades the attempt of a command-line rescan by what the actor answered.
-  void handleCLIRescanOutcome(const std::shared_ptr<CoordinatedVolumeActor>& actor,
-                              VolumeTargetedRescanOutcome outcome, bool isFileTarget);
-  // Runs `next` on the main queue once every attempt begun so far is on disk, so a scan leaves
-  // evidence before it reads its first item.
-  void afterScanCrashLoopEvidence(Done next);
   // The Safety settings' exclusion of a paused location's last observed item, moved onto where
   // the location is now; none when that item is unknown or outside it.
   std::optional<ScanCrashLoopExclusionCandidate> scanCrashLoopExclusionCandidate(const ScanCrashLoopBlock& block) const;
@@ -441,10 +410,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
                                                                const CLIViewerRuntimeSample& before);
 
  private:
-  using ActorKey = std::weak_ptr<CoordinatedVolumeActor>;
-  template <class Value>
-  using ActorMap = std::map<ActorKey, Value, std::owner_less<ActorKey>>;
-
   // The task that starts a root's actor and mirrors its status into the handle.
   struct PresentationTask {
     std::stop_source stop;
@@ -528,16 +493,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void takeOverViewerActor(const VolumeInfo& volume, const CoordinatedViewer& viewer,
                            const std::shared_ptr<CoordinatedVolumeActor>& actor);
   void giveViewerActorBack(const std::string& rootURL);
-  void endUnstartedTargetedAttempt(const std::shared_ptr<CoordinatedVolumeActor>& actor,
-                                   VolumeTargetedRescanOutcome outcome);
   void rescanAdmittedPath(std::shared_ptr<CoordinatedVolumeActor> actor, CoordinatorFilesystemPathResolution resolution,
                           Reply<RescanAnswer> reply);
-  void startScanCrashLoopSession();
-  void recordScanCrashLoopTerminationIntent();
-  void decideCrashLoopAdmission(const ScanCrashLoopTarget& target, ScanSource source, ScanCrashLoopAdmission admission,
-                                Reply<bool> admitted);
-  void recordScanCrashLoopProgress(const ScanCrashLoopRuntimeAttempt& attempt, const VolumeActorScanStatus& status,
-                                   ScanCrashLoopScanPhase phase, const std::optional<std::string>& error);
   // Viewer windows.
   void registerViewer(const VolumeInfo& volume, const std::shared_ptr<CoordinatedViewer>& viewer,
                       const std::optional<AuthorizedRoot>& underGrant, std::shared_ptr<OperationAccessContext> context);
@@ -598,9 +555,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, std::string> viewerResourceIdentities_;
   std::map<std::string, std::shared_ptr<OperationAccessContext>> viewerOperationAccessContexts_;
   std::map<AuthorizedRoot::ID, VolumeInfo> authorizedRootVolumeInfoCache_;
+  ScanCrashLoopAttempts crashLoopAttempts_;
   WatchFatigueMonitor watchFatigue_;
   AccessWaitTracker accessWaitTracker_;
-  ActorMap<ScanCrashLoopRuntimeAttempt> scanCrashLoopAttempts_;
 };
 
 }  // namespace quorrel

@@ -204,7 +204,7 @@ void AppCoordinator::rescanWithActor(std::shared_ptr<CoordinatedVolumeActor> act
     return;
   }
   const VolumeInfo volume = *target;
-  admitScanForCrashLoopProtection(
+  crashLoopAttempts_.admitScanForCrashLoopProtection(
       volume, ScanSource::commandLine,
       [weak = weak_from_this(), actor = std::move(actor), volume, resolution = std::move(resolution), requestedPath,
        reply = std::move(reply)](bool admitted) mutable {
@@ -213,16 +213,16 @@ void AppCoordinator::rescanWithActor(std::shared_ptr<CoordinatedVolumeActor> act
           return;
         }
         if (!admitted) {
-          reply(std::unexpected(self->scanPausedMessage(volume, requestedPath)));
+          reply(std::unexpected(self->crashLoopAttempts_.scanPausedMessage(volume, requestedPath)));
           return;
         }
         const std::string scanPath = resolution.path();
         // The whole root is a full rescan; anything below it starts as one subtree's.
         const bool wholeRoot = scanPath == standardizePath(volume.rootURL);
-        self->beginScanCrashLoopAttempt(
+        self->crashLoopAttempts_.beginScanCrashLoopAttempt(
             actor, volume, wholeRoot ? ScanCrashLoopScanKind::manualFull : ScanCrashLoopScanKind::targetedRecovery,
             scanPath);
-        self->afterScanCrashLoopEvidence([weak, actor = std::move(actor), resolution = std::move(resolution),
+        self->crashLoopAttempts_.afterScanCrashLoopEvidence([weak, actor = std::move(actor), resolution = std::move(resolution),
                                           reply = std::move(reply)]() mutable {
           if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
             current->rescanAdmittedPath(std::move(actor), std::move(resolution), std::move(reply));
@@ -240,7 +240,7 @@ void AppCoordinator::rescanAdmittedPath(std::shared_ptr<CoordinatedVolumeActor> 
     if (!self) {
       return;
     }
-    self->handleCLIRescanOutcome(actor, outcome, pathIsFile);
+    self->crashLoopAttempts_.handleCLIRescanOutcome(actor, outcome, pathIsFile);
     reply(outcome);
   };
   actor->rescanSubtree(resolution.path(), mainQueue(), std::move(answered));
@@ -257,7 +257,7 @@ void AppCoordinator::openResolvedViewer(const VolumeInfo& volume, const std::str
     reply(std::nullopt);
     return;
   }
-  admitScanForCrashLoopProtection(
+  crashLoopAttempts_.admitScanForCrashLoopProtection(
       volume, ScanSource::commandLine,
       [weak = weak_from_this(), volume, rootPath, reply = std::move(reply)](bool admitted) mutable {
         const auto self = weak.lock();
@@ -272,7 +272,7 @@ void AppCoordinator::openResolvedViewer(const VolumeInfo& volume, const std::str
         }
         // The tool is answered at once; the person who asked for a window sees the paused
         // location's warning in the app, where Try Once opens it.
-        reply(self->scanPausedMessage(volume, rootPath));
+        reply(self->crashLoopAttempts_.scanPausedMessage(volume, rootPath));
         self->openViewer(volume, ScanSource::userInterface);
       });
 }

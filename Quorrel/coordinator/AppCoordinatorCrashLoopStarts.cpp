@@ -12,13 +12,13 @@ void AppCoordinator::startCommandLineScan(const VolumeInfo& volume, const std::s
     viewer->restartScan(ScanSource::commandLine, [weak = weak_from_this(), volume, rootPath,
                                                   reply = std::move(reply)](bool started) mutable {
       if (const auto self = weak.lock()) {
-        reply(started ? std::nullopt : Rejection(self->scanPausedMessage(volume, rootPath)));
+        reply(started ? std::nullopt : Rejection(self->crashLoopAttempts_.scanPausedMessage(volume, rootPath)));
       }
     });
     return;
   }
   const std::shared_ptr<CoordinatedVolumeActor> existing = volumeActor(volume.rootURL);
-  admitScanForCrashLoopProtection(
+  crashLoopAttempts_.admitScanForCrashLoopProtection(
       volume, ScanSource::commandLine,
       [weak = weak_from_this(), volume, rootPath, existing, reply = std::move(reply)](bool admitted) mutable {
         const auto self = weak.lock();
@@ -26,7 +26,7 @@ void AppCoordinator::startCommandLineScan(const VolumeInfo& volume, const std::s
           return;
         }
         if (!admitted) {
-          reply(self->scanPausedMessage(volume, rootPath));
+          reply(self->crashLoopAttempts_.scanPausedMessage(volume, rootPath));
           return;
         }
         if (self->isShuttingDown_) {
@@ -65,8 +65,8 @@ void AppCoordinator::restartCommandLineScan(const VolumeInfo& volume,
                                             const std::shared_ptr<CoordinatedVolumeActor>& actor,
                                             const std::string& rootPath, Reply<Rejection> reply) {
   cancelDuplicateAnalysis(rootPath);
-  beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::manualFull, std::nullopt);
-  afterScanCrashLoopEvidence([weak = weak_from_this(), volume, actor, rootPath, reply = std::move(reply)]() mutable {
+  crashLoopAttempts_.beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::manualFull, std::nullopt);
+  crashLoopAttempts_.afterScanCrashLoopEvidence([weak = weak_from_this(), volume, actor, rootPath, reply = std::move(reply)]() mutable {
     const auto self = weak.lock();
     if (!self) {
       return;
@@ -84,9 +84,9 @@ void AppCoordinator::restartCommandLineScan(const VolumeInfo& volume,
         }
         // A rescan that already ended is not left for a status that may never come.
         if (status.scanState == VolumeScanState::complete && !status.scanActivity) {
-          latest->endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::completed);
+          latest->crashLoopAttempts_.endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::completed);
         } else if (status.scanState == VolumeScanState::aborted) {
-          latest->endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::interrupted);
+          latest->crashLoopAttempts_.endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::interrupted);
         }
         latest->recordScanStarted(volume, ScanSource::commandLine,
                                   latest->usesSnapshotTier(volume) ? AnalyticsEvent::ScanTier::snapshot
@@ -122,7 +122,7 @@ void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::
     startCommandLineWatchOnViewer(volume, viewer, rootPath, std::move(reply));
     return;
   }
-  admitScanForCrashLoopProtection(
+  crashLoopAttempts_.admitScanForCrashLoopProtection(
       volume, ScanSource::commandLine,
       [weak = weak_from_this(), volume, rootPath, reply = std::move(reply)](bool admitted) mutable {
         const auto self = weak.lock();
@@ -130,7 +130,7 @@ void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::
           return;
         }
         if (!admitted) {
-          reply(self->scanPausedMessage(volume, rootPath));
+          reply(self->crashLoopAttempts_.scanPausedMessage(volume, rootPath));
           return;
         }
         const bool needsGrant = self->requiresAuthorizedRoots();
@@ -153,7 +153,7 @@ void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::
 void AppCoordinator::resumeCommandLineWatch(const VolumeInfo& volume,
                                             const std::shared_ptr<CoordinatedVolumeActor>& actor,
                                             const std::string& rootPath, bool throughViewer, Reply<Rejection> reply) {
-  admitScanForCrashLoopProtection(
+  crashLoopAttempts_.admitScanForCrashLoopProtection(
       volume, ScanSource::commandLine,
       [weak = weak_from_this(), volume, actor, rootPath, throughViewer,
        reply = std::move(reply)](bool admitted) mutable {
@@ -163,7 +163,7 @@ void AppCoordinator::resumeCommandLineWatch(const VolumeInfo& volume,
         }
         if (!admitted) {
           reply(throughViewer ? CLIVolumeActionRejection::watchResumeUnavailable(rootPath, volume.rootURL)
-                              : self->scanPausedMessage(volume, rootPath));
+                              : self->crashLoopAttempts_.scanPausedMessage(volume, rootPath));
           return;
         }
         if (self->isShuttingDown_ || !self->isActor(volume.rootURL, actor)) {
@@ -225,8 +225,8 @@ void AppCoordinator::adoptViewerActor(const VolumeInfo& volume, const std::share
       return;
     }
     self->takeOverViewerActor(volume, *window, actor);
-    self->beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::fullRecovery, std::nullopt);
-    self->afterScanCrashLoopEvidence([weak, volume, viewer, actor, adopted = std::move(adopted)]() mutable {
+    self->crashLoopAttempts_.beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::fullRecovery, std::nullopt);
+    self->crashLoopAttempts_.afterScanCrashLoopEvidence([weak, volume, viewer, actor, adopted = std::move(adopted)]() mutable {
       const auto current = weak.lock();
       if (!current || !current->isActor(volume.rootURL, actor)) {
         adopted(false);
@@ -246,7 +246,7 @@ void AppCoordinator::adoptViewerActor(const VolumeInfo& volume, const std::share
             return;
           }
           if (!enabled) {
-            latest->endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::unavailable);
+            latest->crashLoopAttempts_.endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::unavailable);
             latest->giveViewerActorBack(volume.rootURL);
             adopted(false);
             return;
@@ -260,7 +260,7 @@ void AppCoordinator::adoptViewerActor(const VolumeInfo& volume, const std::share
   if (admissionGranted) {
     adopt(true);
   } else {
-    admitScanForCrashLoopProtection(volume, source, std::move(adopt));
+    crashLoopAttempts_.admitScanForCrashLoopProtection(volume, source, std::move(adopt));
   }
 }
 

@@ -84,7 +84,7 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
   if (admissionGranted) {
     create(true);
   } else {
-    admitScanForCrashLoopProtection(volume, source, std::move(create));
+    crashLoopAttempts_.admitScanForCrashLoopProtection(volume, source, std::move(create));
   }
 }
 
@@ -128,7 +128,7 @@ void AppCoordinator::ensureVolumeActor(const VolumeInfo& volume, ScanSource sour
   if (admissionGranted || handles_.contains(volume.rootURL) || isShuttingDown_) {
     create(true);
   } else {
-    admitScanForCrashLoopProtection(volume, source, std::move(create));
+    crashLoopAttempts_.admitScanForCrashLoopProtection(volume, source, std::move(create));
   }
 }
 
@@ -167,8 +167,8 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const Volu
   }
   recordScanStarted(volume, source,
                     tier == VolumeTier::liveLocal ? AnalyticsEvent::ScanTier::liveLocal : AnalyticsEvent::ScanTier::snapshot);
-  beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::initial, std::nullopt);
-  afterScanCrashLoopEvidence([weak = weak_from_this(), actor, rootURL] {
+  crashLoopAttempts_.beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::initial, std::nullopt);
+  crashLoopAttempts_.afterScanCrashLoopEvidence([weak = weak_from_this(), actor, rootURL] {
     if (const auto self = weak.lock(); self && !self->isShuttingDown_ && self->isActor(rootURL, actor)) {
       self->startHandlePresentationTask(actor, rootURL);
     }
@@ -244,7 +244,7 @@ bool AppCoordinator::resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanS
   if (admissionGranted) {
     resume(true);
   } else {
-    admitScanForCrashLoopProtection(volume, source, std::move(resume));
+    crashLoopAttempts_.admitScanForCrashLoopProtection(volume, source, std::move(resume));
   }
   return true;
 }
@@ -255,8 +255,8 @@ void AppCoordinator::resumeAdmittedWatch(const VolumeInfo& volume, ScanSource so
   const std::string rootURL = volume.rootURL;
   recordScanStarted(volume, source, AnalyticsEvent::ScanTier::liveLocal);
   // Resuming rescans what changed meanwhile: evidence first, then the reads.
-  beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::fullRecovery, std::nullopt);
-  afterScanCrashLoopEvidence([weak = weak_from_this(), rootURL, actor, marksFailedResume,
+  crashLoopAttempts_.beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::fullRecovery, std::nullopt);
+  crashLoopAttempts_.afterScanCrashLoopEvidence([weak = weak_from_this(), rootURL, actor, marksFailedResume,
                               resumed = std::move(resumed)]() mutable {
     const auto self = weak.lock();
     if (!self || self->isShuttingDown_) {
@@ -271,7 +271,7 @@ void AppCoordinator::resumeAdmittedWatch(const VolumeInfo& volume, ScanSource so
         return;
       }
       if (!enabled) {
-        current->endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::unavailable);
+        current->crashLoopAttempts_.endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::unavailable);
         if (marksFailedResume) {
           current->markHandleStatus(rootURL, std::string(resumeFailedReason));
         }
@@ -359,7 +359,7 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
   }
   retainedScanLastAccessDates_.erase(rootURL);
   if (removed) {
-    endScanCrashLoopAttempt(removed->actor, ScanCrashLoopAttemptOutcome::interrupted);
+    crashLoopAttempts_.endScanCrashLoopAttempt(removed->actor, ScanCrashLoopAttemptOutcome::interrupted);
     memoryTimeline_.endMemoryTimelineScan(removed->actor);
     registerScanWork(rootURL, false);
   }

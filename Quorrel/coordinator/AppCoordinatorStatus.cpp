@@ -86,7 +86,7 @@ void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentat
   }
   const std::string rootURL = found->first;
   memoryTimeline_.recordScanStatus(actor, snapshot.scanGeneration, snapshot.scanStatus, snapshot.isAvailable);
-  observeScanCrashLoopStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
+  crashLoopAttempts_.observeScanCrashLoopStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
   updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
   if (const auto viewer = viewerWindows_.viewer(rootURL); viewer && viewer->volumeActor() == actor) {
     viewer->applyActorStatus(snapshot.scanStatus);

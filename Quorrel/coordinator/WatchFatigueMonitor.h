@@ -37,7 +37,7 @@ class WatchFatigueMonitor {
     std::function<bool()> isWarningEnabled;  // the "quorrel.watch.fatigueWarningEnabled" setting
     std::shared_ptr<WatchFatigueNotifying> notifier;
     std::function<bool(const std::string& rootURL)> isWatching;  // the root's runtime watches live
-    std::function<void()> changed;                                // a count changed
+    std::function<void()> changed;                               // a count changed
   };
 
   explicit WatchFatigueMonitor(Collaborators collaborators);

@@ -32,7 +32,7 @@ VolumeInfo folderOn(const std::string& path, std::optional<std::string> uuid) {
                           std::move(uuid));
 }
 
-std::string keyOf(const VolumeInfo& volume) { return AppCoordinator::scanCrashLoopTarget(volume)->stableKey; }
+std::string keyOf(const VolumeInfo& volume) { return ScanCrashLoopAttempts::scanCrashLoopTarget(volume)->stableKey; }
 
 TEST(ScanCrashLoopTargetTest, KeysFollowTheVolumeAcrossMountsAndTheFolderAcrossSpellings) {
   const std::string uuid = "1b4e28ba-2fa1-11d2-883f-0016d3cca427";
@@ -43,7 +43,7 @@ TEST(ScanCrashLoopTargetTest, KeysFollowTheVolumeAcrossMountsAndTheFolderAcrossS
       << "a serial that is not a UUID is taken as given";
   EXPECT_EQ(keyOf(disk("/media/u/Stick", std::nullopt)), sha256Key("volume-path:/media/u/Stick"));
 
-  const auto target = AppCoordinator::scanCrashLoopTarget(folderOn("/home/a/./Projects/", std::nullopt));
+  const auto target = ScanCrashLoopAttempts::scanCrashLoopTarget(folderOn("/home/a/./Projects/", std::nullopt));
   ASSERT_TRUE(target);
   EXPECT_EQ(target->stableKey, keyOf(folderOn("/home/a/Projects", std::nullopt)));
   EXPECT_EQ(target->stableKey, sha256Key("directory:unknown-volume:/home/a/Projects"));
@@ -53,8 +53,8 @@ TEST(ScanCrashLoopTargetTest, KeysFollowTheVolumeAcrossMountsAndTheFolderAcrossS
   EXPECT_EQ(keyOf(folderOn("/home/a/Projects", uuid)),
             sha256Key("directory:volume:1B4E28BA-2FA1-11D2-883F-0016D3CCA427:/home/a/Projects"));
 
-  EXPECT_FALSE(AppCoordinator::scanCrashLoopTarget(folderOn("relative/Projects", std::nullopt)));
-  EXPECT_FALSE(AppCoordinator::scanCrashLoopTarget(folderOn("/" + std::string(4096, 'x'), std::nullopt)));
+  EXPECT_FALSE(ScanCrashLoopAttempts::scanCrashLoopTarget(folderOn("relative/Projects", std::nullopt)));
+  EXPECT_FALSE(ScanCrashLoopAttempts::scanCrashLoopTarget(folderOn("/" + std::string(4096, 'x'), std::nullopt)));
 }
 
 TEST(ScanCrashLoopExclusionPathTest, RebasesOnlyAnItemStrictlyInsideThatWorksAsAPattern) {
@@ -171,7 +171,7 @@ TEST_F(AppCoordinatorCrashLoopTest, TheCommandLineIsToldWhatWasReadLastAndNothin
   make().start();
   EXPECT_EQ(startScan("/with"), Rejection::scanPausedAfterRepeatedExit("/with", "/with", "/with/big.iso"));
   EXPECT_EQ(startScan("/with", true), Rejection::scanPausedAfterRepeatedExit("/with", "/with", "/with/big.iso"));
-  const Rejection plain = coordinator->scanPausedMessage(without, "/without");
+  const Rejection plain = coordinator->crashLoopAttempts().scanPausedMessage(without, "/without");
   EXPECT_TRUE(plain.message.ends_with("exits.")) << plain.message;
   EXPECT_EQ(startScan("/without"), plain);
   EXPECT_TRUE(actors.empty());
@@ -195,13 +195,13 @@ TEST_F(AppCoordinatorCrashLoopTest, AViewerAskedForAPausedLocationIsRefusedToThe
   EXPECT_TRUE(warning->shown.empty());
 
   warning->decision = Decision::keepPaused;
-  EXPECT_EQ(openViewer("/paused"), coordinator->scanPausedMessage(paused, "/paused"));
+  EXPECT_EQ(openViewer("/paused"), coordinator->crashLoopAttempts().scanPausedMessage(paused, "/paused"));
   settle();
   EXPECT_EQ(warning->shown, (std::vector<std::string>{keyOf(paused)}));
   EXPECT_EQ(presentedViewers.size(), 1u) << "kept paused: no window";
 
   warning->decision = Decision::tryOnce;
-  EXPECT_EQ(openViewer("/paused"), coordinator->scanPausedMessage(paused, "/paused"));
+  EXPECT_EQ(openViewer("/paused"), coordinator->crashLoopAttempts().scanPausedMessage(paused, "/paused"));
   settle();
   EXPECT_EQ(warning->shown.size(), 2u);
   EXPECT_EQ(presentedViewers, (std::vector<std::string>{"/fine", "/paused"})) << "Try Once opens the window";
@@ -217,7 +217,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AScanReadsNothingBeforeItsAttemptIsOnDisk) {
   ASSERT_EQ(attempts.size(), 1u);
   EXPECT_EQ(attempts[0].kind, ScanCrashLoopScanKind::initial);
   EXPECT_EQ(attempts[0].target.rootPath, "/data");
-  EXPECT_EQ(attempts[0].id, coordinator->scanCrashLoopAttempt(actors[0])->id);
+  EXPECT_EQ(attempts[0].id, coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors[0])->id);
   EXPECT_EQ(actors[0]->count("start"), 1);
 }
 
@@ -230,22 +230,22 @@ TEST_F(AppCoordinatorCrashLoopTest, StatusesMatchEndAndRecordTheAttempts) {
   actor.snapshot.scanStatus.progress = progressWithFiles(3);
   actor.snapshot.scanStatus.progress->currentPath = "/data/a";
   reportRun(actor, VolumeScanState::scanning, VolumeScanActivity::initial, 1);
-  const Uuid first = coordinator->scanCrashLoopAttempt(actors[0])->id;
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(actors[0])->generation, 1);
+  const Uuid first = coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors[0])->id;
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors[0])->generation, 1);
   ASSERT_EQ(storedAttempts().size(), 1u);
   EXPECT_EQ(storedAttempts()[0].lastObservedPath, "/data/a");
   reportRun(actor, VolumeScanState::idle, std::nullopt, 1);
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(actors[0])->id, first) << "idle keeps it";
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors[0])->id, first) << "idle keeps it";
 
   reportRun(actor, VolumeScanState::scanning, VolumeScanActivity::fullRecovery, 2);
-  const auto second = coordinator->scanCrashLoopAttempt(actors[0]);
+  const auto second = coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors[0]);
   ASSERT_TRUE(second);
   EXPECT_NE(second->id, first) << "a new generation is a new attempt";
   EXPECT_EQ(second->kind, ScanCrashLoopScanKind::fullRecovery);
   EXPECT_TRUE(isPaused(volume)) << "ending the first as interrupted clears nothing";
 
   reportRun(actor, VolumeScanState::complete, std::nullopt, 2);
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors[0]));
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors[0]));
   EXPECT_TRUE(storedAttempts().empty());
   EXPECT_FALSE(isPaused(volume)) << "a completed full scan clears the location's evidence";
 }
@@ -277,11 +277,11 @@ TEST_F(AppCoordinatorCrashLoopTest, AnEndedStatusEndsAnAttemptAsItsKindAndSighti
     ASSERT_NE(actor, nullptr) << tested.name;
     const std::shared_ptr<FakeVolumeActor> shared = actors.back();
     if (tested.kind != ScanCrashLoopScanKind::initial) {
-      coordinator->endScanCrashLoopAttempt(shared, ScanCrashLoopAttemptOutcome::interrupted);
-      coordinator->beginScanCrashLoopAttempt(shared, volumes[index], tested.kind, std::nullopt);
+      coordinator->crashLoopAttempts().endScanCrashLoopAttempt(shared, ScanCrashLoopAttemptOutcome::interrupted);
+      coordinator->crashLoopAttempts().beginScanCrashLoopAttempt(shared, volumes[index], tested.kind, std::nullopt);
     }
     reportRun(*actor, tested.scanState, std::nullopt, 1, tested.available);
-    EXPECT_FALSE(coordinator->scanCrashLoopAttempt(shared)) << tested.name;
+    EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared)) << tested.name;
     EXPECT_EQ(isPaused(volumes[index]), !tested.clearsEvidence) << tested.name;
   }
   EXPECT_TRUE(storedAttempts().empty());
@@ -297,7 +297,7 @@ TEST_F(AppCoordinatorCrashLoopTest, CommandLineStartsRecordTheirAttemptsOnEveryB
   EXPECT_EQ(startScan("/new"), std::nullopt);
   settle();
   ASSERT_EQ(actors.size(), 1u);
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(actors[0])->kind, ScanCrashLoopScanKind::initial);
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors[0])->kind, ScanCrashLoopScanKind::initial);
 
   // Scanning again in place is a manual full scan, ended at once when it finished before the look.
   actors[0]->snapshot.scanStatus.scanState = VolumeScanState::complete;
@@ -305,14 +305,14 @@ TEST_F(AppCoordinatorCrashLoopTest, CommandLineStartsRecordTheirAttemptsOnEveryB
   EXPECT_EQ(startScan("/new"), std::nullopt);
   settle();
   EXPECT_EQ(actors[0]->count("rescan"), 1);
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors[0]));
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors[0]));
   EXPECT_EQ(analytics.size(), 2u);
 
   FakeVolumeActor& live = *watchFromMenu(folder("/live"));
   reportRun(live, VolumeScanState::complete, std::nullopt);
   live.snapshot.scanStatus.tier = VolumeTier::liveLocal;
   EXPECT_EQ(startScan("/live", true), std::nullopt);
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors.back())) << "a live handle records nothing";
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors.back())) << "a live handle records nothing";
 
   EXPECT_EQ(startScan("/retained"), std::nullopt);
   settle();
@@ -320,7 +320,7 @@ TEST_F(AppCoordinatorCrashLoopTest, CommandLineStartsRecordTheirAttemptsOnEveryB
   EXPECT_EQ(startScan("/retained", true), std::nullopt);
   settle();
   EXPECT_EQ(actors.back()->count("enableWatch"), 1);
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(actors.back())->kind, ScanCrashLoopScanKind::fullRecovery);
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors.back())->kind, ScanCrashLoopScanKind::fullRecovery);
 
   EXPECT_EQ(startScan("/stuck"), std::nullopt);
   settle();
@@ -328,7 +328,7 @@ TEST_F(AppCoordinatorCrashLoopTest, CommandLineStartsRecordTheirAttemptsOnEveryB
   retainSnapshot(*stuck);
   stuck->enableWatchAnswer = false;
   EXPECT_EQ(startScan("/stuck", true), Rejection::watchResumeUnavailable("/stuck", "/stuck"));
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(stuck));
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(stuck));
   EXPECT_EQ(coordinator->handles().at("/stuck").statusReason, std::string(AppCoordinator::resumeFailedReason));
   EXPECT_EQ(coordinator->handles().at("/stuck").tier, VolumeTier::snapshot);
 }
@@ -341,33 +341,33 @@ TEST_F(AppCoordinatorCrashLoopTest, RescanOutcomesEndOnlyWhatNeverRan) {
   FakeVolumeActor& actor = *watchFromMenu(folder("/v"));
   const std::shared_ptr<FakeVolumeActor> shared = actors.back();
   reportRun(actor, VolumeScanState::complete, std::nullopt);
-  ASSERT_FALSE(coordinator->scanCrashLoopAttempt(shared));
+  ASSERT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared));
   const auto rescan = [&](const std::string& path) {
     return await<AppCoordinator::RescanAnswer>(
         [&](auto reply) { coordinator->cliRescan(path, std::nullopt, std::move(reply)); });
   };
 
   EXPECT_EQ(rescan("/v/file"), VolumeTargetedRescanOutcome::started);
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(shared)) << "one file is read at once";
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared)) << "one file is read at once";
 
   EXPECT_EQ(rescan("/v/sub"), VolumeTargetedRescanOutcome::started);
-  ASSERT_TRUE(coordinator->scanCrashLoopAttempt(shared)) << "a folder's rescan is followed by its status";
-  const Uuid targeted = coordinator->scanCrashLoopAttempt(shared)->id;
+  ASSERT_TRUE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared)) << "a folder's rescan is followed by its status";
+  const Uuid targeted = coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared)->id;
   EXPECT_EQ(storedAttempts().at(0).lastObservedPath, "/v/sub");
 
   actor.rescanOutcome = VolumeTargetedRescanOutcome::escalatedToFullRescan;
   EXPECT_EQ(rescan("/v/sub"), VolumeTargetedRescanOutcome::escalatedToFullRescan);
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(shared)->id, targeted) << "the full rescan takes the attempt over";
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(shared)->kind, ScanCrashLoopScanKind::fullRecovery);
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared)->id, targeted) << "the full rescan takes the attempt over";
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared)->kind, ScanCrashLoopScanKind::fullRecovery);
 
   actor.rescanOutcome = VolumeTargetedRescanOutcome::queuedUntilScanCompletes;
   reportRun(actor, VolumeScanState::scanning, VolumeScanActivity::fullRecovery, 2);
   EXPECT_EQ(rescan("/v/sub"), VolumeTargetedRescanOutcome::queuedUntilScanCompletes);
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(shared)->id, targeted) << "a running attempt is left to its status";
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared)->id, targeted) << "a running attempt is left to its status";
   reportRun(actor, VolumeScanState::complete, std::nullopt, 2);
-  coordinator->beginScanCrashLoopAttempt(shared, folder("/v"), ScanCrashLoopScanKind::targetedRecovery, "/v/sub");
+  coordinator->crashLoopAttempts().beginScanCrashLoopAttempt(shared, folder("/v"), ScanCrashLoopScanKind::targetedRecovery, "/v/sub");
   EXPECT_EQ(rescan("/v/sub"), VolumeTargetedRescanOutcome::queuedUntilScanCompletes);
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(shared)) << "one that never ran ends";
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(shared)) << "one that never ran ends";
 }
 
 TEST_F(AppCoordinatorCrashLoopTest, AFailedAdoptionGivesTheViewerBackItsActor) {
@@ -377,14 +377,14 @@ TEST_F(AppCoordinatorCrashLoopTest, AFailedAdoptionGivesTheViewerBackItsActor) {
   viewerActors.back()->enableWatchAnswer = false;
   EXPECT_EQ(startScan("/w", true), Rejection::watchResumeUnavailable("/w", "/w"));
   EXPECT_FALSE(coordinator->handles().contains("/w"));
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(viewerActors.back()));
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(viewerActors.back()));
   EXPECT_TRUE(storedAttempts().empty());
 
   viewerActors.back()->enableWatchAnswer = true;
   EXPECT_EQ(startScan("/w", true), std::nullopt);
   ASSERT_TRUE(coordinator->handles().contains("/w"));
   EXPECT_EQ(coordinator->handles().at("/w").actor, viewerActors.back());
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(viewerActors.back())->kind, ScanCrashLoopScanKind::fullRecovery);
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(viewerActors.back())->kind, ScanCrashLoopScanKind::fullRecovery);
 
   known("/x");
   openFakeViewer("/x");
@@ -466,7 +466,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AViewersRescansAreAdmittedRecordedAndEndedTh
   const std::shared_ptr<FakeViewer> viewer = viewerOf("/V");
   const std::shared_ptr<FakeVolumeActor> actor = actors[0];
   reportRun(*actor, VolumeScanState::complete, std::nullopt);
-  ASSERT_FALSE(coordinator->scanCrashLoopAttempt(actor));
+  ASSERT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actor));
   const auto ask = [&](const std::vector<std::string>& paths) {
     std::optional<bool> answer;
     viewer->hooks.willBeginTargetedScan(paths, Source::userInterface, [&](bool proceed) { answer = proceed; });
@@ -481,19 +481,19 @@ TEST_F(AppCoordinatorCrashLoopTest, AViewersRescansAreAdmittedRecordedAndEndedTh
   EXPECT_EQ(targeted->kind, ScanCrashLoopScanKind::targetedRecovery);
   EXPECT_EQ(targeted->lastObservedPath, "/V/a");
   viewer->hooks.didFinishTargetedScan(VolumeTargetedRescanOutcome::queuedUntilScanCompletes);
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actor)) << "queued and never seen running";
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actor)) << "queued and never seen running";
 
   EXPECT_EQ(ask({"/V/a"}), true);
   viewer->hooks.didFinishTargetedScan(VolumeTargetedRescanOutcome::started);
   settle();
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actor)) << "started and already idle";
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actor)) << "started and already idle";
 
   warning->decision = Decision::keepPaused;
-  EXPECT_EQ(startScan("/P"), coordinator->scanPausedMessage(paused, "/P"));
+  EXPECT_EQ(startScan("/P"), coordinator->crashLoopAttempts().scanPausedMessage(paused, "/P"));
   EXPECT_EQ(viewerOf("/P")->calls.back(), "restartScan refused");
   EXPECT_EQ(startScan("/V"), std::nullopt);
   EXPECT_EQ(viewer->calls.back(), "restartScan");
-  EXPECT_EQ(coordinator->scanCrashLoopAttempt(actor)->kind, ScanCrashLoopScanKind::manualFull);
+  EXPECT_EQ(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actor)->kind, ScanCrashLoopScanKind::manualFull);
 
   const ViewerScanCrashLoopHooks hooks = viewer->hooks;
   coordinator->shutDown([] {});
@@ -515,7 +515,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AKeptPausedRetainedScanStaysASnapshotAndALiv
   settle();
   ASSERT_TRUE(made);
   report(*actors[0], VolumeTier::snapshot, VolumeScanState::aborted);  // a completed scan would have cleared the evidence
-  ASSERT_FALSE(coordinator->scanCrashLoopAttempt(made));
+  ASSERT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(made));
 
   warning->decision = Decision::keepPaused;
   warning->shown.clear();
@@ -527,7 +527,7 @@ TEST_F(AppCoordinatorCrashLoopTest, AKeptPausedRetainedScanStaysASnapshotAndALiv
   FakeVolumeActor& live = *watchFromMenu(known("/live"));
   reportRun(live, VolumeScanState::complete, std::nullopt);
   watchFromMenu(folder("/live"));
-  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors.back())) << "an already live scan starts nothing";
+  EXPECT_FALSE(coordinator->crashLoopAttempts().scanCrashLoopAttempt(actors.back())) << "an already live scan starts nothing";
 }
 
 // The store writes on a thread that dies with the process: an app that quit right after its

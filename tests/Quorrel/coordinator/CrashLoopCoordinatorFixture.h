@@ -63,7 +63,7 @@ class CrashLoopCoordinatorFixture : public CommandLineFixture {
     ScanCrashLoopPersistedState state = file.read().value().value_or(ScanCrashLoopPersistedState{});
     for (const std::uint8_t session : {1, 2}) {
       ScanCrashLoopIncident incident = crashLoopIncident("unused", crashLoopUuid(session), -100.0 / session);
-      incident.target = *AppCoordinator::scanCrashLoopTarget(volume);
+      incident.target = *ScanCrashLoopAttempts::scanCrashLoopTarget(volume);
       incident.lastObservedPath = session == 2 ? lastItem : std::nullopt;
       state.incidents.push_back(std::move(incident));
     }
@@ -89,7 +89,7 @@ class CrashLoopCoordinatorFixture : public CommandLineFixture {
 
   bool admit(const VolumeInfo& volume, AnalyticsEvent::ScanSource source) {
     std::optional<bool> answer;
-    coordinator->admitScanForCrashLoopProtection(volume, source, [&](bool admitted) { answer = admitted; });
+    coordinator->crashLoopAttempts().admitScanForCrashLoopProtection(volume, source, [&](bool admitted) { answer = admitted; });
     EXPECT_TRUE(queue.drainUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));
     return answer.value_or(false);
   }
