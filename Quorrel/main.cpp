@@ -29,6 +29,7 @@
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/widgets/ui/AppStyle.h"
+#include "Quorrel/widgets/ui/FontDatabaseLoad.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "core/scanner/ParallelTreeWalk.h"
 #include "platform/dispatch/ComputeExecutor.h"
@@ -75,9 +76,10 @@ InstanceOutcome claimTheInstance(const LaunchRequest& request, bool recoveryRequ
   return {std::nullopt, 0};
 }
 
-// The toolkit's style (the tool-tip delay's, around the one the user chose, inside the app's own),
-// and the app's identity on the desktop.
+// The toolkit's fonts, read in the background, its style (the tool-tip delay's, around the one the
+// user chose, inside the app's own), and the app's identity on the desktop.
 void configureToolkit() {
+  loadFontDatabaseInBackground();
   AppStyle::install(new ToolTipDelayStyle(standardUserDefaults(), QApplication::style()->name()));
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(QStringLiteral("ca.norrick.Quorrel"));

@@ -1,6 +1,7 @@
 // Saves a generated scan of 400,000 items (near the most of this tree the default 64 MiB holds)
 // through the app's saved-scan runner and opens it again through the coordinator into a read-only
-// window, offscreen, and prints one JSON line of figures:
+// window made as the app makes it (its slots and menu bar, the fonts read at launch), offscreen,
+// and prints one JSON line of figures:
 //   saved_scan_workflow_benchmark [--nodes N] [--folder DIR]
 // longest_main_task_ms: the longest task the main queue ran while saving and opening (goal 8 ms);
 // window_open_ms: from the import's answer on the main queue to its window shown (goal 100 ms);
@@ -18,13 +19,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Quorrel/app/ui/MainMenuBar.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "bench/GeneratedSavedScanTree.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/savedscans/SavedScanFileOperation.h"
 #include "Quorrel/savedscans/SavedScanFileWorkflow.h"
+#include "Quorrel/viewer/content/ui/FileKindStatsPanelView.h"
 #include "Quorrel/viewer/content/ui/SavedScanWindowController.h"
+#include "Quorrel/viewer/content/ui/ViewerColumnBrowserSlot.h"
+#include "Quorrel/viewer/content/ui/ViewerCompletenessChip.h"
+#include "Quorrel/viewer/content/ui/ViewerFileBrowserSlot.h"
+#include "Quorrel/widgets/ui/FontDatabaseLoad.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {
@@ -62,6 +69,7 @@ int runWorkflowBenchmark(int argc, char** argv) {
   const std::string file = folder + "/saved-scan-workflow-" + std::to_string(getpid()) + ".quorrelscan";
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
+  loadFontDatabaseInBackground();  // as the app's launch does
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);
   SteadyClock::duration longestTask{};
@@ -94,11 +102,29 @@ int runWorkflowBenchmark(int argc, char** argv) {
   const double longestSaveTaskMs = millisecondsOf(longestTask);
   shared.reset();
 
-  const SavedScanWindowController::Services windowServices{.mainQueue = mainQueue,
-                                                           .clock = Clock::system(),
-                                                           .settings = settings,
-                                                           .notifications = NotificationCenter::defaultCenter(),
-                                                           .slotFactories = {}};
+  // The window as the app makes it: its file list, column browser, file kinds and menu bar.
+  NotificationCenter& notifications = NotificationCenter::defaultCenter();
+  const SavedScanWindowController::Services windowServices{
+      .mainQueue = mainQueue,
+      .clock = Clock::system(),
+      .settings = settings,
+      .notifications = notifications,
+      .slotFactories = withViewerFileKindPanel(
+          withViewerFileBrowser(
+              withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct)),
+              {.mainQueue = mainQueue,
+               .clock = Clock::system(),
+               .settings = settings,
+               .notifications = notifications,
+               .quickLook = nullptr,
+               .distribution = DistributionMode::direct}),
+          {Clock::system(), mainQueue, notifications, settings}),
+      .makeMenuBar =
+          [](SavedScanWindowController& controller) -> QWidget* {
+        return makeMainMenuBar(*controller.window(),
+                               {.viewerAction = [&controller](ViewerCommand command) { return controller.action(command); },
+                                .refreshViewerActions = [&controller] { controller.refreshCommandStates(); }});
+      }};
   std::shared_ptr<SavedScanWindowController> window;
   SteadyClock::time_point importAnswered{};
   AppCoordinatorServices services;
