@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
+#include <span>
 #include <utility>
 
 #include "Quorrel/preferences/SettingsStore.h"
@@ -109,26 +110,32 @@ void ViewerToolbarView::rebuild() {
     if (row != nullptr) {
       stack_->removeWidget(row);
       row->deleteLater();
+      row = nullptr;
     }
   }
   pickers_.clear();
-  for (std::size_t index = 0; index < rows_.size(); ++index) {
-    const ViewerToolbar::Variant& variant = ViewerToolbar::variants[index];
-    QWidget* row = makeRow(variant);
-    if (variant.scrolls) {
-      auto* scroller = new QScrollArea(this);
-      scroller->setFrameShape(QFrame::NoFrame);
-      scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      scroller->setWidgetResizable(true);
-      scroller->setWidget(row);
-      scroller->setFixedHeight(row->sizeHint().height());
-      row = scroller;
-    }
-    rows_[index] = row;
-    stack_->addWidget(row);
-  }
   chooseVariant();
+}
+
+QWidget* ViewerToolbarView::row(std::size_t index) {
+  if (rows_[index] != nullptr) {
+    return rows_[index];
+  }
+  const ViewerToolbar::Variant& variant = ViewerToolbar::variants[index];
+  QWidget* row = makeRow(variant);
+  if (variant.scrolls) {
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(row);
+    scroller->setFixedHeight(row->sizeHint().height());
+    row = scroller;
+  }
+  rows_[index] = row;
+  stack_->addWidget(row);
+  return row;
 }
 
 QWidget* ViewerToolbarView::makeRow(const ViewerToolbar::Variant& variant) {
@@ -137,6 +144,7 @@ QWidget* ViewerToolbarView::makeRow(const ViewerToolbar::Variant& variant) {
   layout->setContentsMargins(12, 6, 12, 6);
   layout->setSpacing(variant.compact ? 6 : 8);
   pickers_.push_back(new VisualizationPickerView(model_, heatmapEnabled_, variant.compact, row));
+  pickers_.back()->select(*model_->activeVisualization);
   layout->addWidget(pickers_.back());
   if (content_->scanControl) {
     layout->addWidget(makeButton(*content_->scanControl, !variant.scanControlIconOnly, row));
@@ -197,13 +205,26 @@ void ViewerToolbarView::resizeEvent(QResizeEvent* event) {
   chooseVariant();
 }
 
+void ViewerToolbarView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  chooseVariant();
+}
+
 void ViewerToolbarView::chooseVariant() {
-  std::array<int, ViewerToolbar::variants.size() - 1> widths{};
-  for (std::size_t index = 0; index < widths.size(); ++index) {
-    widths[index] = rows_[index] != nullptr ? rows_[index]->sizeHint().width() : 0;
+  // A row is made when the width first asks for it: a wide window makes only the first. Until the
+  // toolbar is shown its width is no guide, so the row shown stays.
+  if (isVisible()) {
+    std::array<int, ViewerToolbar::variants.size() - 1> widths{};
+    std::size_t measured = 0;
+    while (measured < widths.size()) {
+      widths[measured] = row(measured)->sizeHint().width();
+      if (widths[measured++] <= width()) {
+        break;
+      }
+    }
+    shown_ = ViewerToolbar::firstFitting(std::span(widths).first(measured), width());
   }
-  shown_ = ViewerToolbar::firstFitting(widths, width());
-  stack_->setCurrentIndex(static_cast<int>(shown_));
+  stack_->setCurrentWidget(row(shown_));
 }
 
 void ViewerToolbarView::perform(ViewerToolbarControl::Action action) {

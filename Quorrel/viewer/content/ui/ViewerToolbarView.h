@@ -31,8 +31,8 @@ struct ViewerToolbarHandlers {
 
 // The viewer's toolbar row: the visualisation picker, the scan control, and the inspector,
 // analysis, search and display buttons, in the first of eight width variants that fits (the
-// last scrolls sideways). Its logic is ViewerToolbar's; this draws it and forwards clicks.
-// Main queue only.
+// last scrolls sideways), each row made once a width asks for it. Its logic is ViewerToolbar's;
+// this draws it and forwards clicks. Main queue only.
 class ViewerToolbarView final : public QWidget {
  public:
   ViewerToolbarView(std::shared_ptr<ViewerViewModel> model, const VisualizationRedrawTiming* redraws,
@@ -47,8 +47,11 @@ class ViewerToolbarView final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Variant `index`'s row, made first when it is not yet.
+  QWidget* row(std::size_t index);
   QWidget* makeRow(const ViewerToolbar::Variant& variant);
   QWidget* makeButton(const ViewerToolbarControl& control, bool showsTitle, QWidget* parent);
   void rebuild();
@@ -62,7 +65,7 @@ class ViewerToolbarView final : public QWidget {
   bool heatmapEnabled_;
   std::optional<ViewerToolbar::Content> content_;
   QStackedLayout* stack_;
-  std::array<QWidget*, ViewerToolbar::variants.size()> rows_{};
+  std::array<QWidget*, ViewerToolbar::variants.size()> rows_{};  // null until a width asks for one
   std::vector<VisualizationPickerView*> pickers_;  // one in each row
   std::size_t shown_ = 0;
 };
