@@ -104,7 +104,10 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
       settings_(settings),
       notifications_(environment.notifications),
       mainQueue_(environment.mainQueue),
-      trail_(environment.clock, environment.mainQueue, [this] { scheduleRefresh(); }) {
+      trail_(environment.clock, environment.mainQueue, [this] { scheduleRefresh(); }),
+      aggregates_{environment.clock, environment.mainQueue, environment.notifications, settings},
+      columnBrowserFactory_(factories.columnBrowser),
+      fileKindPanelFactory_(factories.fileKindPanel) {
   setObjectName(QStringLiteral("viewer.root"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -234,27 +237,10 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   visualizations_ = new QStackedWidget(visualizationColumn);
   visualization_ = new TreemapWidget(model_, requests, settings, environment, visualizations_);
   visualizations_->addWidget(visualization_);
-  sunburst_ = new SunburstWidget(model_, requests, settings, environment, visualizations_);
+  sunburst_ = new SunburstWidget(model_, requests, std::move(settings), environment, visualizations_);
   visualizations_->addWidget(sunburst_);
-  const AggregateViewEnvironment aggregates{environment.clock, environment.mainQueue, environment.notifications,
-                                            std::move(settings)};
-  heatmap_ = new HeatmapWidget(model_, aggregates, visualizations_);
-  leaderboard_ = new LeaderboardView(model_, aggregates, visualizations_);
-  growth_ = new GrowthView(model_, aggregates, visualizations_);
-  for (QWidget* view : std::initializer_list<QWidget*>{heatmap_, leaderboard_, growth_}) {
-    visualizations_->addWidget(view);
-  }
-  // The column browser is its own subsystem's widget; without one, the slot view says so.
-  if (factories.columnBrowser) {
-    columnBrowser_ = makeViewerSlot(factories.columnBrowser, *model_, visualizations_);
-    visualizations_->addWidget(columnBrowser_);
-  }
   column->addWidget(visualizations_, 1);
   rowSplit->addWidget(visualizationColumn);
-
-  fileKindPanel_ = makeViewerSlot(factories.fileKindPanel, *model_, rowSplit);
-  fileKindPanel_->setMinimumWidth(200);
-  rowSplit->addWidget(fileKindPanel_);
   rowSplit->setStretchFactor(0, 1);
   dim(rowSplit);
   return rowSplit;
@@ -468,7 +454,7 @@ void ViewerRootView::refresh() {
   selectionBar_->refresh();
   statusLine_->refresh();
   refreshLesson();
-  fileKindPanel_->setVisible(*model_->showFileKindStats);
+  refreshFileKindPanel();
   visualizations_->setCurrentWidget(visualizationWidget(kind));
 
   const bool interactive = isContentInteractive();
@@ -485,27 +471,87 @@ void ViewerRootView::refresh() {
   sunburst_->requestPicture();
   sunburst_->update();
   switch (kind) {
-    case VisualizationKind::heatmap: heatmap_->refresh(); break;
-    case VisualizationKind::leaderboard: leaderboard_->refresh(); break;
-    case VisualizationKind::growth: growth_->refresh(); break;
+    case VisualizationKind::heatmap: heatmap()->refresh(); break;
+    case VisualizationKind::leaderboard: leaderboard()->refresh(); break;
+    case VisualizationKind::growth: growth()->refresh(); break;
     default: break;
   }
 }
 
-QWidget* ViewerRootView::visualizationWidget(VisualizationKind kind) const {
+HeatmapWidget* ViewerRootView::heatmap() {
+  if (heatmap_ == nullptr) {
+    heatmap_ = stacked(new HeatmapWidget(model_, aggregates_, visualizations_));
+  }
+  return heatmap_;
+}
+
+LeaderboardView* ViewerRootView::leaderboard() {
+  if (leaderboard_ == nullptr) {
+    leaderboard_ = stacked(new LeaderboardView(model_, aggregates_, visualizations_));
+  }
+  return leaderboard_;
+}
+
+GrowthView* ViewerRootView::growth() {
+  if (growth_ == nullptr) {
+    growth_ = stacked(new GrowthView(model_, aggregates_, visualizations_));
+  }
+  return growth_;
+}
+
+template <class View>
+View* ViewerRootView::stacked(View* view) {
+  if (aggregateHooks_) {
+    view->setHooks(*aggregateHooks_);
+  }
+  visualizations_->addWidget(view);
+  return view;
+}
+
+void ViewerRootView::setAggregateHooks(const AggregateViewHooks& hooks) {
+  aggregateHooks_ = hooks;
+  if (heatmap_ != nullptr) {
+    heatmap_->setHooks(hooks);
+  }
+  if (leaderboard_ != nullptr) {
+    leaderboard_->setHooks(hooks);
+  }
+  if (growth_ != nullptr) {
+    growth_->setHooks(hooks);
+  }
+}
+
+QWidget* ViewerRootView::visualizationWidget(VisualizationKind kind) {
   switch (kind) {
     case VisualizationKind::columns:
+      // The column browser is its own subsystem's widget; without one, the slot view says so.
+      if (columnBrowser_ == nullptr && columnBrowserFactory_) {
+        columnBrowser_ = makeViewerSlot(columnBrowserFactory_, *model_, visualizations_);
+        visualizations_->addWidget(columnBrowser_);
+      }
       if (columnBrowser_ != nullptr) {
         return columnBrowser_;
       }
       break;
     case VisualizationKind::sunburst: return sunburst_;
-    case VisualizationKind::heatmap: return heatmap_;
-    case VisualizationKind::leaderboard: return leaderboard_;
-    case VisualizationKind::growth: return growth_;
+    case VisualizationKind::heatmap: return heatmap();
+    case VisualizationKind::leaderboard: return leaderboard();
+    case VisualizationKind::growth: return growth();
     default: break;
   }
   return visualization_;
+}
+
+void ViewerRootView::refreshFileKindPanel() {
+  const bool shows = *model_->showFileKindStats;
+  if (shows && fileKindPanel_ == nullptr) {
+    fileKindPanel_ = makeViewerSlot(fileKindPanelFactory_, *model_, row_);
+    fileKindPanel_->setMinimumWidth(200);
+    row_->addWidget(fileKindPanel_);
+  }
+  if (fileKindPanel_ != nullptr) {
+    fileKindPanel_->setVisible(shows);
+  }
 }
 
 void ViewerRootView::refreshCapacityLegend() {

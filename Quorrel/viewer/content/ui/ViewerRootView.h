@@ -18,6 +18,7 @@
 #include "platform/random/Uuid.h"
 #include "Quorrel/viewer/window/CapacitySpaceLegendContent.h"
 #include "Quorrel/viewer/layoutjobs/render/VisualizationRenderEngine.h"
+#include "Quorrel/viewer/visualizations/ui/AggregateViewSupport.h"
 #include "Quorrel/viewer/visualizations/ui/SunburstWidget.h"
 #include "Quorrel/viewer/visualizations/ui/TreemapWidget.h"
 #include "platform/defaults/UserDefaults.h"
@@ -46,7 +47,8 @@ class ViewerViewModel;
 // 36-point status bar. The pane opens at the height the layout rules give for the space there
 // and is held to it for the first layout only; afterwards the user's divider rules. While the
 // content is not interactive, rail, row and pane are greyed and take no clicks; toolbar and
-// status bar stay live. Main queue only.
+// status bar stay live. The heat map, Largest Files, Growth and Columns views and the File Kinds
+// panel are made the first time they are shown or asked for. Main queue only.
 class ViewerRootView final : public QWidget {
  public:
   // `requests` (may be null) are the model's layout requests, `settings` the colouring's and the
@@ -60,9 +62,11 @@ class ViewerRootView final : public QWidget {
 
   TreemapWidget* visualization() const { return visualization_; }
   SunburstWidget* sunburst() const { return sunburst_; }
-  HeatmapWidget* heatmap() const { return heatmap_; }
-  LeaderboardView* leaderboard() const { return leaderboard_; }
-  GrowthView* growth() const { return growth_; }
+  HeatmapWidget* heatmap();
+  LeaderboardView* leaderboard();
+  GrowthView* growth();
+  // The search and menu hooks of the heat map, Largest Files and Growth, made or not yet.
+  void setAggregateHooks(const AggregateViewHooks& hooks);
   QSplitter* split() const { return split_; }
   ViewerToolbarView* toolbar() const { return toolbar_; }
   QWidget* browserPane() const { return pane_; }
@@ -109,7 +113,11 @@ class ViewerRootView final : public QWidget {
   void scheduleRefresh();
   void refresh();
   // The widget that shows `kind`: its own view, else the treemap's, which says what it lacks.
-  QWidget* visualizationWidget(VisualizationKind kind) const;
+  QWidget* visualizationWidget(VisualizationKind kind);
+  // `view` as one of the stacked visualisations, with the hooks set.
+  template <class View>
+  View* stacked(View* view);
+  void refreshFileKindPanel();
   // Shows the capacity legend of the treemap render on screen, or none.
   void refreshCapacityLegend();
   // Shows the first-scan lesson in this window while it is this root's, with the active kind.
@@ -125,7 +133,7 @@ class ViewerRootView final : public QWidget {
   QWidget* mainArea_ = nullptr;
   QWidget* clickShield_ = nullptr;
   QSplitter* split_ = nullptr;
-  QWidget* row_ = nullptr;
+  QSplitter* row_ = nullptr;
   QWidget* pane_ = nullptr;
   QWidget* fileKindPanel_ = nullptr;
   ViewerNoticesView* notices_ = nullptr;
@@ -158,6 +166,10 @@ class ViewerRootView final : public QWidget {
   LeaderboardView* leaderboard_ = nullptr;
   GrowthView* growth_ = nullptr;
   QWidget* columnBrowser_ = nullptr;
+  AggregateViewEnvironment aggregates_;
+  std::optional<AggregateViewHooks> aggregateHooks_;
+  ViewerSlotFactories::Factory columnBrowserFactory_;
+  ViewerSlotFactories::Factory fileKindPanelFactory_;
   QWidget* capacityLegendSlot_ = nullptr;
   std::optional<CapacitySpaceLegendContent> capacityLegendShown_;
   std::function<void()> showStorageDashboard_;

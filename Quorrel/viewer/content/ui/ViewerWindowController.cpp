@@ -20,9 +20,6 @@
 #include "Quorrel/viewer/content/ui/HostedQtWindow.h"
 #include "Quorrel/viewer/content/ui/ViewerItemMenu.h"
 #include "Quorrel/viewer/content/ui/ViewerStorageDashboardWindow.h"
-#include "Quorrel/viewer/visualizations/ui/GrowthView.h"
-#include "Quorrel/viewer/visualizations/ui/HeatmapWidget.h"
-#include "Quorrel/viewer/visualizations/ui/LeaderboardView.h"
 #include "Quorrel/viewer/visualizations/ui/SunburstWidget.h"
 #include "Quorrel/viewer/visualizations/ui/TreemapWidget.h"
 #include "Quorrel/viewer/content/ui/NavigationPathBarView.h"
@@ -390,16 +387,7 @@ void ViewerWindowController::installInvestigationHooks(
                         },
                         .menuEnvironment = itemMenuEnvironment()});
   }
-  const AggregateViewHooks aggregate{.investigation = investigation, .menuEnvironment = itemMenuEnvironment()};
-  if (HeatmapWidget* heatmap = content_->heatmap()) {
-    heatmap->setHooks(aggregate);
-  }
-  if (LeaderboardView* leaderboard = content_->leaderboard()) {
-    leaderboard->setHooks(aggregate);
-  }
-  if (GrowthView* growth = content_->growth()) {
-    growth->setHooks(aggregate);
-  }
+  content_->setAggregateHooks({.investigation = investigation, .menuEnvironment = itemMenuEnvironment()});
 }
 
 void ViewerWindowController::closeWindow() {

@@ -282,14 +282,17 @@ TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
   controller->showWindow();
   QWidget* window = controller->window();
   EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("test.file-browser")), nullptr);
-  EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("viewer.empty-slot")).size(), 3)
-      << "the rail, the file-kind panel and the completeness chip";
+  EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("viewer.empty-slot")).size(), 2)
+      << "the rail and the completeness chip";
+  EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("test.columns")), nullptr) << "made once first shown";
+  controller->model()->showVisualization(VisualizationKind::columns);
+  controller->model()->setShowFileKindStats(true);
+  QApplication::processEvents();
   QWidget* columns = window->findChild<QWidget*>(QStringLiteral("test.columns"));
   ASSERT_NE(columns, nullptr);
-  EXPECT_FALSE(columns->isVisible());
-  controller->model()->showVisualization(VisualizationKind::columns);
-  QApplication::processEvents();
   EXPECT_TRUE(columns->isVisible());
+  EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("viewer.empty-slot")).size(), 3)
+      << "the file-kind panel's, once shown";
 }
 
 TEST_F(ViewerWindowControllerTest, TheHeatmapGivesWayToTheTreemapWhenItsExperimentIsOff) {
