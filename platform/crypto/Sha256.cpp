@@ -27,14 +27,16 @@ void Sha256::update(std::span<const std::byte> bytes) {
   requireInvariant(EVP_DigestUpdate(context_, bytes.data(), bytes.size()) == 1, "SHA-256 refused input");
 }
 
-void Sha256::updateBigEndian(std::int64_t value) {
+void Sha256::updateBigEndian(std::int64_t value) { update(bigEndianBytes(value)); }
+
+std::array<std::byte, 8> bigEndianBytes(std::int64_t value) {
   std::array<std::byte, 8> bytes{};
   auto bits = static_cast<std::uint64_t>(value);
   for (std::size_t index = bytes.size(); index > 0; --index) {
     bytes[index - 1] = static_cast<std::byte>(bits & 0xFF);
     bits >>= 8;
   }
-  update(bytes);
+  return bytes;
 }
 
 Sha256::Digest Sha256::finish() {

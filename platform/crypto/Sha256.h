@@ -36,6 +36,9 @@ class Sha256 {
   ::evp_md_ctx_st* context_;
 };
 
+// `value` as 8 bytes, most significant first: how the digests here take a number.
+std::array<std::byte, 8> bigEndianBytes(std::int64_t value);
+
 // The digest of a text's bytes as lower-case hexadecimal text (hexString): 64 digits.
 std::string sha256Hex(std::string_view text);
 

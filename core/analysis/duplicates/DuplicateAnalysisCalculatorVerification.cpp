@@ -27,10 +27,11 @@ DuplicateAnalysisPhase phaseOf(DuplicateVerificationRange::Stage stage) {
 using RangeAnswers = std::unordered_map<std::int64_t, DigestAnswer>;
 
 // The reads queued for one range of one size group: their answers, made before the reads are
-// queued, and the ticket of the first read (the others follow it).
+// queued, and the tickets of its reads, one after another.
 struct QueuedRange {
   RangeAnswers answers;
   std::size_t firstTicket = 0;
+  std::size_t ticketCount = 0;
 };
 
 // One size group on its way through its ranges: the groups still standing, the next range, and
@@ -158,7 +159,7 @@ class StreamedVerification {
       }
       readsOfNextRanges_ -= membersOf(sizeGroup);
       const QueuedRange& next = sizeGroup.queued.front();
-      for (std::size_t ticket = next.firstTicket; ticket < next.firstTicket + next.answers.size(); ++ticket) {
+      for (std::size_t ticket = next.firstTicket; ticket < next.firstTicket + next.ticketCount; ++ticket) {
         if (!stream_.waitFor(ticket)) {
           return std::unexpected(DuplicateAnalysisError::cancelled);
         }
@@ -188,8 +189,8 @@ class StreamedVerification {
     if (!sizeGroup.isHashing()) {
       return;
     }
-    const std::size_t wanted =
-        std::min(rangesAhead(readsOfNextRanges_, threads_), sizeGroup.ranges.size() - sizeGroup.nextRange);
+    const std::size_t wanted = std::min(rangesAhead((readsOfNextRanges_ + 1) / 2, threads_),  // two files a read
+                                        sizeGroup.ranges.size() - sizeGroup.nextRange);
     while (sizeGroup.queued.size() < wanted) {
       const DuplicateVerificationRange range = sizeGroup.ranges[sizeGroup.nextRange + sizeGroup.queued.size()];
       QueuedRange& queued = sizeGroup.queued.emplace_back();
@@ -200,20 +201,52 @@ class StreamedVerification {
       }
       queued.firstTicket = queuedReads_;
       for (const Group& group : sizeGroup.groups) {  // in the groups' order, which is the files'
-        for (const std::int64_t member : group) {
-          DigestAnswer* answer = &queued.answers.find(member)->second;
-          stream_.queue([this, member, range, answer](const std::function<bool()>& cancelled) {
-            if (dropped_[static_cast<std::size_t>(member)].load(std::memory_order_relaxed)) {
-              return;
-            }
-            *answer = contentReader_.rangeDigest(state_.candidates[static_cast<std::size_t>(member)].observation,
-                                                 range.offset, range.length, state_.configuration.readBufferBytes,
-                                                 cancelled);
-          });
-          queuedReads_ += 1;
+        for (std::size_t position = 0; position < group.size(); position += 2) {
+          const std::int64_t first = group[position];
+          const std::optional<std::int64_t> second =
+              position + 1 < group.size() ? std::optional(group[position + 1]) : std::nullopt;
+          queueRead(range, {first, &queued.answers.find(first)->second},
+                    second ? std::optional(Reading{*second, &queued.answers.find(*second)->second}) : std::nullopt);
+          queued.ticketCount += 1;
         }
       }
     }
+  }
+
+  struct Reading {
+    std::int64_t candidate;
+    DigestAnswer* answer;
+  };
+
+  // Queues the range's read of one member, or of two members of one group at once (so the reader
+  // may digest them side by side); a member split off meanwhile is skipped.
+  void queueRead(const DuplicateVerificationRange& range, Reading first, std::optional<Reading> second) {
+    stream_.queue([this, range, first, second](const std::function<bool()>& cancelled) {
+      const bool firstWanted = isWanted(first.candidate);
+      const bool secondWanted = second && isWanted(second->candidate);
+      const auto observation = [this](const Reading& reading) -> const DuplicatePathObservation& {
+        return state_.candidates[static_cast<std::size_t>(reading.candidate)].observation;
+      };
+      const std::int64_t bufferBytes = state_.configuration.readBufferBytes;
+      if (firstWanted && secondWanted) {
+        auto [firstDigest, secondDigest] = contentReader_.rangeDigestPair(
+            observation(first), observation(*second), range.offset, range.length, bufferBytes, cancelled);
+        *first.answer = std::move(firstDigest);
+        *second->answer = std::move(secondDigest);
+        return;
+      }
+      for (const Reading* reading : {firstWanted ? &first : nullptr, secondWanted ? &*second : nullptr}) {
+        if (reading != nullptr) {
+          *reading->answer =
+              contentReader_.rangeDigest(observation(*reading), range.offset, range.length, bufferBytes, cancelled);
+        }
+      }
+    });
+    queuedReads_ += 1;
+  }
+
+  bool isWanted(std::int64_t candidate) const {
+    return !dropped_[static_cast<std::size_t>(candidate)].load(std::memory_order_relaxed);
   }
 
   static std::size_t membersOf(const SizeGroupWork& sizeGroup) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -21,6 +22,14 @@ class DuplicateContentReading {
   virtual std::expected<DuplicateContentDigest, DuplicateFileReaderError> rangeDigest(
       const DuplicatePathObservation& observation, std::int64_t offset, std::int64_t length,
       std::int64_t readBufferBytes, const std::function<bool()>& isCancelled) const = 0;
+  // The range digests of two files at once, each as rangeDigest answers it, so that a reader may
+  // read and digest the two side by side. By default, one after the other.
+  virtual std::array<std::expected<DuplicateContentDigest, DuplicateFileReaderError>, 2> rangeDigestPair(
+      const DuplicatePathObservation& first, const DuplicatePathObservation& second, std::int64_t offset,
+      std::int64_t length, std::int64_t readBufferBytes, const std::function<bool()>& isCancelled) const {
+    return {rangeDigest(first, offset, length, readBufferBytes, isCancelled),
+            rangeDigest(second, offset, length, readBufferBytes, isCancelled)};
+  }
   // The digest of a head and a tail sample of up to `sampleBytes` each.
   virtual std::expected<DuplicateContentDigest, DuplicateFileReaderError> sampleDigest(
       const DuplicatePathObservation& observation, std::int64_t sampleBytes,

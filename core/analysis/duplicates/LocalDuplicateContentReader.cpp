@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/analysis/duplicates/DuplicateFileOpening.h"
+#include "platform/crypto/Sha256Pair.h"
 
 namespace quorrel {
 namespace {
@@ -30,6 +31,25 @@ std::expected<void, DuplicateFileReaderError> digestBytes(Sha256& digest, int de
     if (got > 0) {
       digest.update(buffer.first(static_cast<std::size_t>(got)));
       position += got;
+    } else if (got == 0) {
+      return std::unexpected(DuplicateFileReaderError::unexpectedEndOfFile);
+    } else if (errno != EINTR) {
+      return std::unexpected(DuplicateFileReaderError::metadataUnavailable);
+    }
+  }
+  return {};
+}
+
+// Fills `buffer` with the file's bytes from `position` on: a pair's two digests must be fed alike,
+// so a short read is read on from where it stopped.
+std::expected<void, DuplicateFileReaderError> readFully(int descriptor, std::span<std::byte> buffer,
+                                                        std::int64_t position) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const ssize_t got = pread(descriptor, buffer.data() + filled, buffer.size() - filled,
+                              position + static_cast<std::int64_t>(filled));
+    if (got > 0) {
+      filled += static_cast<std::size_t>(got);
     } else if (got == 0) {
       return std::unexpected(DuplicateFileReaderError::unexpectedEndOfFile);
     } else if (errno != EINTR) {
@@ -64,6 +84,54 @@ std::expected<DuplicateContentDigest, DuplicateFileReaderError> LocalDuplicateCo
         }
         return DuplicateContentDigest{length, digest.finish()};
       });
+}
+
+// Any failure, or files of two sizes, falls back to a rangeDigest of each, which answers each
+// file's own failure as it would alone.
+std::array<std::expected<DuplicateContentDigest, DuplicateFileReaderError>, 2> LocalDuplicateContentReader::rangeDigestPair(
+    const DuplicatePathObservation& first, const DuplicatePathObservation& second, std::int64_t offset,
+    std::int64_t length, std::int64_t readBufferBytes, const std::function<bool()>& isCancelled) const {
+  const auto eachAlone = [&] {
+    return std::array{rangeDigest(first, offset, length, readBufferBytes, isCancelled),
+                      rangeDigest(second, offset, length, readBufferBytes, isCancelled)};
+  };
+  std::int64_t end = 0;
+  if (first.logicalBytes != second.logicalBytes || offset < 0 || length < 0 || !usableBufferSize(readBufferBytes) ||
+      __builtin_add_overflow(offset, length, &end) || end > first.logicalBytes || duplicateReadCancelled(isCancelled)) {
+    return eachAlone();
+  }
+  std::array<Sha256::Digest, 2> digests{};
+  const auto bufferBytes = static_cast<std::size_t>(readBufferBytes);
+  const auto read = descriptorCache_->withDescriptor(first, bufferBytes, [&](int firstDescriptor, std::span<std::byte> firstBuffer) -> Result {
+    return descriptorCache_->withDescriptor(second, bufferBytes, [&](int secondDescriptor, std::span<std::byte> secondBuffer) -> Result {
+      Sha256Pair pair;
+      pair.updateBigEndian(first.logicalBytes);
+      pair.updateBigEndian(offset);
+      pair.updateBigEndian(length);
+      for (std::int64_t position = offset; position < end;) {
+        if (duplicateReadCancelled(isCancelled)) {
+          return std::unexpected(DuplicateFileReaderError::cancelled);
+        }
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(end - position, std::ssize(firstBuffer)));
+        const auto firstBytes = firstBuffer.first(wanted);
+        const auto secondBytes = secondBuffer.first(wanted);
+        if (auto got = readFully(firstDescriptor, firstBytes, position); !got) {
+          return std::unexpected(got.error());
+        }
+        if (auto got = readFully(secondDescriptor, secondBytes, position); !got) {
+          return std::unexpected(got.error());
+        }
+        pair.update(firstBytes, secondBytes);
+        position += static_cast<std::int64_t>(wanted);
+      }
+      digests = pair.finish();
+      return DuplicateContentDigest{length, {}};
+    });
+  });
+  if (!read) {
+    return eachAlone();
+  }
+  return {DuplicateContentDigest{length, digests[0]}, DuplicateContentDigest{length, digests[1]}};
 }
 
 std::expected<DuplicateContentDigest, DuplicateFileReaderError> LocalDuplicateContentReader::sampleDigest(

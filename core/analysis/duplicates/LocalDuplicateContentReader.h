@@ -16,7 +16,8 @@ namespace quorrel {
 // (file size, offset, length) and then the range, so equal digests come only from ranges at the
 // same place in files of the same size; sampleDigest digests (size, 0, head length), the head and,
 // when there is a tail, (tail offset, tail length) and the tail; fullDigest digests the content
-// alone.
+// alone. rangeDigestPair reads the two files in turn, a buffer of each at a time, and digests
+// both together (Sha256Pair), for the same digests at less processor time.
 class LocalDuplicateContentReader final : public DuplicateContentReading {
  public:
   // The largest read buffer accepted: a larger one is invalidLogicalSize rather than an attempt to
@@ -30,6 +31,9 @@ class LocalDuplicateContentReader final : public DuplicateContentReading {
   std::expected<DuplicateContentDigest, DuplicateFileReaderError> rangeDigest(
       const DuplicatePathObservation& observation, std::int64_t offset, std::int64_t length,
       std::int64_t readBufferBytes, const std::function<bool()>& isCancelled) const override;
+  std::array<std::expected<DuplicateContentDigest, DuplicateFileReaderError>, 2> rangeDigestPair(
+      const DuplicatePathObservation& first, const DuplicatePathObservation& second, std::int64_t offset,
+      std::int64_t length, std::int64_t readBufferBytes, const std::function<bool()>& isCancelled) const override;
   std::expected<DuplicateContentDigest, DuplicateFileReaderError> sampleDigest(
       const DuplicatePathObservation& observation, std::int64_t sampleBytes,
       const std::function<bool()>& isCancelled) const override;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -62,6 +63,37 @@ TEST(LocalDuplicateContentReader, DigestsTheFramedInputOfEachOperation) {
     ASSERT_TRUE(test.digest.has_value()) << rawValue(test.digest.error());
     EXPECT_EQ(test.digest->bytesRead, test.bytesRead);
     EXPECT_EQ(hex(test.digest->digest), test.sha256sum);
+  }
+}
+
+TEST(LocalDuplicateContentReader, APairOfRangesDigestsAsEachRangeAlone) {
+  TemporaryDirectory directory;
+  std::string content(300'000, 'p');
+  const DuplicatePathObservation first = observe(directory.writeFile("first", content));
+  content[150'000] = 'q';
+  const DuplicatePathObservation second = observe(directory.writeFile("second", content));
+  const DuplicatePathObservation shorter = observe(directory.writeFile("shorter", content.substr(1)));
+  const std::string cut = directory.writeFile("cut", content);
+  const DuplicatePathObservation cutSeen = observe(cut);
+  ASSERT_EQ(truncate(cut.c_str(), 100), 0);
+  const LocalDuplicateContentReader reader;
+  const struct {
+    const char* files;
+    const DuplicatePathObservation& first;
+    const DuplicatePathObservation& second;
+  } cases[] = {
+      {"two files of one size", first, second},
+      {"files of two sizes", first, shorter},
+      {"the second changed after its observation", first, cutSeen},
+      {"the first changed after its observation", cutSeen, second},
+  };
+  for (const auto& test : cases) {
+    for (const auto& [offset, length, buffer] : {std::tuple{0, 299'999, 65'536}, {149'000, 2'000, 7}, {5, 0, 16}}) {
+      SCOPED_TRACE(::testing::Message() << test.files << ", [" << offset << ", +" << length << ")");
+      const auto pair = reader.rangeDigestPair(test.first, test.second, offset, length, buffer, kRunning);
+      EXPECT_EQ(pair[0], reader.rangeDigest(test.first, offset, length, buffer, kRunning));
+      EXPECT_EQ(pair[1], reader.rangeDigest(test.second, offset, length, buffer, kRunning));
+    }
   }
 }
 
