@@ -3,7 +3,6 @@
 #include <random>
 
 #include "core/index/tree/IndexTreeRelease.h"
-#include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/fsevents/FileEventIds.h"
@@ -11,9 +10,6 @@
 
 namespace quorrel {
 namespace {
-
-constexpr std::int64_t overlayMemoryBudgetBytes = 134'217'728;
-constexpr std::size_t overlayReservedFenceCount = 8'192;
 
 std::uint64_t drawObservationSession() {
   std::random_device device;
@@ -61,7 +57,6 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       publishedRootSlot_(index_.root()),
       scanBufferDiagnosticsStore_(clock_),
       statusDelivery_(clock_),
-      initialScanMutationOverlay_(std::nullopt, overlayMemoryBudgetBytes, overlayReservedFenceCount),
       coverage_(configuration_.accessScope, configuration_.filesystemMetadataCapturePolicy),
       publication_(clock_, configuration_.publishPolicy),
       targetedRescanQueue_(configuration_.rootPath) {
@@ -114,7 +109,7 @@ void VolumeActor::startOnQueue() {
   startPublishTask();
   livenessProbe_.setProbeAfterScan(tier_ == VolumeTier::liveLocal);
   scanRunState_ = ScanRunState::scanning;
-  initialScanProgress_.reset();
+  initialScan_.resetProgress();
   takeExclusionRulesInForce();
   coverage_.reset(publication_.lastPublishedVersion(), configuration_.exclusions);
   scheduleScanStatusDelivery(true);
@@ -158,10 +153,10 @@ void VolumeActor::rescanOnQueue() {
   targetedRescans_.cancelTargetedRescanLoop();
   cancelFullRecovery();
   clearRecoveryQueues();
-  dropScanBuilder();
+  initialScan_.drop();
   scanRunState_ = ScanRunState::scanning;
   liveUpdatesPaused_ = false;  // the tree is read afresh
-  initialScanProgress_.reset();
+  initialScan_.resetProgress();
   takeExclusionRulesInForce();
   coverage_.reset(publication_.lastPublishedVersion(), configuration_.exclusions);
   scheduleScanStatusDelivery(true);
@@ -174,13 +169,6 @@ void VolumeActor::clearRecoveryQueues() {
   targetedRescanQueue_.clear();
   fullRecoveryRequests_.bufferedDeltas().removeAll();
   fullRecoveryRequests_.withdraw();
-}
-
-void VolumeActor::dropScanBuilder() {
-  initialScanMutationOverlay_.end();
-  DroppedScanBuilderRelease::release(std::move(scanBuilder_));
-  scanBuilderGeneration_.reset();
-  initialScanRootIdentityHandshakePending_ = false;
 }
 
 void VolumeActor::shutdown(Executor& replyQueue, Reply<void> done) {
@@ -208,11 +196,11 @@ void VolumeActor::shutdownOnQueue() {
   ownerPasses_.cancelOwnerPasses();
   livenessProbe_.cancelLivenessProbe();
   cancelPendingStatusFlush();
-  initialScanProgress_.reset();
+  initialScan_.resetProgress();
   targetedRescanQueue_.forgetProgress();
   (void)publishWatchBatch();  // a batch cut short by the shutdown: what it applied is shown
   (void)publishIfNeeded(true);
-  dropScanBuilder();
+  initialScan_.drop();
   if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {
     source->stop();
   }
@@ -368,7 +356,7 @@ std::future<std::uint64_t> VolumeActor::currentIndexVersion() {
 }
 
 void VolumeActor::currentInitialScanSuccessfulSealCount(Executor& replyQueue, Reply<std::int64_t> reply) {
-  onQueue<std::int64_t>([](VolumeActor& actor) { return actor.initialScanSuccessfulSealCount_; }, replyQueue,
+  onQueue<std::int64_t>([](VolumeActor& actor) { return actor.initialScan_.successfulSealCount(); }, replyQueue,
                         std::move(reply));
 }
 
@@ -379,7 +367,7 @@ std::future<std::int64_t> VolumeActor::currentInitialScanSuccessfulSealCount() {
 }
 
 void VolumeActor::currentInitialScanMaximumMutableNodeShellCount(Executor& replyQueue, Reply<std::uint64_t> reply) {
-  onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.initialScanMaximumMutableNodeShellCount_; },
+  onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.initialScan_.maximumMutableNodeShellCount(); },
                          replyQueue, std::move(reply));
 }
 

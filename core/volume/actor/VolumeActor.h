@@ -28,7 +28,7 @@
 #include "core/scanner/ScanIOResult.h"
 #include "core/coverage/records/ScanProgress.h"
 #include "core/scanner/ScanUnreadableUpdate.h"
-#include "core/volume/actor/InitialScanMutationOverlay.h"
+#include "core/volume/actor/InitialScanBuild.h"
 #include "core/volume/actor/RootMetadataPhysicalAccessGate.h"
 #include "core/volume/actor/ScanPublishCadence.h"
 #include "core/volume/actor/TaskCompletion.h"
@@ -73,12 +73,12 @@ namespace quorrel {
 // Work that waits (the scan, timers, deadlines) holds the actor weakly and compares the scan
 // generation it started under before it touches anything.
 //
-// Its state is kept in parts, plain objects confined to its queue: the
-// coverage collector, the status delivery, the publication cadence, the identity ledger, the live
-// watch and its liveness probe, the watch batch being applied, the full-recovery requests and the
-// subtree-rescan queue; full recoveries and subtree
-// rescans run in parts of their own, which reach the rest through the actor as their host. The
-// actor owns them and is the one that sequences scans, publications and recoveries between them.
+// Its state is kept in parts, plain objects confined to its queue: the tree a full scan builds,
+// the coverage collector, the status delivery, the publication cadence, the identity ledger, the
+// live watch and its liveness probe, the watch batch being applied, the full-recovery requests and
+// the subtree-rescan queue; full recoveries and subtree rescans run in parts of their own, which
+// reach the rest through the actor as their host. The actor owns them and is the one that
+// sequences scans, publications and recoveries between them.
 class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
  public:
   enum class ScanRunState { idle, scanning, abortedPartial, complete };
@@ -311,7 +311,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void handleFinished(const ScanTask& task, const ScanCompletion& completion);
   void afterScanEvents(const ScanTask& task);
   void finishScanBuilding(std::int64_t generation);
-  void dropScanBuilder();
   // Lets go of the tree as the actor ends.
   void releaseTree();
   // Forgets every pending and running subtree rescan and any full recovery request.
@@ -492,8 +491,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
                         const std::vector<IndexedFilesystemPath>& directories);
   ScanBuilder::IndexedPaths indexedPathsInIndex(std::string_view path) const;
   void upsertIndexedItem(const std::string& path, std::int64_t size);
-  // Whether the scan builder holds a metadata record for the item at `path`.
-  bool builderHoldsMetadata(std::string_view path);
   SharedItemMetadata observeLiveMetadata(const struct stat& status, const std::string& path, NodeKind kind,
                                          bool alreadyHoldsMetadata,
                                          std::optional<FilesystemMetadataCaptureDisposition>& disposition);
@@ -541,20 +538,14 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool isShuttingDown_ = false;
   bool hasStarted_ = false;
   std::shared_ptr<ScanTask> scanTask_;
-  std::int64_t initialScanSuccessfulSealCount_ = 0;
-  std::uint64_t initialScanMaximumMutableNodeShellCount_ = 1;
   ScanRunState scanRunState_ = ScanRunState::idle;
   std::optional<std::string> degradationReason_;
   bool liveUpdatesPaused_ = false;  // see VolumeActorScanStatus::liveUpdatesPaused
   bool abortConvergencePending_ = false;
   std::int64_t scanGeneration_ = 0;
 
-  // Scan builder and progress.
-  std::unique_ptr<ScanBuilder> scanBuilder_;
-  bool initialScanRootIdentityHandshakePending_ = false;
-  std::optional<std::int64_t> scanBuilderGeneration_;
-  std::optional<ScanProgress> initialScanProgress_;
-  InitialScanMutationOverlay initialScanMutationOverlay_;
+  // The tree a full scan builds, and the scan's progress.
+  InitialScanBuild initialScan_;
 
   // Coverage.
   std::optional<std::int64_t> accessPreflightGeneration_;

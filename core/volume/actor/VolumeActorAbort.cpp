@@ -1,6 +1,5 @@
 #include <chrono>
 
-#include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/TaskCompletionDeadline.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
@@ -28,11 +27,12 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   scanRunState_ = ScanRunState::abortedPartial;
   abortConvergencePending_ = wasScanning;
   if (wasScanning) {
-    coverage_.abortInitialScan(reason, initialScanProgress_, index_.metadataCoverage(), publication_.lastPublishedVersion());
+    coverage_.abortInitialScan(reason, initialScan_.progress(), index_.metadataCoverage(),
+                               publication_.lastPublishedVersion());
   } else if (reason) {
     degradationReason_ = reason;
   }
-  initialScanProgress_.reset();
+  initialScan_.resetProgress();
   std::shared_ptr<ScanTask> cancelled = std::move(scanTask_);
   if (cancelled) {
     cancelled->stop.request_stop();
@@ -44,10 +44,7 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   livenessProbe_.cancelLivenessProbe();
   clearRecoveryQueues();
   (void)publishIfNeeded(true);
-  initialScanMutationOverlay_.end();
-  DroppedScanBuilderRelease::release(std::move(scanBuilder_));
-  scanBuilderGeneration_.reset();
-  initialScanRootIdentityHandshakePending_ = false;
+  initialScan_.drop();
   if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {
     source->stop();
   }

@@ -8,8 +8,8 @@ VolumeActor::LiveIdentityTree::Item VolumeActor::LiveIdentityTree::itemAt(std::s
 
 std::optional<std::int64_t> VolumeActor::LiveIdentityTree::fileSize(const std::string& path,
                                                                     const HardlinkID& identity) {
-  if (actor_.scanBuilder_) {
-    return actor_.scanBuilder_->fileSize(path, identity);
+  if (actor_.initialScan_.builder()) {
+    return actor_.initialScan_.builder()->fileSize(path, identity);
   }
   const std::optional<IndexNodeView> node = actor_.indexNodeAt(path);
   if (!node || node->kind() != NodeKind::file || node->filesystemIdentity() != identity) {
@@ -29,8 +29,8 @@ void VolumeActor::LiveIdentityTree::chargeFile(const std::string& path, std::int
 bool VolumeActor::recordInitialScanIdentities(std::span<ScanRecord> records) {
   // A record the watch already wrote a newer state for is left out. Single-link files' owners are
   // named once a watched scan is complete, off the scan's serial path (scheduleOwnerNaming).
-  const auto fenced = [this](const ScanRecord& record) { return initialScanMutationOverlay_.isFenced(record.path); };
-  return !identities_.admitScanRecords(records, *scanBuilder_, true, fenced);
+  const auto fenced = [this](const ScanRecord& record) { return initialScan_.overlay().isFenced(record.path); };
+  return !identities_.admitScanRecords(records, *initialScan_.builder(), true, fenced);
 }
 
 }  // namespace quorrel

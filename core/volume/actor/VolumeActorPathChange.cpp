@@ -31,14 +31,14 @@ std::string lastComponent(std::string_view path) {
 bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
   if (delta.kind == FSDelta::Kind::removed) {
     // A removal is taken from the event alone, without looking at the file system.
-    if (scanBuilder_) {
-      initialScanMutationOverlay_.recordFence(delta.path, true, true);
-      const ScanBuilder::IndexedPaths paths = scanBuilder_->indexedPaths(delta.path);
+    if (initialScan_.builder()) {
+      initialScan_.overlay().recordFence(delta.path, true, true);
+      const ScanBuilder::IndexedPaths paths = initialScan_.builder()->indexedPaths(delta.path);
       if (!applyRemovedPath(paths.files, paths.directories)) {
         fullRecovery_.requestFullRecovery(std::nullopt);
         return false;
       }
-      return scanBuilder_->remove(delta.path);
+      return initialScan_.builder()->remove(delta.path);
     }
     if (!indexNodeAt(delta.path)) {
       return false;
@@ -53,7 +53,7 @@ bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
   if (configuration_.exclusions.isExcluded(delta.path)) {
     return false;
   }
-  if (delta.kind == FSDelta::Kind::renamed && !scanBuilder_ && applyExistingPathChange(delta.path)) {
+  if (delta.kind == FSDelta::Kind::renamed && !initialScan_.builder() && applyExistingPathChange(delta.path)) {
     return true;
   }
   const std::uint8_t outcome = reconcilePathWithFilesystem(delta.path);
@@ -61,15 +61,15 @@ bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
     return false;
   }
   const bool arrived = delta.kind == FSDelta::Kind::added || delta.kind == FSDelta::Kind::renamed;
-  if (scanBuilder_) {
+  if (initialScan_.builder()) {
     if (isUpsert(outcome)) {
-      initialScanMutationOverlay_.recordFence(delta.path, true, false);
+      initialScan_.overlay().recordFence(delta.path, true, false);
       if (static_cast<NodeKind>(outcome) == NodeKind::directory && arrived) {
         queueTargetedRescan(delta.path);
       }
       return true;
     }
-    initialScanMutationOverlay_.recordFence(delta.path, true, true);
+    initialScan_.overlay().recordFence(delta.path, true, true);
     return outcome == reconciledRemovalRemoved;
   }
   if (outcome == reconciledRemovalNothing) {
@@ -135,12 +135,13 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
   }
   const FileStat fileStat = FileStat::fromStat(*status);
   std::optional<FilesystemMetadataCaptureDisposition> disposition;
-  const bool holdsMetadata = scanBuilder_ ? builderHoldsMetadata(path) : index_.metadata(path) != nullptr;
+  const bool holdsMetadata =
+      initialScan_.builder() ? initialScan_.builderHoldsMetadata(path) : index_.metadata(path) != nullptr;
   SharedItemMetadata metadata = observeLiveMetadata(*status, path, kind, holdsMetadata, disposition);
-  if (scanBuilder_) {
-    scanBuilder_->insert(path, size, fileStat.modificationTime, kind, std::move(metadata),
-                         kind == NodeKind::symlink ? std::nullopt : identity, disposition,
-                         ScanFileLinkMultiplicity::unknown);
+  if (initialScan_.builder()) {
+    initialScan_.builder()->insert(path, size, fileStat.modificationTime, kind, std::move(metadata),
+                                   kind == NodeKind::symlink ? std::nullopt : identity, disposition,
+                                   ScanFileLinkMultiplicity::unknown);
   } else if (index_.upsertItem(path, size, fileStat.modificationTime, kind, identity, std::move(metadata)) &&
              disposition) {
     index_.metadataStore().recordObservation(*disposition);
@@ -152,7 +153,7 @@ bool VolumeActor::retireReplacedItem(const std::string& path, NodeKind newKind,
                                      const std::optional<HardlinkID>& newIdentity) {
   std::optional<NodeKind> oldKind;
   std::optional<HardlinkID> oldIdentity;
-  if (scanBuilder_) {
+  if (initialScan_.builder()) {
     const IndexedIdentity indexed = indexedIdentity(path);
     oldKind = indexed.kind;
     oldIdentity = indexed.identity;
@@ -170,35 +171,19 @@ bool VolumeActor::retireReplacedItem(const std::string& path, NodeKind newKind,
   if (!kindChanged && !directoryReplaced) {
     return true;  // a file replaced by a file: its identity change was handled by the bookkeeping
   }
-  const ScanBuilder::IndexedPaths paths = scanBuilder_ ? scanBuilder_->indexedPaths(path) : indexedPathsInIndex(path);
+  const ScanBuilder::IndexedPaths paths =
+      initialScan_.builder() ? initialScan_.builder()->indexedPaths(path) : indexedPathsInIndex(path);
   if (!applyRemovedPath(paths.files, paths.directories)) {
     return false;
   }
   if (directoryReplaced) {
-    if (scanBuilder_) {
-      scanBuilder_->remove(path);
+    if (initialScan_.builder()) {
+      initialScan_.builder()->remove(path);
     } else {
       index_.removeSubtree(path, false);
     }
   }
   return true;
-}
-
-bool VolumeActor::builderHoldsMetadata(std::string_view path) {
-  const auto components = PathContainment::relativeComponents(path, scanBuilder_->scanRootPath());
-  if (!components) {
-    return false;
-  }
-  if (components->empty()) {
-    return scanBuilder_->root().metadata != nullptr;
-  }
-  std::vector<std::string_view> views(components->begin(), components->end());
-  const std::optional<ScanBuilder::Child> child = scanBuilder_->root().descendant(views);
-  if (!child) {
-    return false;
-  }
-  return child->isMutable() ? child->shell().metadata != nullptr
-                            : scanBuilder_->metadataStore().metadata(child->sealed()) != nullptr;
 }
 
 SharedItemMetadata VolumeActor::observeLiveMetadata(const struct stat& status, const std::string& path, NodeKind kind,
@@ -213,8 +198,9 @@ SharedItemMetadata VolumeActor::observeLiveMetadata(const struct stat& status, c
         disposition = FilesystemMetadataCaptureDisposition::policyDisabled;
         return nullptr;
       case FilesystemMetadataCapturePolicy::Type::bounded: {
+        const ScanBuilder* builder = initialScan_.builder();
         const std::size_t held =
-            scanBuilder_ ? scanBuilder_->metadataStore().recordCount() : index_.metadataStore().recordCount();
+            builder ? builder->metadataStore().recordCount() : index_.metadataStore().recordCount();
         captures = static_cast<std::int64_t>(held) < policy.maximumItems;
         if (!captures) {
           disposition = FilesystemMetadataCaptureDisposition::budgetExceeded;
@@ -231,13 +217,13 @@ SharedItemMetadata VolumeActor::observeLiveMetadata(const struct stat& status, c
 }
 
 std::uint8_t VolumeActor::removeIndexedSubtree(const std::string& path) {
-  if (scanBuilder_) {
-    const ScanBuilder::IndexedPaths paths = scanBuilder_->indexedPaths(path);
+  if (initialScan_.builder()) {
+    const ScanBuilder::IndexedPaths paths = initialScan_.builder()->indexedPaths(path);
     if (!applyRemovedPath(paths.files, paths.directories)) {
       fullRecovery_.requestFullRecovery(std::nullopt);
       return reconciledIgnored;
     }
-    return scanBuilder_->remove(path) ? reconciledRemovalRemoved : reconciledRemovalNothing;
+    return initialScan_.builder()->remove(path) ? reconciledRemovalRemoved : reconciledRemovalNothing;
   }
   if (!indexNodeAt(path)) {
     return reconciledRemovalNothing;
@@ -350,13 +336,13 @@ ScanBuilder::IndexedPaths VolumeActor::indexedPathsInIndex(std::string_view path
 }
 
 void VolumeActor::upsertIndexedItem(const std::string& path, std::int64_t size) {
-  if (scanBuilder_) {
-    const std::optional<Timestamp> mtime = scanBuilder_->mtime(path);
+  if (ScanBuilder* builder = initialScan_.builder()) {
+    const std::optional<Timestamp> mtime = builder->mtime(path);
     if (!mtime) {
       return;
     }
-    scanBuilder_->insert(path, size, *mtime, NodeKind::file, nullptr, indexedIdentity(path).identity, std::nullopt,
-                         ScanFileLinkMultiplicity::unknown);
+    builder->insert(path, size, *mtime, NodeKind::file, nullptr, indexedIdentity(path).identity, std::nullopt,
+                    ScanFileLinkMultiplicity::unknown);
     return;
   }
   const std::optional<IndexNodeView> node = indexNodeAt(path);

@@ -1,5 +1,4 @@
 #include "core/volume/actor/VolumeActor.h"
-#include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/ReplacedTreeRelease.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
 
@@ -11,7 +10,7 @@ void VolumeActor::recordIndexMutation() {
 }
 
 void VolumeActor::publishIfDue() {
-  const bool hadBuilder = scanBuilder_ != nullptr;
+  const bool hadBuilder = initialScan_.builder() != nullptr;
   if (publication_.countMutation(hadBuilder)) {
     broadcastScanBatchIfPublished(publishIfNeeded(false), hadBuilder);
   }
@@ -24,33 +23,34 @@ void VolumeActor::broadcastScanBatchIfPublished(bool published, bool hadBuilder)
 }
 
 bool VolumeActor::publishIfNeeded(bool force) {
-  if (initialScanRootIdentityHandshakePending_) {
+  if (initialScan_.isRootIdentityHandshakePending()) {
     return false;
   }
   const bool advanced = publication_.hasUnpublishedVersion();
-  if (!advanced && !(force && scanBuilder_)) {
+  if (!advanced && !(force && initialScan_.builder())) {
     return false;
   }
-  if (!scanBuilder_) {
+  if (!initialScan_.builder()) {
     storePublishedRoot(publication_.indexVersion());
   } else {
-    ScanBuilder::FinalizedTree converted = publication_.convert(*scanBuilder_, force);
+    ScanBuilder::FinalizedTree converted = publication_.convert(*initialScan_.builder(), force);
     index_.replaceTree(std::move(converted.root), std::move(converted.metadataStore));
     storePublishedRoot(advanced ? publication_.indexVersion() : publication_.lastPublishedVersion());
     if (force) {
       // A finalised builder can be neither snapshotted nor finalised again.
-      DroppedScanBuilderRelease::release(std::move(scanBuilder_));
+      initialScan_.releaseBuilder();
     }
   }
   publication_.recordPublished();
-  coverage_.refreshForPublication(scanBuilder_ ? scanBuilder_->metadataStore().coverage() : index_.metadataCoverage(),
+  const ScanBuilder* builder = initialScan_.builder();
+  coverage_.refreshForPublication(builder ? builder->metadataStore().coverage() : index_.metadataCoverage(),
                                   publication_.lastPublishedVersion());
   return true;
 }
 
 void VolumeActor::storePublishedRoot(std::uint64_t version) {
   publishedFilesystemRootIdentity_ = filesystemMetadataContext_.rootIdentity;
-  const std::int64_t generation = scanBuilderGeneration_.value_or(publishedRootSlot_.scanGeneration());
+  const std::int64_t generation = initialScan_.generation().value_or(publishedRootSlot_.scanGeneration());
   IndexNode replaced = publishedRootSlot_.store(index_.root(), version, generation);
   // A publication that changed nothing in the tree (a folder sealed as it was last published)
   // hands back the root it keeps: letting go of it frees nothing.
@@ -70,7 +70,8 @@ void VolumeActor::startPublishTask() {
   if (isShuttingDown_) {
     return;
   }
-  publication_.startLoop(scanBuilder_ != nullptr, [weakActor = weak_from_this(), queue = queue_](std::uint64_t loop) {
+  const bool building = initialScan_.builder() != nullptr;
+  publication_.startLoop(building, [weakActor = weak_from_this(), queue = queue_](std::uint64_t loop) {
     queue->post([weakActor, loop] {
       if (auto actor = weakActor.lock()) {
         actor->publishTick(loop);
@@ -86,7 +87,7 @@ void VolumeActor::publishTick(std::uint64_t loopGeneration) {
     return;
   }
   if (publication_.hasUnpublishedMutations()) {
-    const bool hadBuilder = scanBuilder_ != nullptr;
+    const bool hadBuilder = initialScan_.builder() != nullptr;
     broadcastScanBatchIfPublished(publishIfNeeded(false), hadBuilder);
   }
   startPublishTask();

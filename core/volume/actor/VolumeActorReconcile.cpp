@@ -104,7 +104,7 @@ VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
   std::ranges::sort(inFlight);
   return {scanGeneration_,
           publication_.indexVersion(),
-          scanBuilderGeneration_,
+          initialScan_.generation(),
           fullRecovery_.generation(),
           fullRecoveryRequests_.isScanning(),
           std::move(inFlight)};
@@ -153,8 +153,8 @@ void VolumeActor::applyReconciliation(const Reconciliation& reconciliation) {
     if (const std::optional<WatchPathStatus>& read = reconciliation.reads[index]) {
       const std::uint8_t outcome = read->status ? applyReconciledPath(path, &*read->status, std::nullopt)
                                                 : applyReconciledPath(path, nullptr, read->error);
-      if (scanBuilder_ && !reconcile_detail::isIgnoredOutcome(outcome)) {
-        initialScanMutationOverlay_.recordFence(path, true, !reconcile_detail::isUpsertOutcome(outcome));
+      if (initialScan_.builder() && !reconcile_detail::isIgnoredOutcome(outcome)) {
+        initialScan_.overlay().recordFence(path, true, !reconcile_detail::isUpsertOutcome(outcome));
       }
       // A folder put back (restored from the Trash) comes with what it holds, which the read of
       // its own entry does not see: its subtree is read again, as for a folder Watch saw arrive.
@@ -164,7 +164,7 @@ void VolumeActor::applyReconciliation(const Reconciliation& reconciliation) {
     }
     invalidationCounter_ += 1;
   }
-  if (!initialScanRootIdentityHandshakePending_) {
+  if (!initialScan_.isRootIdentityHandshakePending()) {
     recordIndexMutation();
   }
   (void)publishIfNeeded(false);

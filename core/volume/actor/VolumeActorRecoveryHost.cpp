@@ -72,7 +72,7 @@ VolumeIdentityLedger& VolumeActor::RecoveryHost::liveLedger() { return actor_.id
 
 VolumeIdentityLedger::Tree& VolumeActor::RecoveryHost::liveLedgerTree() { return actor_.liveTree_; }
 
-bool VolumeActor::RecoveryHost::initialScanIsBuilding() const { return actor_.scanBuilder_ != nullptr; }
+bool VolumeActor::RecoveryHost::initialScanIsBuilding() const { return actor_.initialScan_.builder() != nullptr; }
 
 void VolumeActor::RecoveryHost::recordInitialScanIdentity(ScanRecord record) {
   if (actor_.recordInitialScanIdentities(std::span(&record, 1))) {
@@ -106,7 +106,7 @@ void VolumeActor::RecoveryHost::publishSubtreeChange(const std::string& path, co
   for (const FSDelta& delta : replay) {
     (void)actor.applyWatchDelta(delta);
   }
-  if (!actor.initialScanRootIdentityHandshakePending_) {
+  if (!actor.initialScan_.isRootIdentityHandshakePending()) {
     actor.recordIndexMutation();
   }
   (void)actor.publishIfNeeded(false);
@@ -177,7 +177,7 @@ void VolumeActor::RecoveryHost::installTree(ScanBuilder::FinalizedTree tree, Vol
   for (const FSDelta& delta : replay) {
     (void)actor.applyWatchDelta(delta);
   }
-  if (!actor.initialScanRootIdentityHandshakePending_) {
+  if (!actor.initialScan_.isRootIdentityHandshakePending()) {
     actor.recordIndexMutation();
   }
   actor.coverage_.finishFullRecovery(actor.fullRecoveryRequests_.progress(), actor.index_.metadataCoverage(),

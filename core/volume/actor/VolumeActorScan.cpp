@@ -6,7 +6,6 @@
 #include "core/coverage/CompletenessRootIdentity.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/Scanner.h"
-#include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/ScanEventPump.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
@@ -187,8 +186,6 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   task->previousContext = std::exchange(filesystemMetadataContext_, resolved.context);
 
   auto namePool = std::make_shared<ScanComponentNamePool>();
-  initialScanSuccessfulSealCount_ = 0;
-  initialScanMaximumMutableNodeShellCount_ = 1;
   const FileStat* rootStat = resolved.statBuffer ? &*resolved.statBuffer : nullptr;
   const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
   SharedItemMetadata rootMetadata =
@@ -201,17 +198,14 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   if (rootStat != nullptr) {
     rootIdentity = HardlinkID{rootStat->device, rootStat->inode};
   }
-  scanBuilder_ = std::make_unique<ScanBuilder>(configuration_.rootPath, std::nullopt, std::move(rootMetadata),
+  auto builder = std::make_unique<ScanBuilder>(configuration_.rootPath, std::nullopt, std::move(rootMetadata),
                                                rootIdentity, policy, namePool, std::nullopt);
   if (rootStat != nullptr) {
-    scanBuilder_->setRootModificationTime(rootStat->modificationTime);
+    builder->setRootModificationTime(rootStat->modificationTime);
   }
-  scanBuilderGeneration_ = generation;
-  initialScanRootIdentityHandshakePending_ = true;
-  initialScanMutationOverlay_.begin(generation);
+  initialScan_.begin(std::move(builder), generation);
 
   fullRecoveryRequests_.forgetLastTriggers();
-  initialScanProgress_.reset();
   coverage_.beginInitialScan();
   initialIdentityReconciliationPending_ = false;
   publication_.resetAdaptivePacing();
@@ -298,8 +292,7 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
     return false;
   }
   const bool isTerminal = std::holds_alternative<ScanCompletion>(event);
-  if (!isTerminal && initialScanRootIdentityHandshakePending_) {
-    initialScanRootIdentityHandshakePending_ = false;
+  if (!isTerminal && initialScan_.endRootIdentityHandshake()) {
     if (task->isRescan) {
       // The first publication of a rescan replaces the previous tree with the new one.
       publication_.advanceIndexVersion();
@@ -312,7 +305,7 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
   if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
     handleScanBatch(*records);
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
-    initialScanSuccessfulSealCount_ += handleDirectoryCompletions(*completions);
+    initialScan_.addSuccessfulSeals(handleDirectoryCompletions(*completions));
   } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
     coverage_.recordInitialScanUnreadable(*update);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
@@ -325,14 +318,13 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
 
 void VolumeActor::handleScanBatch(std::vector<ScanRecord>& records) {
   coverage_.recordInitialScanRecords(records);
-  if (scanBuilder_) {
+  if (initialScan_.builder()) {
     if (recordInitialScanIdentities(records)) {
       initialIdentityReconciliationPending_ = true;
     }
-    initialScanMaximumMutableNodeShellCount_ =
-        std::max(initialScanMaximumMutableNodeShellCount_, scanBuilder_->maximumMutableNodeShellCount());
+    initialScan_.sampleMutableNodeShells();
   }
-  if (!initialScanRootIdentityHandshakePending_) {
+  if (!initialScan_.isRootIdentityHandshakePending()) {
     recordIndexMutation();
   }
 }
@@ -353,15 +345,16 @@ void VolumeActor::sealCompletedDirectories(ScanBuilder& builder,
 
 std::int64_t VolumeActor::handleDirectoryCompletions(const std::vector<ScanDirectoryCompletion>& completions) {
   std::int64_t sealed = 0;
-  if (!scanBuilder_) {
+  ScanBuilder* builder = initialScan_.builder();
+  if (!builder) {
     return sealed;
   }
   for (const ScanDirectoryCompletion& completion : completions) {
-    if (initialScanMutationOverlay_.isFenced(completion.path) || !worthSealing(completion)) {
+    if (initialScan_.overlay().isFenced(completion.path) || !worthSealing(completion)) {
       continue;
     }
-    if (scanBuilder_->completeDirectory(completion.path, completion.filesystemIdentity) &&
-        scanBuilder_->lastSealShellVisitCount() > 0) {
+    if (builder->completeDirectory(completion.path, completion.filesystemIdentity) &&
+        builder->lastSealShellVisitCount() > 0) {
       sealed += 1;
     }
   }
@@ -369,11 +362,11 @@ std::int64_t VolumeActor::handleDirectoryCompletions(const std::vector<ScanDirec
 }
 
 void VolumeActor::handleProgress(const ScanProgress& progress) {
-  initialScanProgress_ = progress;
+  initialScan_.setProgress(progress);
   if (scanRunState_ == ScanRunState::scanning) {
     coverage_.updateInitialScan(progress, publication_.lastPublishedVersion());
   }
-  if (!initialScanRootIdentityHandshakePending_) {
+  if (!initialScan_.isRootIdentityHandshakePending()) {
     recordIndexMutation();
   }
   if (!isShuttingDown_) {
@@ -389,7 +382,7 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
   const std::optional<ScanTerminalResult> terminal =
       task.terminalResultStore ? task.terminalResultStore->storedResult() : std::nullopt;
   const bool rootIdentityChanged = terminal && terminal->failureCategory == ScanFailureCategory::rootIdentityChanged;
-  const bool keepsPreviousTree = rootIdentityChanged || initialScanRootIdentityHandshakePending_;
+  const bool keepsPreviousTree = rootIdentityChanged || initialScan_.isRootIdentityHandshakePending();
   if (keepsPreviousTree) {
     if (task.previousContext) {
       filesystemMetadataContext_ = *task.previousContext;
@@ -399,20 +392,17 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
     recordIndexMutation();
     (void)publishIfNeeded(true);
   }
-  const bool overlayLatched = initialScanMutationOverlay_.recoveryLatched();
-  initialScanMutationOverlay_.end();
+  const bool overlayLatched = initialScan_.overlay().recoveryLatched();
   const bool identitiesPending = initialIdentityReconciliationPending_;
-  DroppedScanBuilderRelease::release(std::move(scanBuilder_));
-  scanBuilderGeneration_.reset();
+  initialScan_.drop();
   identities_.scanFinished();
-  initialScanRootIdentityHandshakePending_ = false;
   const bool recoveryPending = overlayLatched || identitiesPending;
-  coverage_.finishInitialScan(completion, initialScanProgress_, recoveryPending, index_.metadataCoverage(),
+  coverage_.finishInitialScan(completion, initialScan_.progress(), recoveryPending, index_.metadataCoverage(),
                               publication_.lastPublishedVersion());
   if (keepsPreviousTree) {
     (void)publishIfNeeded(false);
   }
-  initialScanProgress_.reset();
+  initialScan_.resetProgress();
   initialIdentityReconciliationPending_ = false;
 
   IndexUpdate::Kind kind = IndexUpdate::Kind::scanAborted;
@@ -469,7 +459,7 @@ void VolumeActor::afterScanEvents(const ScanTask& task) {
 
 void VolumeActor::finishScanBuilding(std::int64_t generation) {
   if (generation == scanGeneration_) {
-    dropScanBuilder();
+    initialScan_.drop();
   }
   // A request made while the scan ran waited for it.
   if (scanRunState_ == ScanRunState::complete && fullRecoveryRequests_.isRequested()) {

@@ -49,7 +49,7 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
     runningTriggers = fullRecoveryRequests_.runningTriggers();
   }
   if (activity == VolumeScanActivity::initial) {
-    progress = initialScanProgress_;
+    progress = initialScan_.progress();
   } else if (activity == VolumeScanActivity::fullRecovery) {
     progress = fullRecoveryRequests_.progress();
   } else if (activity == VolumeScanActivity::targetedRecovery) {
@@ -75,7 +75,8 @@ VolumeStatusPresentationSnapshot VolumeActor::statusPresentationSnapshotOnQueue(
 
 std::optional<FilesystemMetadataLookup> VolumeActor::publishedNodeOnQueue(std::string_view path,
                                                                            std::uint64_t version) {
-  if (scanBuilder_ || version != publication_.lastPublishedVersion() || version != publication_.indexVersion()) {
+  if (initialScan_.builder() || version != publication_.lastPublishedVersion() ||
+      version != publication_.indexVersion()) {
     return std::nullopt;
   }
   const FilesystemMetadataCoverage coverage = index_.metadataSnapshot().coverage;

@@ -25,7 +25,7 @@ bool VolumeActor::reconcileOneItem(const std::string& path, const WatchPathStatu
     return false;
   }
   invalidationCounter_ += 1;
-  if (!initialScanRootIdentityHandshakePending_) {
+  if (!initialScan_.isRootIdentityHandshakePending()) {
     recordIndexMutation();
   }
   (void)publishIfNeeded(false);

@@ -24,7 +24,7 @@ bool VolumeActor::enableWatchOnQueue() {
   }
   ownerPasses_.cancelOwnerPasses();
   const std::uint64_t sinceEventID = FileEventIds::current();
-  const bool sourceMustWait = scanRunState_ == ScanRunState::scanning && !scanBuilder_;
+  const bool sourceMustWait = scanRunState_ == ScanRunState::scanning && !initialScan_.builder();
   tier_ = VolumeTier::liveLocal;
   degradationReason_.reset();
   liveUpdatesPaused_ = false;  // the recovery it asks for reconciles what was missed

@@ -48,16 +48,16 @@ std::optional<IndexNodeView> VolumeActor::indexNodeAt(std::string_view path) con
 }
 
 VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path) {
-  if (scanBuilder_) {
-    const auto components = PathContainment::relativeComponents(path, scanBuilder_->scanRootPath());
+  if (ScanBuilder* builder = initialScan_.builder()) {
+    const auto components = PathContainment::relativeComponents(path, builder->scanRootPath());
     if (!components) {
       return {};
     }
     if (components->empty()) {
-      return {scanBuilder_->root().filesystemIdentity(), NodeKind::directory};
+      return {builder->root().filesystemIdentity(), NodeKind::directory};
     }
     std::vector<std::string_view> views(components->begin(), components->end());
-    const std::optional<ScanBuilder::Child> child = scanBuilder_->root().descendant(views);
+    const std::optional<ScanBuilder::Child> child = builder->root().descendant(views);
     if (!child) {
       return {};
     }
@@ -160,13 +160,13 @@ std::int64_t VolumeActor::publishWatchBatch() {
   if (batch.paths.empty()) {
     return 0;
   }
-  if (!initialScanRootIdentityHandshakePending_) {
+  if (!initialScan_.isRootIdentityHandshakePending()) {
     recordIndexMutation();
   }
   if (streams_->changeJournal().epoch() != 0) {
     streams_->changeJournal().append(batch.changes, publication_.indexVersion(), currentTimestamp());
   }
-  if (!scanBuilder_) {
+  if (!initialScan_.builder()) {
     (void)publishIfNeeded(false);
   }
   const auto changedPaths = static_cast<std::int64_t>(batch.paths.size());
