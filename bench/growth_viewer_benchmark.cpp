@@ -86,8 +86,8 @@ class GrowthBench {
   double save() {
     longestTask_ = 0;
     const auto start = SteadyClock::now();
-    queue_.post([this] { model_->saveStartingScan(); });
-    waitFor([this] { return model_->completedBaselineWriteCount > 0; }, "the save");
+    queue_.post([this] { model_->growthBaseline().saveStartingScan(); });
+    waitFor([this] { return model_->growthBaseline().completedBaselineWriteCount() > 0; }, "the save");
     return Milliseconds(SteadyClock::now() - start).count();
   }
 
@@ -108,11 +108,10 @@ class GrowthBench {
   }
 
   double compare(const std::string& zoomedPath) {
-    model_->setGrowthTab(std::nullopt);
-    model_->growthPipeline.cancel();
+    model_->growthComparison().stop();
     const auto start = SteadyClock::now();
-    queue_.post([this, zoomedPath] { model_->requestGrowthAggregation(zoomedPath); });
-    waitFor([this] { return model_->growthTab->has_value(); }, "the Growth comparison");
+    queue_.post([this, zoomedPath] { model_->growthComparison().requestGrowthAggregation(zoomedPath); });
+    waitFor([this] { return model_->growthComparison().growthTab->has_value(); }, "the Growth comparison");
     return Milliseconds(SteadyClock::now() - start).count();
   }
 
@@ -180,7 +179,7 @@ int run(int argc, char** argv) {
       {"unlimited_colouring_state", stateName(bench.model().deltaTreemap().deltaTreemapState())},
       {"first_comparison_ms", firstComparisonMs},
       {"comparison_ms", comparisonMs},
-      {"growers", (*bench.model().growthTab)->growers.size()},
+      {"growers", (*bench.model().growthComparison().growthTab)->growers.size()},
   };
   writeFileName(line, "root", root);
   std::filesystem::remove_all(work);

@@ -406,9 +406,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     }
   }
   if (request.viewer.saveStartingScan) {
-    model->saveStartingScan();
-    if (!runViewerShotLoopUntil([&] { return !*model->baselineWriteInProgress; }, viewerShotScanLimitMs) ||
-        model->baselineFailure->has_value()) {
+    model->growthBaseline().saveStartingScan();
+    if (!runViewerShotLoopUntil([&] { return !*model->growthBaseline().baselineWriteInProgress; }, viewerShotScanLimitMs) ||
+        model->growthBaseline().baselineFailure->has_value()) {
       return std::unexpected("the starting scan of " + root + " was not saved");
     }
   }
@@ -430,7 +430,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   const auto settled = [&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); };
   runViewerShotLoopUntil(settled, viewerShotScanLimitMs);
   // The Growth comparison first reads the starting scan, then compares.
-  runViewerShotLoopUntil([&] { return !model->growthBaselineRequestTask && !model->growthPipeline.active(); },
+  runViewerShotLoopUntil([&] { return !model->growthComparison().isLoadingGrowthBaseline() && !model->growthComparison().growthPipeline().active(); },
                          viewerShotScanLimitMs);
   runViewerShotLoopUntil([] { return false; }, 100);
   if (const auto hover = request.viewer.hover) {

@@ -14,9 +14,9 @@ VisualizationTitle VisualizationTitle::of(const ViewerViewModel& model) {
   state.help = "Current visualization: " + state.title;
   state.subtitle = "Scan root: " + displayedName(*model.rootPath);
   // A failed comparison load will bring no result: the chip comes back then.
-  state.showsComparing = kind == VisualizationKind::growth && model.baselineDate->has_value() &&
-                         !model.growthTab->has_value() &&
-                         *model.baselineFailure != ViewerViewModel::BaselineFailure::comparisonLoad;
+  state.showsComparing = kind == VisualizationKind::growth && model.growthBaseline().baselineDate->has_value() &&
+                         !model.growthComparison().growthTab->has_value() &&
+                         *model.growthBaseline().baselineFailure != ViewerGrowthBaseline::BaselineFailure::comparisonLoad;
   return state;
 }
 

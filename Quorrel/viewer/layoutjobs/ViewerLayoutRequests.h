@@ -292,9 +292,9 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
       return;
     }
     request.id = model_.deltaTreemap().beginDeltaTreemap(request.task);
-    model_.loadGrowthBaselineForComparison(
+    model_.growthBaseline().loadGrowthBaselineForComparison(
         [alive = std::weak_ptr<const int>(alive_), self = this,
-         request = std::move(request)](const ViewerViewModel::GrowthComparisonLoad& loaded) mutable {
+         request = std::move(request)](const ViewerGrowthBaseline::GrowthComparisonLoad& loaded) mutable {
           if (alive.lock()) {
             self->colourWithStartingScan(std::move(request), loaded);
           }
@@ -322,14 +322,14 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
            *model_.snapshotIndexVersion == request.baseKey.indexVersion;
   }
 
-  void colourWithStartingScan(GrowthColouringRequest request, const ViewerViewModel::GrowthComparisonLoad& loaded) {
+  void colourWithStartingScan(GrowthColouringRequest request, const ViewerGrowthBaseline::GrowthComparisonLoad& loaded) {
     using State = DeltaTreemapState;
     if (!loaded) {
-      if (ViewerViewModel::isCancellation(loaded.error())) {
+      if (ViewerGrowthBaseline::isCancellation(loaded.error())) {
         return;
       }
       model_.recordDiagnostic(DiagnosticsEvent::growthBaselineLoadFailed,
-                              ViewerViewModel::diagnosticsErrorOf(loaded.error()));
+                              ViewerGrowthBaseline::diagnosticsErrorOf(loaded.error()));
       if (model_.deltaTreemap().deltaTreemapRequestID() == request.id) {
         model_.deltaTreemap().settleDeltaTreemap(
             State{State::Failed{std::string(ViewerDeltaTreemap::growthColoringFailedText)}});

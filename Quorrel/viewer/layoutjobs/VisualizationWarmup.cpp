@@ -103,10 +103,10 @@ void VisualizationWarmup::whenJobEnds(VisualizationKind kind, std::function<void
     case VisualizationKind::growth:
       // A starting-scan load in flight has no end to wait for here; the busy test holds the next
       // step back until it is done.
-      if (model_.growthBaselineRequestTask) {
+      if (model_.growthComparison().isLoadingGrowthBaseline()) {
         resume();
       } else {
-        model_.growthPipeline.whenActiveEnds(std::move(resume));
+        model_.growthComparison().whenGrowthAggregationEnds(std::move(resume));
       }
       return;
     case VisualizationKind::columns: resume(); return;
@@ -133,10 +133,10 @@ bool VisualizationWarmup::isWarm(VisualizationKind kind, std::uint64_t indexVers
     case VisualizationKind::heatmap:
       return model_.heatmapModel->has_value() && keyIsOfVersion(model_.heatmapPublishedKey(), indexVersion);
     case VisualizationKind::growth: {
-      if (model_.growthTab->has_value() && keyIsOfVersion(model_.growthPublishedKey, indexVersion)) {
+      if (model_.growthComparison().growthTab->has_value() && keyIsOfVersion(model_.growthComparison().growthPublishedKey(), indexVersion)) {
         return true;
       }
-      const Availability state = model_.growthBaselineAvailability->state;
+      const Availability state = model_.growthBaseline().growthBaselineAvailability->state;
       return state == Availability::absent || state == Availability::failed;
     }
   }
@@ -145,7 +145,7 @@ bool VisualizationWarmup::isWarm(VisualizationKind kind, std::uint64_t indexVers
 
 bool VisualizationWarmup::isWorkRunning() const {
   return model_.treemapPipeline.active() || model_.sunburstPipeline.active() || model_.leaderboardPipeline.active() ||
-         model_.heatmapPipeline.active() || model_.growthPipeline.active() || model_.growthBaselineRequestTask;
+         model_.heatmapPipeline.active() || model_.growthComparison().growthPipeline().active() || model_.growthComparison().isLoadingGrowthBaseline();
 }
 
 void VisualizationWarmup::warm(VisualizationKind kind) {
@@ -169,7 +169,7 @@ void VisualizationWarmup::warm(VisualizationKind kind) {
     case VisualizationKind::heatmap: model_.requestHeatmap(zoomedPath); return;
     case VisualizationKind::growth:
       if (*model_.scanState == ViewerScanState::complete) {
-        model_.requestGrowthAggregation(zoomedPath);
+        model_.growthComparison().requestGrowthAggregation(zoomedPath);
       }
       return;
   }
@@ -192,7 +192,7 @@ void VisualizationWarmup::refreshActiveVisualization(TreemapRequestPriority prio
       return;
     case VisualizationKind::columns: return;
     case VisualizationKind::heatmap: model_.requestHeatmap(zoomedPath); return;
-    case VisualizationKind::growth: model_.requestGrowthAggregation(zoomedPath); return;
+    case VisualizationKind::growth: model_.growthComparison().requestGrowthAggregation(zoomedPath); return;
   }
 }
 

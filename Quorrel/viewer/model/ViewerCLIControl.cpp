@@ -33,7 +33,8 @@ bool ViewerCLIControl::isVisualizationPublished(VisualizationKind kind, std::uin
     case VisualizationKind::growth:
       // Not while a request for the starting scan runs: its comparison is about to replace this one.
       return publishedVisualizationVersion(kind) == version &&
-             model_.growthPipeline.requestedKey() == model_.growthPublishedKey && !model_.growthBaselineRequestTask;
+             model_.growthComparison().growthPipeline().requestedKey() == model_.growthComparison().growthPublishedKey() &&
+                 !model_.growthComparison().isLoadingGrowthBaseline();
   }
   return false;
 }
@@ -57,8 +58,9 @@ std::optional<std::uint64_t> ViewerCLIControl::publishedVisualizationVersion(Vis
                  ? std::optional(model_.heatmapPublishedKey()->indexVersion)
                  : std::nullopt;
     case VisualizationKind::growth:
-      return model_.growthTab->has_value() && model_.growthPublishedKey
-                 ? std::optional(model_.growthPublishedKey->indexVersion)
+      const ViewerGrowthComparison& growth = model_.growthComparison();
+      return growth.growthTab->has_value() && growth.growthPublishedKey()
+                 ? std::optional(growth.growthPublishedKey()->indexVersion)
                  : std::nullopt;
   }
   return std::nullopt;
@@ -72,7 +74,8 @@ bool ViewerCLIControl::isVisualizationPipelineActive(VisualizationKind kind) con
     case VisualizationKind::leaderboard: return model_.leaderboardPipeline.active().has_value();
     case VisualizationKind::heatmap: return model_.heatmapPipeline.active().has_value();
     case VisualizationKind::growth:
-      return model_.growthPipeline.active().has_value() || model_.growthBaselineRequestTask.has_value();
+      return model_.growthComparison().growthPipeline().active().has_value() ||
+             model_.growthComparison().isLoadingGrowthBaseline();
   }
   return false;
 }
@@ -86,7 +89,7 @@ bool ViewerCLIControl::hasPendingVisualizationWork(VisualizationKind kind) const
     case VisualizationKind::leaderboard: return runsOrWaits(model_.leaderboardPipeline);
     case VisualizationKind::heatmap: return runsOrWaits(model_.heatmapPipeline);
     case VisualizationKind::growth:
-      return model_.growthBaselineRequestTask.has_value() || runsOrWaits(model_.growthPipeline);
+      return model_.growthComparison().isLoadingGrowthBaseline() || runsOrWaits(model_.growthComparison().growthPipeline());
   }
   return false;
 }
@@ -208,7 +211,8 @@ ViewerVisualizationRetainedDataDiagnostics ViewerCLIControl::pipelineActivitySna
   activity.ageSizeAnalysis = model_.ageSizeAnalysisPipeline.active().has_value();
   activity.fileKindConstituents = model_.fileKinds().fileKindConstituentPipeline().active().has_value();
   activity.investigation = model_.investigation().investigationPipeline().active().has_value();
-  activity.growth = model_.growthPipeline.active().has_value() || model_.growthBaselineRequestTask.has_value();
+  activity.growth = model_.growthComparison().growthPipeline().active().has_value() ||
+             model_.growthComparison().isLoadingGrowthBaseline();
   activity.deltaTreemap = model_.deltaTreemap().hasDeltaTreemapTask();
   return snapshot;
 }

@@ -37,7 +37,7 @@ std::shared_ptr<ViewerViewModel> ViewerViewModel::make(Services services, Argume
   // A live window measures its volume and learns its root's identity once, at creation.
   if (startsStorageSampling) {
     model->sampleCapacity(CapacitySampleReason::initial);
-    model->refreshBaselineRootIdentity();
+    model->growthBaseline_.refreshBaselineRootIdentity();
   }
   return model;
 }
@@ -58,7 +58,6 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                         services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
       volumeActor(std::move(arguments.volumeActor)),
       actionService(std::move(arguments.actionService)),
-      growthBaselineNotificationOriginID(Uuid::random()),
       services_(std::move(services)),
       analytics_(services_.mainQueue, services_.currentDate),
       toasts_(objectWillChange, partSchedule(&ViewerViewModel::toasts_), std::move(arguments.revealInFileManager),
@@ -84,6 +83,18 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                       [this](const std::string& path) { revealInFileBrowser(path, SelectionHistoryPolicy::committed); },
                       std::move(arguments.investigationFilterStore),
                       arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter}),
+      growthBaseline_(objectWillChange,
+                      {services_.mainQueue, services_.clock, services_.notifications, services_.settings,
+                       services_.currentDate, [this] { return isReadOnlyModeOn(); }, services_.recordDiagnostic,
+                       services_.baselineStore, services_.makeGrowthBaselineLoader, services_.appVersion,
+                       viewerFilesystemReader, volumeActor, [this] { return shownTree(); },
+                       [this] { return isImportedSavedScan(); },
+                       [this](ToastContent toast) { toasts_.show(std::move(toast)); },
+                       [this] { forgetGrowthComparisons(); }, [this] { warmGrowthVisualization(); },
+                       [this](const std::string& zoomedPath) { growthComparison_.retryGrowthAggregation(zoomedPath); }}),
+      growthComparison_(objectWillChange, {services_.mainQueue, backgroundWork(), [this] { return shownTree(); },
+                                           growthBaseline_, services_.recordDiagnostic,
+                                           [this] { updateRetainedVisualizationDiagnostics(); }}),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale) {}
 
@@ -91,13 +102,11 @@ ViewerViewModel::~ViewerViewModel() {
   // The observers go with their tokens; timers and tasks find the model gone.
   for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &pendingFlushTask, &pendingLightFlushTask,
                                           &scanPublishIntervalUpdateTask,
-                                          &completenessIdentityTask, &earliestPlausibleModificationTask,
-                                          &baselineRootIdentityTask, &baselineInfoTask, &baselineWriteTask}) {
+                                          &completenessIdentityTask, &earliestPlausibleModificationTask}) {
     if (*task) {
       (*task)->cancel();
     }
   }
-  growthBaselineLoadStop.request_stop();
 }
 
 void ViewerViewModel::attachAnalytics(AnalyticsAttachment attachment) {
@@ -123,6 +132,25 @@ void ViewerViewModel::sampleCapacity(CapacitySampleReason reason) {
   // An opened saved scan describes another computer's disk: this one's figures would mislead.
   if (!isImportedSavedScan()) {
     capacity_.sample(reason, *rootPath);
+  }
+}
+
+void ViewerViewModel::forgetGrowthComparisons() {
+  requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
+  if (requests_) {
+    requests_->discardGrowthDeltaTreemapRenders(*this);  // frees what it drops off the main queue
+  } else {
+    growthBaselineDidChange();
+  }
+  growthComparison_.stop();
+}
+
+void ViewerViewModel::warmGrowthVisualization() {
+  if (requests_) {
+    if (*activeVisualization == VisualizationKind::growth) {
+      requests_->warmVisualization(*this, TreemapRequestPriority::interactive);
+    }
+    requests_->scheduleVisualizationWarmup(*this);
   }
 }
 
@@ -158,7 +186,7 @@ void ViewerViewModel::installObservers() {
     }
   });
   observe(BaselineStore::kHistoryChangedNotification, [](ViewerViewModel& model, const Notification& note) {
-    model.growthBaselineHistoryDidChange(note.object ? Uuid::fromText(*note.object) : std::nullopt);
+    model.growthBaseline_.growthBaselineHistoryDidChange(note.object ? Uuid::fromText(*note.object) : std::nullopt);
   });
   observe(settings_notifications::watchVisualizationCadenceChanged,
           [](ViewerViewModel& model, const Notification&) { model.rescheduleFlushForWatchCadence(); });
@@ -228,21 +256,8 @@ void ViewerViewModel::stop() {
 
   capacity_.stop();
 
-  cancelAndClear(baselineWriteTask);
-  baselineWriteRequestID.reset();
-  cancelAndClear(baselineInfoTask);
-  baselineInfoRequestID.reset();
-  ++baselineRootIdentityGeneration;  // a read still running is void
-  cancelAndClear(baselineRootIdentityTask);
-  baselineRootIdentity.reset();
-  baselineVolumeKeyWaiters_.clear();
-  cancelAndClear(baselineCleanupTask);
-  cancelAndClear(growthBaselineRequestTask);
-  growthBaselineRequestID.reset();
-  growthBaselineLoadsInFlight = 0;
-  resetGrowthBaselineLoader();
-  growthPipeline.cancel();
-  setGrowthTab(std::nullopt);
+  growthBaseline_.stop();
+  growthComparison_.stop();
 
   showTree(std::nullopt);
   snapshotIndexVersion = 0;

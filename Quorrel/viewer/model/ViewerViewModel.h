@@ -57,6 +57,8 @@
 #include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
 #include "Quorrel/viewer/model/ViewerDeltaTreemap.h"
 #include "Quorrel/viewer/model/ViewerFileKinds.h"
+#include "Quorrel/viewer/model/ViewerGrowthBaseline.h"
+#include "Quorrel/viewer/model/ViewerGrowthComparison.h"
 #include "Quorrel/viewer/model/ViewerInvestigation.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
@@ -582,107 +584,22 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerAccessWait& accessWait() { return accessWait_; }
   const ViewerAccessWait& accessWait() const { return accessWait_; }
 
-  // One pipeline per kind of derived result, which the request half submits to (the file kinds'
-  // and the search's are their parts').
+  // One pipeline per kind of derived result, which the request half submits to (the file kinds',
+  // the search's and the Growth tab's are their parts').
   LatestBackgroundPipeline<TreemapLayoutKey, PendingLayoutRequest> treemapPipeline;
   LatestBackgroundPipeline<SunburstLayoutKey, SunburstPendingRequest> sunburstPipeline;
   LatestBackgroundPipeline<IcicleLayoutKey, IciclePendingRequest> iciclePipeline;
   LatestBackgroundPipeline<LeaderboardAggregationKey, LeaderboardAggregationRequest> leaderboardPipeline;
   LatestBackgroundPipeline<HeatmapAggregationKey, HeatmapAggregationRequest> heatmapPipeline;
   LatestBackgroundPipeline<AgeSizeAnalysisKey, AgeSizeAnalysisRequest> ageSizeAnalysisPipeline;
-  LatestBackgroundPipeline<GrowthAggregationKey, GrowthAggregationKey> growthPipeline;
 
-  // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp). Loads and reads land only under
-  // the loader generation or request they started with, so a replaced one changes nothing.
-  enum class BaselineFailure { save, storageLimit, headerLoad, comparisonLoad, retentionCleanup };
-  struct GrowthBaselineLoaderIdentity {
-    std::string baseDirectory;
-    std::string volumeKey;
-    friend bool operator==(const GrowthBaselineLoaderIdentity&, const GrowthBaselineLoaderIdentity&) = default;
-  };
-  static constexpr std::string_view startingScanSavedText =
-      "Starting scan saved. Scan this location again to compare changes.";
-  Published<std::optional<Timestamp>> baselineDate{objectWillChange, std::nullopt};
-  Published<GrowthBaselineAvailability> growthBaselineAvailability{objectWillChange, {}};
-  Published<std::optional<std::string>> growthBaselineRootIdentityValue{objectWillChange, std::nullopt};
-  GrowthBaselineAvailability growthBaselineSettledAvailability;
-  std::optional<std::string> growthBaselineSettledRootIdentityValue;
-  Published<std::optional<BaselineFailure>> baselineFailure{objectWillChange, std::nullopt};
-  Published<bool> baselineFailureDismissed{objectWillChange, false};
-  Published<bool> baselineWriteInProgress{objectWillChange, false};
-  std::int64_t completedBaselineWriteCount = 0;
-  std::optional<ViewerTask> baselineWriteTask;
-  std::optional<ViewerTask> baselineInfoTask;
-  std::optional<Uuid> baselineWriteRequestID;
-  std::optional<Uuid> baselineInfoRequestID;
-  std::optional<std::uint64_t> lastAutomaticallyBaselinedSnapshotVersion;  // never reset
-  std::optional<BaselineStore::RootIdentity> baselineRootIdentity;
-  std::optional<ViewerTask> baselineRootIdentityTask;
-  std::uint64_t baselineRootIdentityGeneration = 0;
-  std::shared_ptr<GrowthBaselineLoader> growthBaselineLoader;
-  std::optional<GrowthBaselineLoaderIdentity> growthBaselineLoaderIdentity;
-  std::uint64_t growthBaselineLoaderGeneration = 0;
-  std::stop_source growthBaselineLoadStop;  // requested when the model goes: its loads answer nothing later
-  int growthBaselineLoadsInFlight = 0;
-  std::optional<GrowthBaselineAvailability> growthBaselinePreflightAvailability;
-  std::optional<ViewerTask> growthBaselineRequestTask;
-  SetterPublished<std::optional<GrowthTabModel>, ViewerViewModel> growthTab{objectWillChange, std::nullopt};
-  std::optional<GrowthAggregationKey> growthPublishedKey;
-  const Uuid growthBaselineNotificationOriginID;
-  // An absent tab also forgets the key it was published under.
-  void setGrowthTab(std::optional<GrowthTabModel> tab);
-  bool canSaveStartingScan() const;
+  // Growth's starting scan, and the Growth tab's comparison with it.
+  ViewerGrowthBaseline& growthBaseline() { return growthBaseline_; }
+  const ViewerGrowthBaseline& growthBaseline() const { return growthBaseline_; }
+  ViewerGrowthComparison& growthComparison() { return growthComparison_; }
+  const ViewerGrowthComparison& growthComparison() const { return growthComparison_; }
   // The window's own Read-Only Mode test when it has one, else the session's.
   bool isReadOnlyModeOn() const;
-  // From the heavy flush of a completed scan: one save per published version, when the setting
-  // is on and Read-Only Mode off.
-  void makeAutomaticBaselineIfNeeded();
-  // Writes the tree shown as this location's newest starting scan, off the main queue.
-  void saveStartingScan();
-  void refreshBaselineRootIdentity();
-  void resetGrowthBaselineLoader();
-  void growthBaselineHistoryDidChange(std::optional<Uuid> origin);
-  void refreshGrowthBaseline();
-  // Rereads the creation date of the newest starting scan from its header.
-  void refreshBaselineInfo();
-  // Loads the newest starting scan through the current root's loader for a comparison; `done`
-  // gets the result after the availability fields took it. A loader replaced meanwhile makes it a
-  // cancellation; without the root's identity there is no loader (`unavailable`).
-  enum class BaselineRootIdentityError { unavailable };
-  using GrowthComparisonLoadError = std::variant<BaselineRootIdentityError, GrowthBaselineLoadError>;
-  using GrowthComparisonLoad = std::expected<std::optional<LoadedGrowthBaseline>, GrowthComparisonLoadError>;
-  static bool isCancellation(const GrowthComparisonLoadError& error);
-  static DiagnosticsError diagnosticsErrorOf(const GrowthComparisonLoadError& error);
-  void loadGrowthBaselineForComparison(std::function<void(const GrowthComparisonLoad&)> done = {});
-  // What a save and a clean-up retry keep of older starting scans.
-  BaselineStore::RetentionPolicy baselineRetentionPolicy() const;
-  // Clears `baselineFailure` when it is `operation`.
-  void clearBaselineFailure(BaselineFailure operation);
-  // The growth view's retry of the failed step; `zoomedPath` is the folder it shows.
-  void retryGrowthBaselineOperation(const std::string& zoomedPath);
-  void retryBaselineRetentionCleanup();
-  std::optional<ViewerTask> baselineCleanupTask;
-  // What a save's background half came to: the file written, over the budget (never written, or
-  // pruned away at once), the clean-up after it done, the file still there.
-  struct BaselineWriteOutcome {
-    bool wroteFile = false;
-    bool exceedsStorageLimit = false;
-    bool retentionSucceeded = false;
-    bool fileExists = false;
-  };
-  std::optional<std::int64_t> baselineStorageBudgetBytesForTesting;
-
-  // The Growth tab (ViewerViewModelGrowthComparison.cpp): the zoomed folder compared with the
-  // starting scan off the main queue, latest wins. `growthBaselineRequestID` names the request
-  // that may still submit; after that the pipeline's active key decides.
-  static constexpr std::int64_t growthTabEntryLimit = 25;
-  std::optional<Uuid> growthBaselineRequestID;
-  void requestGrowthAggregation(const std::string& zoomedPath);
-  static GrowthTabModel makeGrowthTabModel(const BaselineNode& baselineRoot, const std::string& rootPath,
-                                           const std::string& zoomedPath, const std::optional<IndexNode>& currentNode,
-                                           Timestamp baselineDate);
-  // The node of `path` in the tree shown; the root for a path it does not hold; none without a tree.
-  std::optional<IndexNode> publishedNode(std::string_view path) const;
 
   // Growth colouring of the treemap.
   ViewerDeltaTreemap& deltaTreemap() { return deltaTreemap_; }
@@ -690,10 +607,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void recordDiagnostic(DiagnosticsEvent event, const DiagnosticsError& error) const {
     services_.recordDiagnostic(event, error);
   }
-  // For work off the main queue: records on the main queue, while this model lives.
-  std::function<void(DiagnosticsEvent, const DiagnosticsError&)> mainQueueDiagnosticRecorder();
-  // The location key of the root, once its identity is known.
-  std::optional<std::string> baselineVolumeKey() const;
 
   // What the request half keeps of its requests.
   struct RequestBookkeeping {
@@ -738,25 +651,10 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   }
   // The tree shown, as the parts read it.
   ViewerShownTree shownTree() const;
-
-  // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp).
-  std::optional<BaselineStore> startingScanStore() const;
-  // Calls `then` with the root's location key once its identity was read (none when it cannot be).
-  void resolveBaselineVolumeKey(std::function<void(ViewerViewModel&, std::optional<std::string>)> then);
-  void installGrowthBaselineLoader(const BaselineStore& store, const std::string& volumeKey);
-  void landGrowthBaselineLoad(std::uint64_t generation, const GrowthBaselineLoader::LoadResult& result);
-  void finishBaselineInfo(const Uuid& request, const std::optional<std::expected<std::optional<Timestamp>, DiagnosticsError>>& read);
-  std::vector<std::function<void(ViewerViewModel&, std::optional<std::string>)>> baselineVolumeKeyWaiters_;
-  void abandonBaselineWrite(const Uuid& request);
-  // Encodes and files `root` for the save `request`, off the main queue, under the file deadline.
-  void startBaselineWrite(const Uuid& request, const ViewerTask& write, IndexNode root,
-                          FilesystemMetadataSnapshot metadata, const BaselineStore& store, const std::string& key,
-                          const BaselineStore::RetentionPolicy& policy, Timestamp createdAt);
-  void completeBaselineWrite(const BaselineWriteOutcome& outcome, const Uuid& request, Timestamp createdAt);
-  void runGrowthAggregation(const Uuid& request, const std::string& zoomedPath, std::optional<IndexNode> currentNode);
-  void startGrowthDiff(const GrowthAggregationKey& key, std::optional<IndexNode> currentNode,
-                       std::shared_ptr<const BaselineNode> baselineRoot);
-  void publishGrowthTab(GrowthTabModel model, const GrowthAggregationKey& key);
+  // Around a change of the Growth starting scan: the renders coloured and the tab compared against
+  // the old one go; then the views of Growth are asked again.
+  void forgetGrowthComparisons();
+  void warmGrowthVisualization();
 
   // What stop() and the reset for a new scan let go of.
   void resetVisualizationWarmup();
@@ -805,6 +703,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerDeltaTreemap deltaTreemap_;
   ViewerFileKinds fileKinds_;
   ViewerInvestigation investigation_;
+  ViewerGrowthBaseline growthBaseline_;
+  ViewerGrowthComparison growthComparison_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;

@@ -56,12 +56,13 @@ std::optional<std::vector<CompletenessAssessment>> ViewerViewModel::currentPrima
                                           std::move(*metadata)};
   if (*activeVisualization == VisualizationKind::growth) {
     // A reload of the starting scan under a shown comparison keeps the chip on what settled.
-    const bool reloading = growthTab->has_value() &&
-                           growthBaselineAvailability->state == GrowthBaselineAvailability::State::loading;
-    auto baseline = reloading ? baselineComparabilityAssessment(binding, growthBaselineSettledAvailability,
-                                                                growthBaselineSettledRootIdentityValue)
-                              : baselineComparabilityAssessment(binding, *growthBaselineAvailability,
-                                                                *growthBaselineRootIdentityValue);
+    const ViewerGrowthBaseline& starting = growthBaseline_;
+    const bool reloading = growthComparison_.growthTab->has_value() &&
+                           starting.growthBaselineAvailability->state == GrowthBaselineAvailability::State::loading;
+    auto baseline = reloading ? baselineComparabilityAssessment(binding, starting.growthBaselineSettledAvailability(),
+                                                                starting.growthBaselineSettledRootIdentityValue())
+                              : baselineComparabilityAssessment(binding, *starting.growthBaselineAvailability,
+                                                                *starting.growthBaselineRootIdentityValue);
     if (baseline) {
       set.push_back(std::move(*baseline));
     }

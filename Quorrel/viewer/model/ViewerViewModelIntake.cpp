@@ -276,7 +276,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
     revalidateSelection(**snapshotRoot, false);
   }
   if (update.kind == Kind::scanComplete) {
-    makeAutomaticBaselineIfNeeded();
+    growthBaseline_.makeAutomaticBaselineIfNeeded();
     investigation_.refreshInvestigationQuery(true);
     lastUpdateTick = *lastUpdateTick + 1;
   } else if (terminal || update.kind == Kind::streamDegraded || update.kind == Kind::volumeShutdown || adopted) {

@@ -102,8 +102,8 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   if (ageSizeAnalysis->has_value()) {
     builder.recordAgeSizeAnalysis(**ageSizeAnalysis);
   }
-  if (growthTab->has_value()) {
-    builder.recordGrowth((*growthTab)->growers, (*growthTab)->shrinkers);
+  if (const auto& tab = *growthComparison_.growthTab) {
+    builder.recordGrowth(tab->growers, tab->shrinkers);
   }
   builder.recordInvestigation(*investigation_.investigationResult, (*investigation_.investigationMatchedPaths)->size(),
                               (*investigation_.investigationContextPaths)->size());

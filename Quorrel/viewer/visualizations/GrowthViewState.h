@@ -16,7 +16,7 @@ namespace quorrel {
 // leaves, the signed sizes and the selection shared by the two columns. Qt-free; main queue only.
 class GrowthViewState {
  public:
-  using Failure = ViewerViewModel::BaselineFailure;
+  using Failure = ViewerGrowthBaseline::BaselineFailure;
   enum class Column { growers, shrinkers };
   enum class MainContent { chooseStartingScan, comparisonUnavailable, comparing, results };
 

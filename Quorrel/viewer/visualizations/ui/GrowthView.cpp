@@ -273,14 +273,14 @@ QWidget* GrowthView::makeBanner() {
   auto* retry = new QPushButton(QStringLiteral("Try Again"), banner_);
   retry->setToolTip(QStringLiteral("Try Again — retry saving or loading the starting scan"));
   retry->setAccessibleDescription(QStringLiteral("Retry saving or loading the starting scan."));
-  connect(retry, &QPushButton::clicked, this, [this] { model_->retryGrowthBaselineOperation(*model_->treemapZoomedPath); });
+  connect(retry, &QPushButton::clicked, this, [this] { model_->growthBaseline().retryGrowthBaselineOperation(*model_->treemapZoomedPath); });
   row->addWidget(retry, 0, Qt::AlignTop);
   auto* dismiss = new QToolButton(banner_);
   dismiss->setAutoRaise(true);
   dismiss->setIcon(SymbolIcons::icon("xmark"));
   dismiss->setToolTip(QStringLiteral("Dismiss Growth error"));
   dismiss->setAccessibleName(QStringLiteral("Dismiss Growth error"));
-  connect(dismiss, &QToolButton::clicked, this, [this] { model_->baselineFailureDismissed = true; });
+  connect(dismiss, &QToolButton::clicked, this, [this] { model_->growthBaseline().dismissBaselineFailure(); });
   row->addWidget(dismiss, 0, Qt::AlignTop);
   outer->addLayout(row);
   outer->addWidget(aggregateDivider(banner_));
@@ -315,7 +315,7 @@ QWidget* GrowthView::makeChoosePanel() {
   panelButton_->setAutoDefault(true);
   panelButton_->setAccessibleDescription(
       QStringLiteral("Saves this completed scan as the starting scan for future Growth comparisons."));
-  connect(panelButton_, &QPushButton::clicked, this, [this] { model_->saveStartingScan(); });
+  connect(panelButton_, &QPushButton::clicked, this, [this] { model_->growthBaseline().saveStartingScan(); });
   column->addWidget(panelButton_, 0, Qt::AlignHCenter);
   auto* promise = aggregateCaption(QStringLiteral("Quorrel saves comparison data, without changing your files."), panel);
   promise->setAlignment(Qt::AlignCenter);
@@ -342,7 +342,7 @@ QWidget* GrowthView::makeUnavailablePanel() {
   auto* retry = new QPushButton(QStringLiteral("Try Again"), panel);
   retry->setToolTip(QStringLiteral("Try loading the starting scan again."));
   retry->setAccessibleDescription(QStringLiteral("Loads the starting scan again for this comparison."));
-  connect(retry, &QPushButton::clicked, this, [this] { model_->retryGrowthBaselineOperation(*model_->treemapZoomedPath); });
+  connect(retry, &QPushButton::clicked, this, [this] { model_->growthBaseline().retryGrowthBaselineOperation(*model_->treemapZoomedPath); });
   column->addWidget(retry, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return panel;
@@ -375,7 +375,7 @@ QWidget* GrowthView::makeResults() {
   headerButton_ = new QPushButton(panel);
   headerButton_->setAccessibleDescription(
       QStringLiteral("Replaces the starting scan with this completed scan. Future comparisons will start here."));
-  connect(headerButton_, &QPushButton::clicked, this, [this] { model_->saveStartingScan(); });
+  connect(headerButton_, &QPushButton::clicked, this, [this] { model_->growthBaseline().saveStartingScan(); });
   row->addWidget(headerButton_);
   header->addLayout(row);
   headerGate_ = aggregateCaption({}, panel);
@@ -462,23 +462,23 @@ const std::vector<GrowthEntry>& GrowthView::entries(GrowthViewState::Column colu
 }
 
 GrowthView::ComparisonInputs GrowthView::comparisonInputs() const {
-  return {*model_->treemapZoomedPath, *model_->snapshotIndexVersion, *model_->baselineDate};
+  return {*model_->treemapZoomedPath, *model_->snapshotIndexVersion, *model_->growthBaseline().baselineDate};
 }
 
-void GrowthView::request() { model_->requestGrowthAggregation(*model_->treemapZoomedPath); }
+void GrowthView::request() { model_->growthComparison().requestGrowthAggregation(*model_->treemapZoomedPath); }
 
 void GrowthView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  model_->refreshBaselineInfo();
+  model_->growthBaseline().refreshBaselineInfo();
   seenComparison_ = comparisonInputs();
   request();
   refresh();
 }
 
 GrowthViewState::Gate GrowthView::gate() const {
-  return {model_->canSaveStartingScan(), model_->isReadOnlyModeOn(),
+  return {model_->growthBaseline().canSaveStartingScan(), model_->isReadOnlyModeOn(),
           environment_.settings->boolValue(settings::safeModeEnabled.key).value_or(false),
-          PreferenceSession::isRecoverySession(), *model_->scanState, *model_->baselineWriteInProgress};
+          PreferenceSession::isRecoverySession(), *model_->scanState, *model_->growthBaseline().baselineWriteInProgress};
 }
 
 void GrowthView::refresh() {
@@ -490,14 +490,14 @@ void GrowthView::refresh() {
     seenSelection_ = *model_->selectedNodePath;
     state_.viewerSelectionChanged(seenSelection_);
   }
-  const std::optional<ViewerViewModel::BaselineFailure> failure = *model_->baselineFailure;
-  banner_->setVisible(failure.has_value() && !*model_->baselineFailureDismissed);
+  const std::optional<ViewerGrowthBaseline::BaselineFailure> failure = *model_->growthBaseline().baselineFailure;
+  banner_->setVisible(failure.has_value() && !*model_->growthBaseline().baselineFailureDismissed);
   if (failure) {
     const auto text = GrowthViewState::failureText(*failure);
     bannerTitle_->setText(aggregateText(text.title));
     bannerExplanation_->setText(aggregateText(text.explanation));
   }
-  content_ = GrowthViewState::mainContent(model_->baselineDate->has_value(), model_->growthTab->has_value(), failure);
+  content_ = GrowthViewState::mainContent(model_->growthBaseline().baselineDate->has_value(), model_->growthComparison().growthTab->has_value(), failure);
   switch (content_) {
     case GrowthViewState::MainContent::chooseStartingScan: pages_->setCurrentWidget(choose_); break;
     case GrowthViewState::MainContent::comparisonUnavailable: pages_->setCurrentWidget(unavailable_); break;
@@ -525,7 +525,7 @@ void GrowthView::refreshButtons() {
 }
 
 void GrowthView::refreshResults() {
-  const GrowthTabModel& tab = **model_->growthTab;
+  const GrowthTabModel& tab = **model_->growthComparison().growthTab;
   const InvestigationPresentationState search = actions_.investigation();
   const bool dark = ViewerWindowColors::isDark(palette());
   dateLabel_->setText(QStringLiteral("Starting scan: ") + growthDateText(tab.baselineDate));

@@ -173,7 +173,7 @@ TreemapObservedInputs TreemapWidget::observedInputs() const {
   return {model_->snapshotRoot->has_value(),
           *model_->snapshotIndexVersion,
           *model_->scanState == ViewerScanState::complete,
-          *model_->baselineDate,
+          *model_->growthBaseline().baselineDate,
           *model_->fileKinds().selectedFileKindCategory,
           *model_->treemapZoomedPath,
           isDark() ? ColorMode::dark : ColorMode::light,
@@ -274,7 +274,7 @@ void TreemapWidget::updateGrowthCard() {
         presentation,
         [this](DeltaTreemapStatePresentation::Action action) {
           if (action == DeltaTreemapStatePresentation::Action::setBaseline) {
-            model_->saveStartingScan();
+            model_->growthBaseline().saveStartingScan();
           } else {
             handle(TreemapTrigger::growthRetry);
           }

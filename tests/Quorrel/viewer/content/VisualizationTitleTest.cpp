@@ -11,7 +11,7 @@ namespace quorrel {
 namespace {
 
 using testing::ViewerModelHarness;
-using Failure = ViewerViewModel::BaselineFailure;
+using Failure = ViewerGrowthBaseline::BaselineFailure;
 
 TEST(VisualizationTitle, NamesTheKindAndTheRoot) {
   ViewerModelHarness harness;
@@ -35,15 +35,15 @@ TEST(VisualizationTitle, ComparingShowsOnlyForGrowthWithADateNoResultAndNoCompar
   const std::vector<Case> cases{
       {"growth with a date", [](ViewerViewModel&) {}, true},
       {"another kind", [](ViewerViewModel& m) { m.showVisualization(VisualizationKind::treemap); }, false},
-      {"no starting scan", [](ViewerViewModel& m) { m.baselineDate = std::nullopt; }, false},
-      {"comparison load failed", [](ViewerViewModel& m) { m.baselineFailure = Failure::comparisonLoad; }, false},
-      {"another failure", [](ViewerViewModel& m) { m.baselineFailure = Failure::headerLoad; }, true},
+      {"no starting scan", [](ViewerViewModel& m) { m.growthBaseline().showForTesting({.baselineDate = std::optional<Timestamp>()}); }, false},
+      {"comparison load failed", [](ViewerViewModel& m) { m.growthBaseline().reportBaselineFailure(Failure::comparisonLoad); }, false},
+      {"another failure", [](ViewerViewModel& m) { m.growthBaseline().reportBaselineFailure(Failure::headerLoad); }, true},
   };
   for (const Case& each : cases) {
     ViewerModelHarness harness;
     const auto model = harness.make(false);
     model->showVisualization(VisualizationKind::growth);
-    model->baselineDate = Timestamp(std::chrono::seconds(1'600'000'000));
+    model->growthBaseline().showForTesting({.baselineDate = Timestamp(std::chrono::seconds(1'600'000'000))});
     each.change(*model);
     EXPECT_EQ(VisualizationTitle::of(*model).showsComparing, each.comparing) << each.name;
     harness.queue.drain();

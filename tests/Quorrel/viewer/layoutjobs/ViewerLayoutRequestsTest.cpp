@@ -550,8 +550,8 @@ TEST_F(GrowthColouringTest, ColoursTheTilesByChangeAndReusesTheColouredRender) {
 
   // A new starting scan: the coloured renders are dropped and the card waits for the next picture.
   growthTreemap();
-  model->saveStartingScan();
-  ASSERT_TRUE(queue.drainUntil([&] { return model->completedBaselineWriteCount == 1; }, std::chrono::seconds(20)));
+  model->growthBaseline().saveStartingScan();
+  ASSERT_TRUE(queue.drainUntil([&] { return model->growthBaseline().completedBaselineWriteCount() == 1; }, std::chrono::seconds(20)));
   EXPECT_TRUE(shows<DeltaTreemapState::Idle>());
   EXPECT_FALSE(model->deltaTreemap().deltaTreemapRequestID());
   EXPECT_FALSE(model->treemapRender->has_value());
@@ -617,22 +617,22 @@ TEST_F(GrowthColouringTest, AGrownAndAShrunkFolderOnDiskAreListedAndColoured) {
   };
   model->scanState = ViewerScanState::complete;
   model->adoptSnapshot(scanned(), 1);
-  model->saveStartingScan();
-  ASSERT_TRUE(queue.drainUntil([&] { return model->completedBaselineWriteCount == 1; }, std::chrono::seconds(20)));
+  model->growthBaseline().saveStartingScan();
+  ASSERT_TRUE(queue.drainUntil([&] { return model->growthBaseline().completedBaselineWriteCount() == 1; }, std::chrono::seconds(20)));
 
   std::filesystem::remove(disk / "old");
   disk.writeFile("new", std::string(5'000'000, 'n'));
   model->scanStateDidChange();
   model->scanState = ViewerScanState::complete;
   model->adoptSnapshot(scanned(), 2);
-  model->requestGrowthAggregation(disk.path());
+  model->growthComparison().requestGrowthAggregation(disk.path());
   ASSERT_TRUE(queue.drainUntil(
       [&] {
         treeWalks.drain();  // the comparison runs there
-        return model->growthTab->has_value();
+        return model->growthComparison().growthTab->has_value();
       },
       std::chrono::seconds(20)));
-  const GrowthTabModel& tab = **model->growthTab;
+  const GrowthTabModel& tab = **model->growthComparison().growthTab;
   ASSERT_EQ(tab.growers.size(), 1u);
   EXPECT_EQ(tab.growers[0].path, disk / "new");
   ASSERT_EQ(tab.shrinkers.size(), 1u);

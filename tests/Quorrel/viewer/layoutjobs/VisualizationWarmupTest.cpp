@@ -22,7 +22,7 @@ class VisualizationWarmupTest : public ::testing::Test {
   void SetUp() override {
     model->flushInterval = 1s;
     model->scanState = ViewerScanState::complete;
-    model->growthBaselineAvailability = GrowthBaselineAvailability::of(GrowthBaselineAvailability::State::absent);
+    model->growthBaseline().showForTesting({.availability = GrowthBaselineAvailability::of(GrowthBaselineAvailability::State::absent)});
     model->treemapZoomedPath = std::string(ViewerModelHarness::root);
     model->adoptSnapshot(ViewerModelHarness::tree(3), 1);
     warmup.context = VisualizationWarmupContext{{800, 600}, 2, {}};
@@ -116,9 +116,9 @@ TEST_F(VisualizationWarmupTest, AskedSunburstsUseAColouringTheSunburstDraws) {
 
 TEST_F(VisualizationWarmupTest, GrowthIsWarmWithoutAStartingScanAndColdOnceOneIsAvailable) {
   EXPECT_TRUE(warmup.isWarm(WarmKind::growth, 1));
-  model->growthBaselineAvailability = GrowthBaselineAvailability::of(GrowthBaselineAvailability::State::failed);
+  model->growthBaseline().showForTesting({.availability = GrowthBaselineAvailability::of(GrowthBaselineAvailability::State::failed)});
   EXPECT_TRUE(warmup.isWarm(WarmKind::growth, 1));
-  model->growthBaselineAvailability = GrowthBaselineAvailability::available({});
+  model->growthBaseline().showForTesting({.availability = GrowthBaselineAvailability::available({})});
   EXPECT_FALSE(warmup.isWarm(WarmKind::growth, 1));
 }
 

@@ -46,7 +46,7 @@ struct CapacityViewer {
     EXPECT_TRUE(h.queue.drainUntil([&] { return !model->capacity().isSampling(); }, 20s)) << "no first measurement";
     // The root's identity is read at creation too, on a worker of the reader's own: its answer
     // must land before the queue it is posted to goes.
-    EXPECT_TRUE(h.queue.drainUntil([&] { return !model->baselineRootIdentityTask; }, 20s)) << "no identity read";
+    EXPECT_TRUE(h.queue.drainUntil([&] { return !model->growthBaseline().isReadingBaselineRootIdentity(); }, 20s)) << "no identity read";
   }
 
   // A read still on its way is refused at once; its call still ends on a worker thread, timed by

@@ -224,8 +224,8 @@ TEST(ViewerCompletenessTest, GrowthComparabilityFollowsTheStartingScansAvailabil
            Case{available, "root-identity", CompletenessState::estimated, CompletenessReason::baselineCoverageUnknown},
            Case{available, "elsewhere", CompletenessState::unavailable, CompletenessReason::baselineScopeMismatch},
        }) {
-    viewer.model->growthBaselineAvailability = test.availability;
-    viewer.model->growthBaselineRootIdentityValue = test.rootIdentity;
+    viewer.model->growthBaseline().showForTesting({.availability = test.availability,
+                                                   .rootIdentityValue = test.rootIdentity});
     const auto set = viewer.model->currentPrimaryCompletenessAssessments();
     ASSERT_TRUE(set.has_value());
     ASSERT_EQ(set->size(), 5u);
@@ -235,11 +235,11 @@ TEST(ViewerCompletenessTest, GrowthComparabilityFollowsTheStartingScansAvailabil
   }
 
   // A reload under a shown comparison keeps to the pair that settled.
-  viewer.model->growthBaselineSettledAvailability = available;
-  viewer.model->growthBaselineSettledRootIdentityValue = "root-identity";
-  viewer.model->setGrowthTab(GrowthTabModel{});
-  viewer.model->growthBaselineAvailability = GrowthBaselineAvailability::of(GrowthState::loading);
-  viewer.model->growthBaselineRootIdentityValue = std::nullopt;
+  viewer.model->growthBaseline().showForTesting(
+      {.settledAvailability = available, .settledRootIdentityValue = std::string("root-identity")});
+  viewer.model->growthComparison().setGrowthTab(GrowthTabModel{});
+  viewer.model->growthBaseline().showForTesting({.availability = GrowthBaselineAvailability::of(GrowthState::loading),
+                                                 .rootIdentityValue = std::optional<std::string>()});
   EXPECT_EQ(viewer.model->currentPrimaryCompletenessAssessments()->back().state(), CompletenessState::estimated);
 }
 

@@ -72,8 +72,8 @@ struct GrowthViewer {
           return identityReadable ? std::optional(identity) : std::nullopt;
         });
     model = ViewerViewModel::make(services, std::move(arguments));
-    EXPECT_TRUE(wait([&] { return !model->baselineRootIdentityTask; }));
-    EXPECT_EQ(model->baselineRootIdentity.has_value(), identityReadable);
+    EXPECT_TRUE(wait([&] { return !model->growthBaseline().isReadingBaselineRootIdentity(); }));
+    EXPECT_EQ(model->growthBaseline().baselineRootIdentity().has_value(), identityReadable);
   }
 
   // A starting-scan write or load still running would answer into a fixture that is gone.
@@ -121,31 +121,31 @@ TEST(ViewerGrowthBaselineTest, ACompletedScanSavesOneAutomaticStartingScanPerVer
   GrowthViewer viewer;
   ViewerViewModel& model = *viewer.model;
   viewer.complete(3);
-  model.makeAutomaticBaselineIfNeeded();
-  EXPECT_EQ(model.lastAutomaticallyBaselinedSnapshotVersion, std::nullopt) << "the setting is off by default";
+  model.growthBaseline().makeAutomaticBaselineIfNeeded();
+  EXPECT_EQ(model.growthBaseline().lastAutomaticallyBaselinedSnapshotVersion(), std::nullopt) << "the setting is off by default";
 
   viewer.h.settings->set("quorrel.growth.automaticBaselineOnScanComplete", true);
   viewer.readOnly = true;
-  model.makeAutomaticBaselineIfNeeded();
-  EXPECT_EQ(model.lastAutomaticallyBaselinedSnapshotVersion, std::nullopt) << "Read-Only Mode";
+  model.growthBaseline().makeAutomaticBaselineIfNeeded();
+  EXPECT_EQ(model.growthBaseline().lastAutomaticallyBaselinedSnapshotVersion(), std::nullopt) << "Read-Only Mode";
   viewer.readOnly = false;
   model.scanState = ViewerScanState::scanning;
-  model.makeAutomaticBaselineIfNeeded();
-  EXPECT_EQ(model.lastAutomaticallyBaselinedSnapshotVersion, std::nullopt) << "an incomplete scan";
+  model.growthBaseline().makeAutomaticBaselineIfNeeded();
+  EXPECT_EQ(model.growthBaseline().lastAutomaticallyBaselinedSnapshotVersion(), std::nullopt) << "an incomplete scan";
 
   model.scanState = ViewerScanState::complete;
-  model.makeAutomaticBaselineIfNeeded();
-  model.makeAutomaticBaselineIfNeeded();  // the same version's second completion flush
-  EXPECT_EQ(model.lastAutomaticallyBaselinedSnapshotVersion, 3u);
-  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
-  EXPECT_EQ(model.completedBaselineWriteCount, 1);
+  model.growthBaseline().makeAutomaticBaselineIfNeeded();
+  model.growthBaseline().makeAutomaticBaselineIfNeeded();  // the same version's second completion flush
+  EXPECT_EQ(model.growthBaseline().lastAutomaticallyBaselinedSnapshotVersion(), 3u);
+  ASSERT_TRUE(viewer.wait([&] { return !*model.growthBaseline().baselineWriteInProgress; }));
+  EXPECT_EQ(model.growthBaseline().completedBaselineWriteCount(), 1);
   EXPECT_EQ(viewer.startingScanCount(), 1u);
-  EXPECT_EQ(*model.baselineDate, viewer.h.services().currentDate());
-  EXPECT_EQ((*model.toasts().activeToast)->message, std::string(ViewerViewModel::startingScanSavedText));
+  EXPECT_EQ(*model.growthBaseline().baselineDate, viewer.h.services().currentDate());
+  EXPECT_EQ((*model.toasts().activeToast)->message, std::string(ViewerGrowthBaseline::startingScanSavedText));
 
   viewer.complete(4);
-  model.makeAutomaticBaselineIfNeeded();
-  ASSERT_TRUE(viewer.wait([&] { return model.completedBaselineWriteCount == 2; }));
+  model.growthBaseline().makeAutomaticBaselineIfNeeded();
+  ASSERT_TRUE(viewer.wait([&] { return model.growthBaseline().completedBaselineWriteCount() == 2; }));
   EXPECT_EQ(viewer.startingScanCount(), 2u) << "a newer version gets its own";
 }
 
@@ -153,44 +153,44 @@ TEST(ViewerGrowthBaselineTest, LoadsLandOnlyUnderTheLoaderGenerationTheyStartedW
   GrowthViewer viewer;
   ViewerViewModel& model = *viewer.model;
   viewer.fileStartingScan();
-  model.loadGrowthBaselineForComparison();
-  ASSERT_TRUE(viewer.wait([&] { return model.growthBaselineAvailability->state == BaselineAvailability::State::available; }));
-  EXPECT_EQ(*model.baselineDate, kStartingScanDate);
-  EXPECT_EQ(model.growthBaselineSettledAvailability, *model.growthBaselineAvailability);
-  EXPECT_EQ(model.growthBaselineLoadsInFlight, 0);
+  model.growthBaseline().loadGrowthBaselineForComparison();
+  ASSERT_TRUE(viewer.wait([&] { return model.growthBaseline().growthBaselineAvailability->state == BaselineAvailability::State::available; }));
+  EXPECT_EQ(*model.growthBaseline().baselineDate, kStartingScanDate);
+  EXPECT_EQ(model.growthBaseline().growthBaselineSettledAvailability(), *model.growthBaseline().growthBaselineAvailability);
+  EXPECT_EQ(model.growthBaseline().growthBaselineLoadsInFlight(), 0);
 
   // The only load, cancelled, gives back what was shown before it.
-  model.growthBaselineAvailability = BaselineAvailability::of(BaselineAvailability::State::absent);
+  model.growthBaseline().showForTesting({.availability = BaselineAvailability::of(BaselineAvailability::State::absent)});
   viewer.holdLoads = true;
   bool landed = false;
-  model.loadGrowthBaselineForComparison([&](const ViewerViewModel::GrowthComparisonLoad&) { landed = true; });
-  EXPECT_EQ(model.growthBaselineAvailability->state, BaselineAvailability::State::loading);
+  model.growthBaseline().loadGrowthBaselineForComparison([&](const ViewerGrowthBaseline::GrowthComparisonLoad&) { landed = true; });
+  EXPECT_EQ(model.growthBaseline().growthBaselineAvailability->state, BaselineAvailability::State::loading);
   ASSERT_TRUE(viewer.wait([&] { return viewer.heldOne(); }));
-  model.growthBaselineLoader->invalidate();
+  model.growthBaseline().growthBaselineLoader()->invalidate();
   viewer.releaseHeldLoads();
   ASSERT_TRUE(viewer.wait([&] { return landed; }));
-  EXPECT_EQ(*model.growthBaselineAvailability, BaselineAvailability::of(BaselineAvailability::State::absent));
-  EXPECT_EQ(model.growthBaselinePreflightAvailability, std::nullopt);
+  EXPECT_EQ(*model.growthBaseline().growthBaselineAvailability, BaselineAvailability::of(BaselineAvailability::State::absent));
+  EXPECT_EQ(model.growthBaseline().growthBaselinePreflightAvailability(), std::nullopt);
 
   // A load outliving a replaced loader, or stop(), changes nothing.
   for (bool stopping : {false, true}) {
     viewer.holdLoads = true;
-    model.loadGrowthBaselineForComparison();
+    model.growthBaseline().loadGrowthBaselineForComparison();
     ASSERT_TRUE(viewer.wait([&] { return viewer.heldOne(); }));
-    const std::shared_ptr<GrowthBaselineLoader> replaced = model.growthBaselineLoader;
+    const std::shared_ptr<GrowthBaselineLoader> replaced = model.growthBaseline().growthBaselineLoader();
     if (stopping) {
       model.stop();
     } else {
-      model.refreshGrowthBaseline();
+      model.growthBaseline().refreshGrowthBaseline();
     }
-    EXPECT_EQ(*model.growthBaselineAvailability, BaselineAvailability{});
+    EXPECT_EQ(*model.growthBaseline().growthBaselineAvailability, BaselineAvailability{});
     viewer.h.queue.drain();  // the replaced loader's invalidation
     viewer.releaseHeldLoads();
     // Once the held step has run, its answer is on the queue.
     EXPECT_GE(replaced->state().get().metrics.cancellationCount, 1);
     viewer.h.queue.drain();
-    EXPECT_EQ(*model.growthBaselineAvailability, BaselineAvailability{}) << stopping;
-    EXPECT_EQ(model.growthBaselineLoadsInFlight, 0);
+    EXPECT_EQ(*model.growthBaseline().growthBaselineAvailability, BaselineAvailability{}) << stopping;
+    EXPECT_EQ(model.growthBaseline().growthBaselineLoadsInFlight(), 0);
   }
 }
 
@@ -200,20 +200,20 @@ TEST(ViewerGrowthBaselineTest, AHeaderThatCannotBeReadIsAFailureThatKeepsTheDate
     GrowthViewer viewer;
     ViewerViewModel& model = *viewer.model;
     viewer.file(header);
-    model.baselineDate = shown;
-    model.refreshBaselineInfo();
-    ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
-    EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::headerLoad) << header;
-    EXPECT_FALSE(*model.baselineFailureDismissed);
-    EXPECT_EQ(*model.baselineDate, shown);
+    model.growthBaseline().showForTesting({.baselineDate = shown});
+    model.growthBaseline().refreshBaselineInfo();
+    ASSERT_TRUE(viewer.wait([&] { return !model.growthBaseline().baselineInfoRequestID(); }));
+    EXPECT_EQ(*model.growthBaseline().baselineFailure, ViewerGrowthBaseline::BaselineFailure::headerLoad) << header;
+    EXPECT_FALSE(*model.growthBaseline().baselineFailureDismissed);
+    EXPECT_EQ(*model.growthBaseline().baselineDate, shown);
     EXPECT_EQ(viewer.diagnostics, std::vector{DiagnosticsEvent::growthBaselineHeaderLoadFailed});
 
     // A readable newest header clears the failure and gives the date.
     viewer.fileStartingScan();
-    model.refreshBaselineInfo();
-    EXPECT_EQ(*model.baselineFailure, std::nullopt) << "cleared as the read starts";
-    ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
-    EXPECT_EQ(*model.baselineDate, kStartingScanDate);
+    model.growthBaseline().refreshBaselineInfo();
+    EXPECT_EQ(*model.growthBaseline().baselineFailure, std::nullopt) << "cleared as the read starts";
+    ASSERT_TRUE(viewer.wait([&] { return !model.growthBaseline().baselineInfoRequestID(); }));
+    EXPECT_EQ(*model.growthBaseline().baselineDate, kStartingScanDate);
   }
 }
 
@@ -228,34 +228,34 @@ TEST(ViewerGrowthBaselineTest, ReadingTheInformationLeavesAnotherStepsDismissedF
     } else {
       viewer.file("not a starting scan at all");
     }
-    model.baselineFailure = ViewerViewModel::BaselineFailure::retentionCleanup;
-    model.baselineFailureDismissed = true;
-    model.refreshBaselineInfo();
-    EXPECT_TRUE(*model.baselineFailureDismissed) << readable;
-    ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
+    model.growthBaseline().reportBaselineFailure(ViewerGrowthBaseline::BaselineFailure::retentionCleanup);
+    model.growthBaseline().dismissBaselineFailure();
+    model.growthBaseline().refreshBaselineInfo();
+    EXPECT_TRUE(*model.growthBaseline().baselineFailureDismissed) << readable;
+    ASSERT_TRUE(viewer.wait([&] { return !model.growthBaseline().baselineInfoRequestID(); }));
     const auto expected =
-        readable ? ViewerViewModel::BaselineFailure::retentionCleanup : ViewerViewModel::BaselineFailure::headerLoad;
-    EXPECT_EQ(*model.baselineFailure, expected) << readable;
-    EXPECT_EQ(*model.baselineFailureDismissed, readable) << "a new failure shows";
+        readable ? ViewerGrowthBaseline::BaselineFailure::retentionCleanup : ViewerGrowthBaseline::BaselineFailure::headerLoad;
+    EXPECT_EQ(*model.growthBaseline().baselineFailure, expected) << readable;
+    EXPECT_EQ(*model.growthBaseline().baselineFailureDismissed, readable) << "a new failure shows";
   }
 }
 
 TEST(ViewerGrowthBaselineTest, WithoutTheRootsIdentityThereIsNoLoaderAndTheHeaderReadFails) {
   GrowthViewer viewer(false);
   ViewerViewModel& model = *viewer.model;
-  model.refreshGrowthBaseline();
-  EXPECT_EQ(model.growthBaselineLoader, nullptr);
-  EXPECT_EQ(*model.growthBaselineAvailability, BaselineAvailability{});
-  model.refreshBaselineInfo();
-  ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
-  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::headerLoad);
-  EXPECT_TRUE(model.baselineRootIdentity == std::nullopt) << "read again, and still unknown";
+  model.growthBaseline().refreshGrowthBaseline();
+  EXPECT_EQ(model.growthBaseline().growthBaselineLoader(), nullptr);
+  EXPECT_EQ(*model.growthBaseline().growthBaselineAvailability, BaselineAvailability{});
+  model.growthBaseline().refreshBaselineInfo();
+  ASSERT_TRUE(viewer.wait([&] { return !model.growthBaseline().baselineInfoRequestID(); }));
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, ViewerGrowthBaseline::BaselineFailure::headerLoad);
+  EXPECT_TRUE(model.growthBaseline().baselineRootIdentity() == std::nullopt) << "read again, and still unknown";
 
   // Nowhere to file a starting scan: the save fails and nothing is written.
   viewer.complete(3);
-  model.saveStartingScan();
-  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
-  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::save);
+  model.growthBaseline().saveStartingScan();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.growthBaseline().baselineWriteInProgress; }));
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, ViewerGrowthBaseline::BaselineFailure::save);
   EXPECT_EQ(viewer.startingScanCount(), 0u);
 }
 
@@ -276,48 +276,48 @@ std::int64_t encodedSize(const IndexNode& tree, const std::string& key) {
 TEST(ViewerGrowthBaselineTest, ASaveNeedsACompletedTreeAndWritesOnlyWithinTheBudget) {
   GrowthViewer viewer;
   ViewerViewModel& model = *viewer.model;
-  model.saveStartingScan();
-  EXPECT_FALSE(*model.baselineWriteInProgress) << "no tree";
+  model.growthBaseline().saveStartingScan();
+  EXPECT_FALSE(*model.growthBaseline().baselineWriteInProgress) << "no tree";
   viewer.complete(3);
   for (ViewerScanState state : {ViewerScanState::scanning, ViewerScanState::aborted}) {
     model.scanState = state;
-    model.saveStartingScan();
-    EXPECT_FALSE(*model.baselineWriteInProgress);
+    model.growthBaseline().saveStartingScan();
+    EXPECT_FALSE(*model.growthBaseline().baselineWriteInProgress);
   }
   model.scanState = ViewerScanState::complete;
   viewer.readOnly = true;
-  model.saveStartingScan();
-  EXPECT_FALSE(*model.baselineWriteInProgress) << "Read-Only Mode";
-  EXPECT_EQ(*model.baselineFailure, std::nullopt);
+  model.growthBaseline().saveStartingScan();
+  EXPECT_FALSE(*model.growthBaseline().baselineWriteInProgress) << "Read-Only Mode";
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, std::nullopt);
   viewer.readOnly = false;
 
   const std::int64_t size = encodedSize(ViewerModelHarness::tree(2), viewer.identity.locationKey());
-  model.baselineStorageBudgetBytesForTesting = size - 1;
-  model.saveStartingScan();
-  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
-  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::storageLimit);
+  model.growthBaseline().setBaselineStorageBudgetBytesForTesting(size - 1);
+  model.growthBaseline().saveStartingScan();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.growthBaseline().baselineWriteInProgress; }));
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, ViewerGrowthBaseline::BaselineFailure::storageLimit);
   EXPECT_EQ(viewer.startingScanCount(), 0u) << "nothing written over the budget";
-  EXPECT_EQ(*model.baselineDate, std::nullopt);
+  EXPECT_EQ(*model.growthBaseline().baselineDate, std::nullopt);
 
-  model.baselineStorageBudgetBytesForTesting = size;
-  model.retryGrowthBaselineOperation(std::string(ViewerModelHarness::root));
-  EXPECT_EQ(*model.baselineFailure, std::nullopt) << "the retry clears the banner at once";
-  EXPECT_TRUE(*model.baselineWriteInProgress) << "and saves again";
-  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  model.growthBaseline().setBaselineStorageBudgetBytesForTesting(size);
+  model.growthBaseline().retryGrowthBaselineOperation(std::string(ViewerModelHarness::root));
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, std::nullopt) << "the retry clears the banner at once";
+  EXPECT_TRUE(*model.growthBaseline().baselineWriteInProgress) << "and saves again";
+  ASSERT_TRUE(viewer.wait([&] { return !*model.growthBaseline().baselineWriteInProgress; }));
   EXPECT_EQ(viewer.startingScanCount(), 1u);
-  EXPECT_EQ(*model.baselineFailure, std::nullopt);
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, std::nullopt);
 }
 
 TEST(ViewerGrowthBaselineTest, ASecondSaveSupersedesTheFirstAndARescanDoesNotChangeWhatIsStored) {
   GrowthViewer viewer;
   ViewerViewModel& model = *viewer.model;
   viewer.complete(3);
-  model.saveStartingScan();
-  model.saveStartingScan();
+  model.growthBaseline().saveStartingScan();
+  model.growthBaseline().saveStartingScan();
   model.scanStateDidChange();  // a rescan drops the tree shown while the save runs
-  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  ASSERT_TRUE(viewer.wait([&] { return !*model.growthBaseline().baselineWriteInProgress; }));
   viewer.h.queue.drain();
-  EXPECT_EQ(model.completedBaselineWriteCount, 1);
+  EXPECT_EQ(model.growthBaseline().completedBaselineWriteCount(), 1);
   const std::vector<std::string> files = viewer.folder.store.baselineFileURLs(viewer.identity.locationKey()).value();
   // The first request stops at its next check; a worker that had already begun writes its file.
   ASSERT_TRUE(files.size() == 1u || files.size() == 2u) << files.size();
@@ -341,8 +341,8 @@ TEST(ViewerGrowthBaselineTest, ASaveFilesTheActorsLiveTreeWithItsMetadata) {
   record->completeness = FilesystemMetadataCompleteness::complete;
   metadata.bind(live, record);
   viewer.h.actor->live = VolumeActor::IndexRootWithMetadata{live, metadata};
-  model.saveStartingScan();
-  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  model.growthBaseline().saveStartingScan();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.growthBaseline().baselineWriteInProgress; }));
   const std::vector<std::string> files = viewer.folder.store.baselineFileURLs(viewer.identity.locationKey()).value();
   ASSERT_EQ(files.size(), 1u);
   auto stored = BaselineCodec::decode(viewer.folder.store.readData(files.back()).value());
@@ -356,7 +356,7 @@ TEST(ViewerGrowthBaselineTest, ASaveFilesTheActorsLiveTreeWithItsMetadata) {
 TEST(ViewerGrowthBaselineTest, AWindowClosedDuringASaveGetsNothingAfterwards) {
   GrowthViewer viewer;
   viewer.complete(3);
-  viewer.model->saveStartingScan();
+  viewer.model->growthBaseline().saveStartingScan();
   std::weak_ptr<ViewerViewModel> gone = viewer.model;
   viewer.model.reset();
   viewer.h.queue.drain();
@@ -397,9 +397,9 @@ TEST(ViewerGrowthBaselineTest, TheGrowthTabComparesAFolderOnOneSideWithAnEmptyOn
                     .value());
     model.scanState = ViewerScanState::complete;
     model.adoptSnapshot(treeWithFolder(test.nowHasFolder, 7), 3);
-    model.requestGrowthAggregation(folder);
-    ASSERT_TRUE(viewer.wait([&] { return model.growthTab->has_value(); })) << test.name;
-    const GrowthTabModel& tab = **model.growthTab;
+    model.growthComparison().requestGrowthAggregation(folder);
+    ASSERT_TRUE(viewer.wait([&] { return model.growthComparison().growthTab->has_value(); })) << test.name;
+    const GrowthTabModel& tab = **model.growthComparison().growthTab;
     EXPECT_EQ(tab.baselineDate, kStartingScanDate);
     EXPECT_EQ(tab.totalDelta, test.totalDelta) << test.name;
     EXPECT_EQ(tab.growers.size(), test.growers) << test.name;
@@ -425,14 +425,14 @@ TEST(ViewerGrowthBaselineTest, TheGrowthTabListsTheLargest25AndASupersededReques
   model.scanState = ViewerScanState::complete;
   model.adoptSnapshot(now, 3);
   const std::string root(ViewerModelHarness::root);
-  model.requestGrowthAggregation(root + "/g100");  // superseded before its starting scan is loaded
-  model.requestGrowthAggregation(root);
-  ASSERT_TRUE(viewer.wait([&] { return model.growthTab->has_value(); }));
+  model.growthComparison().requestGrowthAggregation(root + "/g100");  // superseded before its starting scan is loaded
+  model.growthComparison().requestGrowthAggregation(root);
+  ASSERT_TRUE(viewer.wait([&] { return model.growthComparison().growthTab->has_value(); }));
   viewer.h.queue.drain();
-  ASSERT_EQ((*model.growthTab)->growers.size(), 25u);
-  EXPECT_EQ((*model.growthTab)->growers.front().path, root + "/g129");
-  EXPECT_EQ(model.growthPublishedKey->zoomedPath, root);
-  EXPECT_EQ(model.growthPipeline.completedCount(), 1);
+  ASSERT_EQ((*model.growthComparison().growthTab)->growers.size(), 25u);
+  EXPECT_EQ((*model.growthComparison().growthTab)->growers.front().path, root + "/g129");
+  EXPECT_EQ(model.growthComparison().growthPublishedKey()->zoomedPath, root);
+  EXPECT_EQ(model.growthComparison().growthPipeline().completedCount(), 1);
 }
 
 // A request for the same folder and tree leaves a running comparison be; one for another folder
@@ -444,16 +444,16 @@ TEST(ViewerGrowthBaselineTest, ARequestForAnotherFolderDropsTheRunningComparison
     ViewerViewModel& model = *viewer.model;
     viewer.fileStartingScan();
     viewer.complete(3);
-    model.requestGrowthAggregation(root);
-    ASSERT_TRUE(viewer.wait([&] { return model.growthPipeline.active().has_value(); }));
+    model.growthComparison().requestGrowthAggregation(root);
+    ASSERT_TRUE(viewer.wait([&] { return model.growthComparison().growthPipeline().active().has_value(); }));
     {
       std::lock_guard lock(viewer.heldMutex);
       viewer.holdLoads = true;  // the next request's starting scan stays unloaded
     }
-    model.requestGrowthAggregation(sameFolder ? root : root + "/elsewhere");
-    EXPECT_EQ(model.growthPipeline.active().has_value(), sameFolder) << sameFolder;
+    model.growthComparison().requestGrowthAggregation(sameFolder ? root : root + "/elsewhere");
+    EXPECT_EQ(model.growthComparison().growthPipeline().active().has_value(), sameFolder) << sameFolder;
     viewer.h.queue.drain();
-    EXPECT_EQ(model.growthTab->has_value(), sameFolder) << sameFolder;
+    EXPECT_EQ(model.growthComparison().growthTab->has_value(), sameFolder) << sameFolder;
     {
       std::lock_guard lock(viewer.heldMutex);
       viewer.holdLoads = false;
@@ -461,7 +461,7 @@ TEST(ViewerGrowthBaselineTest, ARequestForAnotherFolderDropsTheRunningComparison
     for (GrowthBaselineLoader::Resume& resume : std::exchange(viewer.held, {})) {
       resume();
     }
-    viewer.wait([&] { return !model.growthBaselineRequestID; });
+    viewer.wait([&] { return !model.growthComparison().isLoadingGrowthBaseline(); });
   }
 }
 
@@ -469,17 +469,17 @@ TEST(ViewerGrowthBaselineTest, WithoutAStartingScanThereIsNoTabAndAnUnreadableOn
   GrowthViewer viewer;
   ViewerViewModel& model = *viewer.model;
   viewer.complete(3);
-  model.requestGrowthAggregation(std::string(ViewerModelHarness::root));
-  ASSERT_TRUE(viewer.wait([&] { return !model.growthBaselineRequestID; }));
-  EXPECT_EQ(*model.growthTab, std::nullopt);
-  EXPECT_EQ(*model.baselineFailure, std::nullopt);
+  model.growthComparison().requestGrowthAggregation(std::string(ViewerModelHarness::root));
+  ASSERT_TRUE(viewer.wait([&] { return !model.growthComparison().isLoadingGrowthBaseline(); }));
+  EXPECT_EQ(*model.growthComparison().growthTab, std::nullopt);
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, std::nullopt);
 
   viewer.file("QRB-not-a-starting-scan-of-any-kind");
-  model.refreshGrowthBaseline();
-  model.requestGrowthAggregation(std::string(ViewerModelHarness::root));
-  ASSERT_TRUE(viewer.wait([&] { return !model.growthBaselineRequestID; }));
-  EXPECT_EQ(*model.growthTab, std::nullopt);
-  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::comparisonLoad);
+  model.growthBaseline().refreshGrowthBaseline();
+  model.growthComparison().requestGrowthAggregation(std::string(ViewerModelHarness::root));
+  ASSERT_TRUE(viewer.wait([&] { return !model.growthComparison().isLoadingGrowthBaseline(); }));
+  EXPECT_EQ(*model.growthComparison().growthTab, std::nullopt);
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, ViewerGrowthBaseline::BaselineFailure::comparisonLoad);
   EXPECT_EQ(viewer.diagnostics, std::vector{DiagnosticsEvent::growthBaselineLoadFailed});
 }
 
@@ -487,14 +487,14 @@ TEST(ViewerGrowthBaselineTest, ASaveAndAnInformationReadWaitingForTheIdentitySha
   GrowthViewer viewer;
   ViewerViewModel& model = *viewer.model;
   viewer.complete(3);
-  model.baselineRootIdentity.reset();  // as after a read that timed out
+  model.growthBaseline().forgetBaselineRootIdentityForTesting();
   const int before = *viewer.identityReads;
-  model.saveStartingScan();
-  model.refreshBaselineInfo();
-  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress && !model.baselineInfoRequestID; }));
+  model.growthBaseline().saveStartingScan();
+  model.growthBaseline().refreshBaselineInfo();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.growthBaseline().baselineWriteInProgress && !model.growthBaseline().baselineInfoRequestID(); }));
   EXPECT_EQ(*viewer.identityReads, before + 1);
   EXPECT_EQ(viewer.startingScanCount(), 1u);
-  EXPECT_EQ(*model.baselineFailure, std::nullopt);
+  EXPECT_EQ(*model.growthBaseline().baselineFailure, std::nullopt);
 }
 
 }  // namespace

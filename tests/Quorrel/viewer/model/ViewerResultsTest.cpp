@@ -89,7 +89,7 @@ TEST(ViewerResultsTest, EstimatesWhatTheResultsAndTheRenderCacheRetain) {
   EXPECT_TRUE(model->treemapRenderCache().entries().empty());
   EXPECT_TRUE(model->retainedVisualizationDiagnostics.components.empty());
 
-  model->setGrowthTab(GrowthTabModel{{}, 0, {{"a/b", "b", 1, 2, GrowthNode::Status::grown}}, {}});
+  model->growthComparison().setGrowthTab(GrowthTabModel{{}, 0, {{"a/b", "b", 1, 2, GrowthNode::Status::grown}}, {}});
   EXPECT_EQ(model->retainedVisualizationDiagnostics.component(RetainedKind::growthRows)->elementCount, 1u);
 }
 
@@ -359,19 +359,16 @@ TEST(ViewerCLIControlTest, GrowthIsSettledOnlyWhileNoRequestForTheStartingScanRu
   ViewerViewModel& model = *fixture.model;
   const std::string root(ViewerModelHarness::root);
   const GrowthAggregationKey key{root, root, 5, {}};
-  model.growthPipeline.submit(key, key, true);
-  model.growthPublishedKey = key;
-  model.setGrowthTab(GrowthTabModel{});
-  model.growthPipeline.complete(key, true);
+  model.growthComparison().publishForTesting(key, GrowthTabModel{});
   EXPECT_EQ(model.cliControl().publicationState(VisualizationKind::growth),
             (ViewerCLIControl::PublicationStatus{"growth", 5, PublicationState::settled}));
 
-  model.growthBaselineRequestTask = ViewerTask{};
+  model.growthComparison().setLoadingGrowthBaselineForTesting(true);
   EXPECT_EQ(model.cliControl().publicationState(VisualizationKind::growth),
             (ViewerCLIControl::PublicationStatus{std::nullopt, 5, PublicationState::inFlight}));
   EXPECT_TRUE(model.cliControl().pipelineActivitySnapshot().pipelineActivity.growth);
-  model.growthBaselineRequestTask.reset();
-  model.setGrowthTab(std::nullopt);
+  model.growthComparison().setLoadingGrowthBaselineForTesting(false);
+  model.growthComparison().setGrowthTab(std::nullopt);
   EXPECT_EQ(model.cliControl().publicationState(VisualizationKind::growth),
             (ViewerCLIControl::PublicationStatus{std::nullopt, std::nullopt, PublicationState::notPublished}));
 }

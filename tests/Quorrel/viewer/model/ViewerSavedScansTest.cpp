@@ -44,10 +44,10 @@ TEST(ViewerSavedScansTest, AnOpenedDocumentIsShownCompleteAndReadOnlyAtItsCovera
 
     // Nothing here describes this computer: no save, no starting scan, no measurement.
     EXPECT_FALSE(model->canSaveCompletedScan());
-    EXPECT_FALSE(model->canSaveStartingScan());
+    EXPECT_FALSE(model->growthBaseline().canSaveStartingScan());
     h.settings->set("quorrel.growth.automaticBaselineOnScanComplete", true);
-    model->makeAutomaticBaselineIfNeeded();
-    EXPECT_EQ(model->lastAutomaticallyBaselinedSnapshotVersion, std::nullopt);
+    model->growthBaseline().makeAutomaticBaselineIfNeeded();
+    EXPECT_EQ(model->growthBaseline().lastAutomaticallyBaselinedSnapshotVersion(), std::nullopt);
     model->setShowFreeSpace(true);
     EXPECT_FALSE(model->capacity().isSampling());
     EXPECT_EQ(model->capacity().sampleGeneration(), 0u);

@@ -140,7 +140,7 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
   ASSERT_TRUE(model->pendingFlushTask);
   const GrowthAggregationKey growthKey{std::string(ViewerModelHarness::root), std::string(ViewerModelHarness::root), 3,
                                        {}};
-  model->growthPipeline.submit(growthKey, growthKey, true);
+  model->growthComparison().publishForTesting(growthKey, GrowthTabModel{});
 
   model->ageSizeAnalysisIsLoading = true;
   model->ageSizeAnalysisError = std::string("The age and size analysis couldn’t be completed.");
@@ -150,7 +150,7 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
   ASSERT_TRUE(*model->investigation().investigationIsLoading);
 
   model->stop();
-  EXPECT_FALSE(model->growthPipeline.requestedKey()) << "every pipeline starts afresh";
+  EXPECT_FALSE(model->growthComparison().growthPipeline().requestedKey()) << "every pipeline starts afresh";
   EXPECT_FALSE(*model->ageSizeAnalysisIsLoading);
   EXPECT_FALSE(model->ageSizeAnalysisError->has_value());
   EXPECT_FALSE(model->fileKinds().fileKindStats->has_value());

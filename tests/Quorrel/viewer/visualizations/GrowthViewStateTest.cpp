@@ -13,7 +13,7 @@ namespace quorrel {
 namespace {
 
 using GrowthState = GrowthViewState;
-using GrowthFailure = ViewerViewModel::BaselineFailure;
+using GrowthFailure = ViewerGrowthBaseline::BaselineFailure;
 using GrowthStatus = GrowthNode::Status;
 
 TEST(GrowthViewStateTest, TheStartingScanGate) {

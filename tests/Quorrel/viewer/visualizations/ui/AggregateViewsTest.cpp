@@ -173,20 +173,20 @@ TEST_F(AggregateViewsTest, GrowthAsksForAStartingScanAndShowsBothColumns) {
   EXPECT_GE(steps->height(), steps->heightForWidth(steps->width())) << "every line of the steps shows";
 
   settleBackgroundWork(harness.queue);  // the comparison asked for on showing has ended
-  model->baselineFailure = ViewerViewModel::BaselineFailure::storageLimit;
+  model->growthBaseline().reportBaselineFailure(ViewerGrowthBaseline::BaselineFailure::storageLimit);
   growth->refresh();
   EXPECT_TRUE(growth->banner()->isVisibleTo(window.get()));
-  model->baselineFailureDismissed = true;
+  model->growthBaseline().dismissBaselineFailure();
   growth->refresh();
   EXPECT_FALSE(growth->banner()->isVisibleTo(window.get()));
-  EXPECT_TRUE(model->baselineFailure->has_value()) << "dismissed, not cleared";
+  EXPECT_TRUE(model->growthBaseline().baselineFailure->has_value()) << "dismissed, not cleared";
 
-  model->baselineDate = Timestamp(std::chrono::seconds(1'600'000'000));
+  model->growthBaseline().showForTesting({.baselineDate = Timestamp(std::chrono::seconds(1'600'000'000))});
   growth->refresh();  // a new starting scan: the comparison is asked for again
   settleBackgroundWork(harness.queue);
   growth->refresh();
   EXPECT_EQ(growth->content(), GrowthViewState::MainContent::comparisonUnavailable) << "this model has no store";
-  model->setGrowthTab(GrowthTabModel{*model->baselineDate.get(), 2'000,
+  model->growthComparison().setGrowthTab(GrowthTabModel{*model->growthBaseline().baselineDate.get(), 2'000,
                                      {{path("films/long.mp4"), "long.mp4", 3'000, 9'000, GrowthNode::Status::grown}},
                                      {{path("gone.txt"), "gone.txt", -1'000, 0, GrowthNode::Status::removed}}});
   growth->refresh();
