@@ -9,10 +9,11 @@
 // medians of the initial scan's and the recoveries' seconds, the paced recovery's ratio to the
 // initial scan (goal: at most 1.5), and the share of folders the recovery adopted from the
 // previous tree instead of rebuilding them (goal: at least 99 %). The throttle yields to the rest
-// of the machine's work, so beside each figure is how busy the machine was with others' work
-// during the paced recoveries (the share of every core's time, this process's own left out): on a
-// machine others keep busy, the paced recovery waits for them, as it should. Prints one JSON
-// object on its last line.
+// of the machine's work, so beside each figure is how busy others kept the processors this
+// process may run on during the paced recoveries (their share of those processors' time, this
+// process's own left out, as the throttle weighs it), the pauses the throttle asked for and the
+// highest level it reached: on processors others keep busy, the paced recovery waits for them, as
+// it should. Prints one JSON object on its last line.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -94,8 +96,14 @@ bool waitUntil(const std::function<bool()>& condition) {
   return true;
 }
 
+// The pauses a throttle asked for and the highest level it reached.
+struct Pacing {
+  double pauseSeconds = 0;
+  int highestLevel = 0;
+};
+
 // The app's process-wide throttle, or none once `unpaced` is set: for a recovery beside it that
-// no pause slows, which shows what the pauses cost.
+// no pause slows, which shows what the pauses cost. Keeps the pacing it gave.
 class SwitchableThrottle final : public RecoveryScanThrottle {
  public:
   explicit SwitchableThrottle(std::shared_ptr<bool> unpaced)
@@ -104,36 +112,42 @@ class SwitchableThrottle final : public RecoveryScanThrottle {
         }, SampledRecoveryScanThrottle::shared()->pacedWork),
         unpaced_(std::move(unpaced)) {}
   Clock::Duration nextDelay() override {
-    return *unpaced_ ? Clock::Duration::zero() : SampledRecoveryScanThrottle::shared()->nextDelay();
+    if (*unpaced_) {
+      return Clock::Duration::zero();
+    }
+    const Clock::Duration delay = SampledRecoveryScanThrottle::shared()->nextDelay();
+    const std::lock_guard lock(mutex_);
+    pacing_.pauseSeconds += std::chrono::duration<double>(delay).count();
+    pacing_.highestLevel = std::max(pacing_.highestLevel, SampledRecoveryScanThrottle::shared()->policy().level);
+    return delay;
+  }
+  void pacedScanStarts() override { SampledRecoveryScanThrottle::shared()->pacedScanStarts(); }
+  Pacing pacing() const {
+    const std::lock_guard lock(mutex_);
+    return pacing_;
   }
 
  private:
   std::shared_ptr<bool> unpaced_;
+  mutable std::mutex mutex_;
+  Pacing pacing_;
 };
 
-// The machine's busy and total processor ticks so far, and this process's processor seconds.
+// The busy and idle ticks of the processors this process may run on so far, as the throttle reads
+// them, and this process's processor seconds.
 struct MachineTicks {
-  double busy = 0;
-  double total = 0;
+  HostCPUTicks host;
   double ownSeconds = 0;
 
   static MachineTicks now() {
-    MachineTicks ticks;
-    std::ifstream stat("/proc/stat");
-    std::string label;
-    double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
-    stat >> label >> user >> nice >> system >> idle >> iowait >> irq >> softirq;
-    ticks.busy = user + nice + system + irq + softirq;
-    ticks.total = ticks.busy + idle + iowait;
-    ticks.ownSeconds = SystemLoadReadings::processCPUSeconds().value_or(0);
-    return ticks;
+    return {SystemLoadReadings::hostCPUTicks("/proc/stat", SystemLoadReadings::runnableCPUs()).value_or(HostCPUTicks{}),
+            SystemLoadReadings::processCPUSeconds().value_or(0)};
   }
 
-  // The share of every core's time that other processes kept busy since `earlier`.
+  // The share of those processors' time that other processes kept busy since `earlier`.
   double othersBusyShareSince(const MachineTicks& earlier) const {
-    const double ticks = total - earlier.total;
     const double own = (ownSeconds - earlier.ownSeconds) * SystemLoadReadings::hostTicksPerSecond();
-    return ticks > 0 ? std::clamp((busy - earlier.busy - own) / ticks, 0.0, 1.0) : 0;
+    return busyFraction(host, earlier.host, own).value_or(0);
   }
 };
 
@@ -142,6 +156,7 @@ struct Round {
   double pacedRecoverySeconds = -1;
   double unpacedRecoverySeconds = -1;
   double othersBusyShare = 0;  // during the paced recovery
+  Pacing pacing;  // of the paced recovery
   ScanSubtreeAdoptionStatistics adoption;  // of the paced recovery
 };
 
@@ -180,6 +195,7 @@ Round measureRound(const std::string& root) {
   const MachineTicks before = MachineTicks::now();
   round.pacedRecoverySeconds = timeRecovery(*actor, 1);
   round.othersBusyShare = MachineTicks::now().othersBusyShareSince(before);
+  round.pacing = throttle->pacing();
   round.adoption = *adoption;
   *unpaced = true;
   round.unpacedRecoverySeconds = timeRecovery(*actor, 2);
@@ -227,6 +243,12 @@ nlohmann::json measureRecoveries(const std::string& root, std::int64_t folders, 
   const ScanSubtreeAdoptionStatistics& adoption = measured.back().adoption;
   const double adoptedShare = folders > 0 ? static_cast<double>(adoption.directoryHitCount) / static_cast<double>(folders) : 0;
   const double unpacedSeconds = median(figure(&Round::unpacedRecoverySeconds));
+  std::vector<double> pauses;
+  std::vector<int> levels;
+  for (const Round& round : measured) {
+    pauses.push_back(round.pacing.pauseSeconds);
+    levels.push_back(round.pacing.highestLevel);
+  }
   return {{"initialScanSeconds", scanSeconds},
           {"initialScanRounds", scans},
           {"recoverySeconds", recoverySeconds},
@@ -236,6 +258,10 @@ nlohmann::json measureRecoveries(const std::string& root, std::int64_t folders, 
           {"unpacedRecoverySeconds", unpacedSeconds},
           {"unpacedRecoveryToScanRatio", scanSeconds > 0 ? unpacedSeconds / scanSeconds : -1},
           {"othersBusyShare", median(figure(&Round::othersBusyShare))},
+          {"othersBusyShareRounds", figure(&Round::othersBusyShare)},
+          {"pacedPauseSeconds", median(pauses)},
+          {"pacedPauseRounds", pauses},
+          {"highestThrottleLevelRounds", levels},
           {"folders", folders},
           {"adoptedFolders", adoption.directoryHitCount},
           {"adoptedFolderShare", adoptedShare},

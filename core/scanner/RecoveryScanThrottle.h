@@ -28,6 +28,9 @@ class RecoveryScanThrottle {
 
   // The pause to take before the next batch; zero for none. Never fails.
   virtual Clock::Duration nextDelay() = 0;
+  // A paced scan starts: the loads that judge it are measured from now on, not over a window
+  // that began before it (and holds whatever ran between it and the last scan).
+  virtual void pacedScanStarts() {}
 
   const Sleeper sleeper;
   // The processor time of the paced scans' own threads (walkers, producer, consumer), of the

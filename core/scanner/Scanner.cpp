@@ -47,6 +47,9 @@ ScanEventStream Scanner::events(bool recordingBufferMetrics) const {
   auto buffer = std::make_shared<BoundedScanEventBuffer>(capacity, metricsStore, bufferBackpressureForTesting);
   auto lifetime = std::make_shared<ScanEventStreamLifetime>(buffer, producerClock);
   auto terminalResultStore = std::make_shared<ScanTerminalResultStore>();
+  if (recoveryThrottle) {
+    recoveryThrottle->pacedScanStarts();
+  }
   Scanner configuration = *this;
   configuration.clock_ = producerClock.get();
   lifetime->startProducer([configuration = std::move(configuration), producerClock, buffer,

@@ -80,6 +80,13 @@ Clock::Duration SampledRecoveryScanThrottle::nextDelay() {
   return state_.lastDelay;
 }
 
+void SampledRecoveryScanThrottle::pacedScanStarts() {
+  std::scoped_lock lock(mutex_);
+  // The level keeps its memory; only the loads start afresh.
+  state_.lastObservationAt.reset();
+  state_.lastCounters.reset();
+}
+
 RecoveryScanBackoffPolicy SampledRecoveryScanThrottle::policy() const {
   std::scoped_lock lock(mutex_);
   return state_.policy;

@@ -17,7 +17,7 @@ namespace quorrel {
 //
 // Both loads leave out the processor time of the scans it paces and the volumes' other background
 // work (`pacedWork`): the thresholds judge the rest of the app's work and the rest of the
-// machine's. A recovery walks on several threads, so counted in, its own walk alone would hold it
+// machine's, measured from the start of the scan they judge. A recovery walks on several threads, so counted in, its own walk alone would hold it
 // at a 250 ms pause per batch on an idle machine, and at 500 ms wherever its walkers fill every
 // core. The host's load is that of the processors the process may run on.
 class SampledRecoveryScanThrottle final : public RecoveryScanThrottle {
@@ -33,6 +33,7 @@ class SampledRecoveryScanThrottle final : public RecoveryScanThrottle {
   static std::shared_ptr<SampledRecoveryScanThrottle> shared();
 
   Clock::Duration nextDelay() override;
+  void pacedScanStarts() override;
 
   RecoveryScanBackoffPolicy policy() const;
 

@@ -147,6 +147,20 @@ TEST(SampledRecoveryScanThrottleTest, AGapInRequestsStartsTheLoadsAfresh) {
   EXPECT_EQ(rig.delaysInMilliseconds(4), (std::vector<int>{0, 0, 5, 15})) << "2 CPU-s/s once both samples are the recovery's";
 }
 
+// A recovery that starts soon after another one's last request takes its loads from its own start:
+// the other's last sample is older, and its window holds whatever ran between the two.
+TEST(SampledRecoveryScanThrottleTest, AScanStartingStartsTheLoadsAfresh) {
+  ThrottleRig rig;
+  rig.samples = {{.processCPUSeconds = 0}, {.processCPUSeconds = 3.0}, {.processCPUSeconds = 3.0},
+                 {.processCPUSeconds = 3.5}, {.processCPUSeconds = 4.0}};
+  EXPECT_EQ(rig.throttle.nextDelay(), milliseconds(0));
+  rig.clock.advance(milliseconds(200));
+  EXPECT_EQ(rig.throttle.nextDelay(), milliseconds(0)) << "the first recovery's last request";
+  rig.clock.advance(milliseconds(100));
+  rig.throttle.pacedScanStarts();
+  EXPECT_EQ(rig.delaysInMilliseconds(4), (std::vector<int>{0, 0, 5, 15}));
+}
+
 // A saturated host holds the longest pause: requests that far apart, pause included, are no gap.
 TEST(SampledRecoveryScanThrottleTest, TheLongestPauseIsNoGap) {
   ThrottleRig rig;
