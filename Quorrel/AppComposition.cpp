@@ -183,7 +183,7 @@ ViewerWindowController::Services AppComposition::makeViewerWindowServices() {
       .showDuplicateAnalysis =
           [this](const std::string& rootPath) {
             if (const std::shared_ptr<AppCoordinator> running = coordinator()) {
-              running->showDuplicateAnalysisWindow(rootPath);
+              running->duplicateWindows().showDuplicateAnalysisWindow(rootPath);
             }
           },
       .makeMenuBar = [this](auto& controller) { return viewerMenuBar(controller); },

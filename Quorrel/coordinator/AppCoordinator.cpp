@@ -23,6 +23,10 @@ AppCoordinator::AppCoordinator(AppCoordinatorServices services)
       viewerWindows_({.keyWindow = services_.keyWindow,
                       .separateWindowPerVolume = [this] { return separateWindowPerVolume(); },
                       .viewerWindowDidClose = [this](const std::string& rootURL) { viewerWindowDidClose(rootURL); }}),
+      duplicateWindows_({.makeWindow = services_.makeDuplicateAnalysisWindow,
+                         .viewerViewModel =
+                             [this](const std::string& rootPath) { return viewerWindows_.viewerViewModel(rootPath); },
+                         .isShuttingDown = [this] { return isShuttingDown_; }}),
       crashLoopAttempts_({.controller = services_.crashLoop.controller,
                           .warning = services_.crashLoop.warning,
                           .notifications = *services_.notifications,
@@ -150,9 +154,7 @@ void AppCoordinator::shutDown(Done done) {
     scanTargetResolution_.reset();
   }
   duplicateAnalysis_->cancelRunningJobs();
-  for (const auto& [rootPath, entry] : std::exchange(duplicateAnalysisWindowControllers_, {})) {
-    entry.window->closeWindow();
-  }
+  duplicateWindows_.closeDuplicateAnalysisWindows();
   memoryTimeline_.controller().setCollectionEnabled(false, {});
   memoryTimeline_.closeMemoryTimelineWindow();
   stopScanMemoryGovernor();

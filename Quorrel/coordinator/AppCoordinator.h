@@ -28,6 +28,7 @@
 #include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "Quorrel/coordinator/CoordinatorMemoryTimeline.h"
 #include "Quorrel/coordinator/DuplicateAnalysisRequestFailure.h"
+#include "Quorrel/coordinator/DuplicateAnalysisWindows.h"
 #include "Quorrel/coordinator/MenuBarTargetScanState.h"
 #include "Quorrel/coordinator/ScanCrashLoopAttempts.h"
 #include "Quorrel/crashloop/ScanCrashLoopExclusionCandidate.h"
@@ -295,20 +296,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
     return savedScanViewerControllers_;
   }
 
-  // Verified-duplicates windows, one per root path, each linked to the model of the viewer open
-  // on that path (none while no viewer is): shows the root's window, making it on first use.
-  void showDuplicateAnalysisWindow(const std::string& rootPath);
-  // The model of the viewer whose root path is `rootPath`.
-  std::shared_ptr<DuplicateAnalysisViewer> viewerViewModel(const std::string& rootPath) const;
-  // Points every duplicates window's link at the current model of its root path.
-  void rebindDuplicateAnalysisLinks();
-  struct DuplicateAnalysisWindow {
-    std::shared_ptr<CoordinatedWindow> window;
-    std::shared_ptr<DuplicateAnalysisViewerLink> link;
-  };
-  const std::map<std::string, DuplicateAnalysisWindow>& duplicateAnalysisWindowControllers() const {
-    return duplicateAnalysisWindowControllers_;
-  }
+  // Verified-duplicates windows, one per root path.
+  DuplicateAnalysisWindows& duplicateWindows() { return duplicateWindows_; }
+  const DuplicateAnalysisWindows& duplicateWindows() const { return duplicateWindows_; }
 
   // Granted roots. Opening one checks that its grant is still current (App Store), resolves its
   // location unless a resolution is cached, then views or watches it.
@@ -514,8 +504,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void completeAuthorizedRootOpening(const AuthorizedRoot& root, AuthorizedRootResolutionIntent intent,
                                      CoordinatorFilesystemPathResolution resolution);
   void showPreparedSavedScan(PreparedSavedScanImport prepared, Reply<bool> opened);
-  DuplicateAnalysisWindow* makeDuplicateAnalysisWindow(const std::string& rootPath);
-  void closeDuplicateAnalysisWindow(const std::string& rootPath);
 
   AppCoordinatorServices services_;
 
@@ -548,7 +536,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   ObservationSignal<> scanSourcesChanged_;
   ObservationSignal<> handlesChanged_;
   std::map<std::string, std::shared_ptr<CoordinatedWindow>> savedScanViewerControllers_;
-  std::map<std::string, DuplicateAnalysisWindow> duplicateAnalysisWindowControllers_;
+  DuplicateAnalysisWindows duplicateWindows_;
   std::map<std::string, VolumeInfo> viewerTargetInfos_;
   std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> viewerAccessLeases_;
   std::map<std::string, AuthorizedRoot::ID> viewerAuthorizedRootIDs_;

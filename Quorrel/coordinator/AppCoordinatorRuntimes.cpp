@@ -342,11 +342,11 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
     duplicateAnalysis_->cancelJob(rootPath);
   } else if (rootUnavailable) {
     duplicateAnalysis_->discardJob(rootPath);
-    closeDuplicateAnalysisWindow(rootPath);
+    duplicateWindows_.closeDuplicateAnalysisWindow(rootPath);
   } else {
     ++duplicateAuthorizationGeneration_;
     duplicateAnalysis_->discardJobs(rootPath);
-    closeDuplicateAnalysisWindow(rootPath);
+    duplicateWindows_.closeDuplicateAnalysisWindow(rootPath);
   }
   if (const auto task = handlePresentationTasks_.find(rootURL); task != handlePresentationTasks_.end()) {
     task->second->stop.request_stop();

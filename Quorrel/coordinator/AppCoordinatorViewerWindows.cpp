@@ -149,7 +149,7 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
   }
   noteScanAccessed(rootURL, services_.clock->now());
   viewer->showWindow();
-  rebindDuplicateAnalysisLinks();
+  duplicateWindows_.rebindDuplicateAnalysisLinks();
   refreshOpenViewers();
 }
 

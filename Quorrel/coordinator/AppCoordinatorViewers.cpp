@@ -62,7 +62,7 @@ void AppCoordinator::viewerWindowDidClose(const std::string& rootURL) {
   viewerAccessLeases_.erase(rootURL);  // dropping the lease releases it
   viewerAuthorizedRootIDs_.erase(rootURL);
   viewerResourceIdentities_.erase(rootURL);
-  rebindDuplicateAnalysisLinks();
+  duplicateWindows_.rebindDuplicateAnalysisLinks();
   // A scan whose window just closed may now be one too many to keep.
   enforceRetainedScanLimit();
   scanSourcesChanged_.emit();  // the root has no viewer now

@@ -28,6 +28,15 @@ std::shared_ptr<CoordinatedViewer> ViewerWindowArrangement::viewer(const std::st
   return found != viewers_.end() ? found->second : nullptr;
 }
 
+std::shared_ptr<DuplicateAnalysisViewer> ViewerWindowArrangement::viewerViewModel(const std::string& rootPath) const {
+  for (const auto& [rootURL, viewer] : viewers_) {
+    if (viewer->rootPath() == rootPath) {
+      return viewer->duplicateAnalysisViewer();
+    }
+  }
+  return nullptr;
+}
+
 void ViewerWindowArrangement::insertViewer(const std::string& rootURL, std::shared_ptr<CoordinatedViewer> viewer) {
   viewers_.insert_or_assign(rootURL, std::move(viewer));
 }

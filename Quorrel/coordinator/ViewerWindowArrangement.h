@@ -44,6 +44,8 @@ class ViewerWindowArrangement {
   const Viewers& viewers() const { return viewers_; }
   // The root's open viewer; none without one.
   std::shared_ptr<CoordinatedViewer> viewer(const std::string& rootURL) const;
+  // The model of the viewer whose root path is `rootPath`; none without one.
+  std::shared_ptr<DuplicateAnalysisViewer> viewerViewModel(const std::string& rootPath) const;
   const HostedWindows& scanPlaceholderWindowControllers() const { return hosted_->scanPlaceholders; }
   const HostedWindows& forgottenScanWindowControllers() const { return hosted_->forgottenScans; }
   const std::vector<OpenViewerDescriptor>& openViewers() const { return openViewers_; }

@@ -169,15 +169,15 @@ TEST_F(AppCoordinatorSavedScanWindowsTest, TheDuplicatesWindowFollowsItsRootsVie
   make().start();
   coordinator->presentViewerWindow(localFolder("/a"), AnalyticsEvent::ScanSource::menu, std::nullopt);
   queue.drain();
-  coordinator->showDuplicateAnalysisWindow("/a");
-  coordinator->showDuplicateAnalysisWindow("/a");
+  coordinator->duplicateWindows().showDuplicateAnalysisWindow("/a");
+  coordinator->duplicateWindows().showDuplicateAnalysisWindow("/a");
   ASSERT_EQ(duplicateWindows.size(), 1U) << "asked twice: one window";
   EXPECT_EQ(duplicateWindows[0]->calls, (std::vector<std::string>{"front", "front"}));
   EXPECT_EQ(links[0]->viewer(), viewers[0]->model);
 
   viewers[0]->windowWillClose();
   EXPECT_EQ(links[0]->viewer(), nullptr) << "the viewer closed: the window stays, linked to nothing";
-  EXPECT_TRUE(coordinator->duplicateAnalysisWindowControllers().contains("/a"));
+  EXPECT_TRUE(coordinator->duplicateWindows().duplicateAnalysisWindowControllers().contains("/a"));
 
   coordinator->presentViewerWindow(localFolder("/a"), AnalyticsEvent::ScanSource::menu, std::nullopt);
   queue.drain();
@@ -186,13 +186,13 @@ TEST_F(AppCoordinatorSavedScanWindowsTest, TheDuplicatesWindowFollowsItsRootsVie
 
   coordinator->releaseScan("/a", "gone", false, false);
   EXPECT_EQ(duplicateWindows[0]->calls.back(), "close") << "a released scan takes its duplicates window along";
-  EXPECT_TRUE(coordinator->duplicateAnalysisWindowControllers().empty());
+  EXPECT_TRUE(coordinator->duplicateWindows().duplicateAnalysisWindowControllers().empty());
 }
 
 TEST_F(AppCoordinatorSavedScanWindowsTest, ShutDownClosesEveryDuplicatesWindow) {
   make().start();
-  coordinator->showDuplicateAnalysisWindow("/a");
-  coordinator->showDuplicateAnalysisWindow("/b");
+  coordinator->duplicateWindows().showDuplicateAnalysisWindow("/a");
+  coordinator->duplicateWindows().showDuplicateAnalysisWindow("/b");
   bool done = false;
   coordinator->shutDown([&] { done = true; });
   queue.drain();
@@ -201,7 +201,7 @@ TEST_F(AppCoordinatorSavedScanWindowsTest, ShutDownClosesEveryDuplicatesWindow) 
   for (const auto& window : duplicateWindows) {
     EXPECT_EQ(window->calls.back(), "close");
   }
-  EXPECT_TRUE(coordinator->duplicateAnalysisWindowControllers().empty());
+  EXPECT_TRUE(coordinator->duplicateWindows().duplicateAnalysisWindowControllers().empty());
 }
 
 }  // namespace
