@@ -183,9 +183,7 @@ void AppCoordinator::shutDown(Done done) {
       return;
     }
     // A file operation still holding a viewer's context gets no lease from here on.
-    for (const auto& [rootURL, context] : self->viewerOperationAccessContexts_) {
-      context->invalidate(FilesystemAccessError::unavailable);
-    }
+    self->viewerRecords_.invalidateAccessContexts();
     std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors;
     for (const auto& [rootURL, handle] : self->handles_) {
       if (std::ranges::find(actors, handle.actor) == actors.end()) {
@@ -243,11 +241,7 @@ void AppCoordinator::finishShutDown(Done done) {
   retainedScanLastAccessDates_.clear();
   handleAccessLeases_.clear();
   handleAuthorizedRootIDs_.clear();
-  viewerTargetInfos_.clear();
-  viewerAccessLeases_.clear();
-  viewerAuthorizedRootIDs_.clear();
-  viewerResourceIdentities_.clear();
-  viewerOperationAccessContexts_.clear();
+  viewerRecords_.clear();
   canonicalRootPathCache_.clear();
   authorizedRootVolumeInfoCache_.clear();
   viewerWindows_.stop();

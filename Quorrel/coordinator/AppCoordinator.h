@@ -36,6 +36,7 @@
 #include "Quorrel/diagnostics/ScanMemoryRetention.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/coordinator/VolumeActorHandle.h"
+#include "Quorrel/coordinator/ViewerRecords.h"
 #include "Quorrel/coordinator/ViewerWindowArrangement.h"
 #include "Quorrel/coordinator/UpdateInstallSafetyGate.h"
 #include "Quorrel/coordinator/WatchFatigueMonitor.h"
@@ -537,11 +538,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   ObservationSignal<> handlesChanged_;
   std::map<std::string, std::shared_ptr<CoordinatedWindow>> savedScanViewerControllers_;
   DuplicateAnalysisWindows duplicateWindows_;
-  std::map<std::string, VolumeInfo> viewerTargetInfos_;
-  std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> viewerAccessLeases_;
-  std::map<std::string, AuthorizedRoot::ID> viewerAuthorizedRootIDs_;
-  std::map<std::string, std::string> viewerResourceIdentities_;
-  std::map<std::string, std::shared_ptr<OperationAccessContext>> viewerOperationAccessContexts_;
+  ViewerRecords viewerRecords_;
   std::map<AuthorizedRoot::ID, VolumeInfo> authorizedRootVolumeInfoCache_;
   ScanCrashLoopAttempts crashLoopAttempts_;
   WatchFatigueMonitor watchFatigue_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <utility>
@@ -65,7 +66,8 @@ void AppCoordinator::applyAuthorizedRootResolution(std::vector<AuthorizedRoot> r
   }
   // A runtime whose grant went away or now points elsewhere is released; its viewer stays open.
   std::vector<std::pair<std::string, AuthorizedRoot::ID>> orphaned;
-  for (const auto* registry : {&handleAuthorizedRootIDs_, &viewerAuthorizedRootIDs_}) {
+  for (const auto* registry :
+       std::initializer_list<const ViewerRecords::GrantIDs*>{&handleAuthorizedRootIDs_, &viewerRecords_.grantIDs()}) {
     for (const auto& [rootURL, id] : *registry) {
       if (!isCurrent(id, rootURL) && std::ranges::find(orphaned, rootURL, &decltype(orphaned)::value_type::first) ==
                                          orphaned.end()) {
@@ -95,7 +97,8 @@ void AppCoordinator::applyAuthorizedRootResolution(std::vector<AuthorizedRoot> r
 
 void AppCoordinator::releaseScans(const AuthorizedRoot::ID& id, const std::string& reason) {
   std::vector<std::string> released;
-  for (const auto* registry : {&handleAuthorizedRootIDs_, &viewerAuthorizedRootIDs_}) {
+  for (const auto* registry :
+       std::initializer_list<const ViewerRecords::GrantIDs*>{&handleAuthorizedRootIDs_, &viewerRecords_.grantIDs()}) {
     for (const auto& [rootURL, grant] : *registry) {
       if (grant == id && std::ranges::find(released, rootURL) == released.end()) {
         released.push_back(rootURL);

@@ -94,7 +94,7 @@ void AppCoordinator::cliVolumeStatuses(const std::optional<std::string>& rootPat
     for (const auto& [rootURL, handle] : self->handles_) {
       add(handle.info);
     }
-    for (const auto& [rootURL, volume] : self->viewerTargetInfos_) {
+    for (const auto& [rootURL, volume] : self->viewerRecords_.targets()) {
       add(volume);
     }
     // One volume after the other, each status complete before the next one starts.
@@ -271,15 +271,15 @@ std::vector<QuorrelCLIVolumeStatus> AppCoordinator::performanceDiagnostics(bool 
     statuses.push_back(std::move(status));
   }
   for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
-    const auto volume = viewerTargetInfos_.find(rootURL);
-    if (listed.contains(rootURL) || volume == viewerTargetInfos_.end()) {
+    const VolumeInfo* volume = viewerRecords_.target(rootURL);
+    if (listed.contains(rootURL) || volume == nullptr) {
       continue;
     }
     const VolumeActorScanStatus scanStatus = viewerScanStatusSummary(*viewer);
     if (!scanStatus.isActive()) {
       continue;
     }
-    QuorrelCLIVolumeStatus status = statusRecord(volume->second, nullptr, true, scanStatus);
+    QuorrelCLIVolumeStatus status = statusRecord(*volume, nullptr, true, scanStatus);
     if (includePerformanceDiagnostics) {
       status.performanceDiagnostics =
           performanceDiagnosticsRecord(viewer->pipelineDiagnostics(), viewer->volumeActor(), viewer.get());

@@ -13,8 +13,8 @@ std::optional<VolumeInfo> AppCoordinator::scanCrashLoopVolumeInfo(const std::sha
     return known;
   }
   if (rootURL) {
-    if (const auto viewer = viewerTargetInfos_.find(*rootURL); viewer != viewerTargetInfos_.end()) {
-      return viewer->second;
+    if (const VolumeInfo* viewer = viewerRecords_.target(*rootURL)) {
+      return *viewer;
     }
   }
   return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<VolumeInfo> AppCoordinator::volumeInfoForScanCrashLoopTargetKey(st
       return handle.info;
     }
   }
-  for (const auto& [rootURL, volume] : viewerTargetInfos_) {
+  for (const auto& [rootURL, volume] : viewerRecords_.targets()) {
     if (matches(volume)) {
       return volume;
     }

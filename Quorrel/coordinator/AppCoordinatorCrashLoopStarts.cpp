@@ -275,10 +275,10 @@ void AppCoordinator::takeOverViewerActor(const VolumeInfo& volume, const Coordin
   handles_.insert_or_assign(rootURL, std::move(handle));
   noteScanAccessed(rootURL, services_.clock->now());
   registerScanWork(rootURL, scanning);
-  if (auto lease = viewerAccessLeases_.extract(rootURL)) {
-    handleAccessLeases_.insert_or_assign(rootURL, std::move(lease.mapped()));
+  if (std::unique_ptr<SecurityScopeAccessLease> lease = viewerRecords_.takeAccessLease(rootURL)) {
+    handleAccessLeases_.insert_or_assign(rootURL, std::move(lease));
   }
-  if (const auto grant = viewerAuthorizedRootIDs_.find(rootURL); grant != viewerAuthorizedRootIDs_.end()) {
+  if (const auto grant = viewerRecords_.grantIDs().find(rootURL); grant != viewerRecords_.grantIDs().end()) {
     handleAuthorizedRootIDs_.insert_or_assign(rootURL, grant->second);
   }
 }
@@ -287,10 +287,10 @@ void AppCoordinator::giveViewerActorBack(const std::string& rootURL) {
   handles_.erase(rootURL);
   registerScanWork(rootURL, false);
   if (auto lease = handleAccessLeases_.extract(rootURL)) {
-    viewerAccessLeases_.insert_or_assign(rootURL, std::move(lease.mapped()));
+    viewerRecords_.keepAccessLease(rootURL, std::move(lease.mapped()));
   }
   if (auto grant = handleAuthorizedRootIDs_.extract(rootURL)) {
-    viewerAuthorizedRootIDs_.insert_or_assign(rootURL, std::move(grant.mapped()));
+    viewerRecords_.keepGrantID(rootURL, std::move(grant.mapped()));
   }
 }
 

@@ -244,7 +244,7 @@ std::shared_ptr<OperationAccessContext> AppCoordinator::operationAccessContext(c
   if (root) {
     duplicateAuthorizedRootPaths_[root->id].insert(trimmed);
   }
-  for (const auto& [rootURL, context] : viewerOperationAccessContexts_) {
+  for (const auto& [rootURL, context] : viewerRecords_.accessContexts()) {
     if (canonicalRootPath(rootURL) == trimmed) {
       return context;
     }
@@ -255,13 +255,13 @@ std::shared_ptr<OperationAccessContext> AppCoordinator::operationAccessContext(c
     }
     auto context = std::make_shared<OperationAccessContext>(
         OperationAccessContext::SecurityScoped{services_.securityScopeAccess, *root});
-    viewerOperationAccessContexts_.insert_or_assign(root->url, context);
+    viewerRecords_.keepAccessContext(root->url, context);
     return context;
   }
   auto context = std::make_shared<OperationAccessContext>();
   for (const auto& [rootURL, handle] : handles_) {
     if (canonicalRootPath(rootURL) == trimmed) {
-      viewerOperationAccessContexts_.insert_or_assign(rootURL, context);
+      viewerRecords_.keepAccessContext(rootURL, context);
       break;
     }
   }
@@ -285,7 +285,7 @@ void AppCoordinator::performDuplicateFileAction(const std::string& memberPath, c
       root = rootURL;
     }
   }
-  for (const auto& [rootURL, context] : viewerOperationAccessContexts_) {
+  for (const auto& [rootURL, context] : viewerRecords_.accessContexts()) {
     if (!root && matches(rootURL)) {
       root = rootURL;
     }

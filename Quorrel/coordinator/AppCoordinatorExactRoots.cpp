@@ -34,7 +34,7 @@ std::optional<VolumeInfo> AppCoordinator::knownVolumeInfo(const std::string& exa
       return handle.info;
     }
   }
-  for (const auto& [rootURL, volume] : viewerTargetInfos_) {
+  for (const auto& [rootURL, volume] : viewerRecords_.targets()) {
     if (canonicalRootPath(volume.rootURL) == exactRootPath) {
       return volume;
     }
@@ -129,8 +129,8 @@ std::optional<VolumeInfo> AppCoordinator::volumeInfo(const std::shared_ptr<Coord
   }
   for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
     if (viewer->volumeActor() == actor) {
-      if (const auto volume = viewerTargetInfos_.find(rootURL); volume != viewerTargetInfos_.end()) {
-        return volume->second;
+      if (const VolumeInfo* volume = viewerRecords_.target(rootURL)) {
+        return *volume;
       }
     }
   }

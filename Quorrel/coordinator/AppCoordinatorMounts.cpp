@@ -41,15 +41,15 @@ void AppCoordinator::handleReplacedMounts(const std::vector<VolumeInfo>& volumes
       replaced.insert(rootURL);
     }
   }
-  for (const auto& [rootURL, recorded] : viewerResourceIdentities_) {
-    const auto target = viewerTargetInfos_.find(rootURL);
-    if (viewerAuthorizedRootIDs_.contains(rootURL) || target == viewerTargetInfos_.end()) {
+  for (const auto& [rootURL, recorded] : viewerRecords_.resourceIdentities()) {
+    const VolumeInfo* target = viewerRecords_.target(rootURL);
+    if (viewerRecords_.grantIDs().contains(rootURL) || target == nullptr) {
       continue;
     }
-    const std::optional<VolumeInfo> mounted = mountedVolume(target->second, volumes);
+    const std::optional<VolumeInfo> mounted = mountedVolume(*target, volumes);
     std::optional<std::string> now = mounted ? volumeIdentity(*mounted) : std::nullopt;
-    if (!now && target->second.rootKind == ScanRootKind::directory) {
-      now = volumeIdentity(target->second);
+    if (!now && target->rootKind == ScanRootKind::directory) {
+      now = volumeIdentity(*target);
     }
     if (now && now != recorded) {
       replaced.insert(rootURL);
@@ -72,9 +72,8 @@ void AppCoordinator::handleEjectedVolumes(const std::vector<VolumeInfo>& volumes
   }
   ejected.clear();
   for (const auto& [rootURL, viewer] : viewerWindows_.viewers()) {
-    const auto target = viewerTargetInfos_.find(rootURL);
-    if (!viewerAuthorizedRootIDs_.contains(rootURL) &&
-        (target == viewerTargetInfos_.end() || !isVolumeStillMounted(target->second, volumes))) {
+    const VolumeInfo* target = viewerRecords_.target(rootURL);
+    if (!viewerRecords_.grantIDs().contains(rootURL) && (target == nullptr || !isVolumeStillMounted(*target, volumes))) {
       ejected.push_back(rootURL);
     }
   }
@@ -90,11 +89,11 @@ void AppCoordinator::handleEjectedVolumes(const std::vector<VolumeInfo>& volumes
       granted.emplace_back(rootURL, id);
     }
   }
-  for (const auto& [rootURL, id] : viewerAuthorizedRootIDs_) {
+  for (const auto& [rootURL, id] : viewerRecords_.grantIDs()) {
     const bool listed = std::ranges::find(granted, rootURL, &std::pair<std::string, AuthorizedRoot::ID>::first) !=
                         granted.end();
-    if (const auto target = viewerTargetInfos_.find(rootURL);
-        !listed && target != viewerTargetInfos_.end() && !isVolumeStillMounted(target->second, volumes)) {
+    if (const VolumeInfo* target = viewerRecords_.target(rootURL);
+        !listed && target != nullptr && !isVolumeStillMounted(*target, volumes)) {
       granted.emplace_back(rootURL, id);
     }
   }

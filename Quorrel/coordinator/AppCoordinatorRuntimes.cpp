@@ -369,10 +369,7 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
     handleAccessLeases_.erase(held);
   }
   handleAuthorizedRootIDs_.erase(rootURL);
-  if (const auto context = viewerOperationAccessContexts_.find(rootURL); context != viewerOperationAccessContexts_.end()) {
-    context->second->invalidate(FilesystemAccessError::unavailable);
-    viewerOperationAccessContexts_.erase(context);
-  }
+  viewerRecords_.endAccessContext(rootURL);
   std::shared_ptr<CoordinatedVolumeActor> viewerActor;
   if (const auto viewer = viewerWindows_.viewer(rootURL)) {
     viewerActor = viewer->volumeActor();
@@ -383,14 +380,8 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
       refreshOpenViewers();
     }
   }
-  if (!keepsViewerOpen) {
-    viewerTargetInfos_.erase(rootURL);
-    viewerAuthorizedRootIDs_.erase(rootURL);
-    viewerResourceIdentities_.erase(rootURL);
-  }
-  if (const auto held = viewerAccessLeases_.find(rootURL); held != viewerAccessLeases_.end()) {
-    leases.push_back(std::move(held->second));
-    viewerAccessLeases_.erase(held);
+  if (std::unique_ptr<SecurityScopeAccessLease> held = viewerRecords_.releaseScan(rootURL, keepsViewerOpen)) {
+    leases.push_back(std::move(held));
   }
   std::vector<std::shared_ptr<CoordinatedVolumeActor>> retiring;
   if (removed) {

@@ -42,8 +42,8 @@ void AppCoordinator::showScanPlaceholderWindow(const VolumeInfo& volume) {
 
 bool AppCoordinator::handOverToForgottenScanWindow(const std::string& rootURL) {
   const auto viewer = viewerWindows_.viewers().find(rootURL);
-  const auto volume = viewerTargetInfos_.find(rootURL);
-  if (!services_.makeForgottenScanWindow || viewer == viewerWindows_.viewers().end() || volume == viewerTargetInfos_.end()) {
+  const VolumeInfo* volume = viewerRecords_.target(rootURL);
+  if (!services_.makeForgottenScanWindow || viewer == viewerWindows_.viewers().end() || volume == nullptr) {
     return false;
   }
   // A viewer that owns its actor, or has no window, gives nothing: the scan is released alone.
@@ -52,7 +52,7 @@ bool AppCoordinator::handOverToForgottenScanWindow(const std::string& rootURL) {
     return false;
   }
   std::shared_ptr<ViewerWindowHosting> controller =
-      services_.makeForgottenScanWindow(volume->second, startScanOpeningViewer(weak_from_this(), volume->second));
+      services_.makeForgottenScanWindow(*volume, startScanOpeningViewer(weak_from_this(), *volume));
   if (!controller) {
     return false;
   }

@@ -306,7 +306,7 @@ std::vector<VolumeInfo> AppCoordinator::scanSourceVolumes() const {
       others.push_back(handle.info);
     }
   }
-  for (const auto& [rootURL, volume] : viewerTargetInfos_) {
+  for (const auto& [rootURL, volume] : viewerRecords_.targets()) {
     if (!seen.contains(volume.rootURL)) {
       others.push_back(volume);
     }

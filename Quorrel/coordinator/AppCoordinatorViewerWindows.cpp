@@ -94,8 +94,8 @@ void AppCoordinator::openViewerWindow(const VolumeInfo& volume, const std::optio
 
 std::shared_ptr<OperationAccessContext> AppCoordinator::viewerAccessContext(
     const std::string& rootURL, const std::optional<AuthorizedRoot>& underGrant) const {
-  if (const auto kept = viewerOperationAccessContexts_.find(rootURL); kept != viewerOperationAccessContexts_.end()) {
-    return kept->second;
+  if (std::shared_ptr<OperationAccessContext> kept = viewerRecords_.accessContext(rootURL)) {
+    return kept;
   }
   if (underGrant && services_.securityScopeAccess) {
     return std::make_shared<OperationAccessContext>(
@@ -131,22 +131,16 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
   viewerWindows_.placeHostedWindow(viewer, rootURL,
                                    [this, &rootURL, &viewer] { viewerWindows_.insertViewer(rootURL, viewer); });
   viewerWindows_.insertViewer(rootURL, viewer);
-  viewerTargetInfos_.insert_or_assign(rootURL, volume);
+  std::optional<std::string> identity = volumeIdentity(volume);
+  if (!identity && underGrant) {
+    identity = underGrant->resourceIdentity;
+  }
+  viewerRecords_.recordViewer(rootURL, volume, std::move(context),
+                              underGrant ? std::optional(underGrant->id) : std::nullopt, std::move(identity));
   if (const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor()) {
     installScanCrashLoopHooks(*viewer, actor, canonicalRootPath(rootURL));
   }
   viewer->observeAccessWaitTracker(accessWaitTracker_);
-  viewerOperationAccessContexts_.insert_or_assign(rootURL, std::move(context));
-  if (underGrant) {
-    viewerAuthorizedRootIDs_.insert_or_assign(rootURL, underGrant->id);
-  } else {
-    viewerAuthorizedRootIDs_.erase(rootURL);
-  }
-  if (std::optional<std::string> identity = volumeIdentity(volume)) {
-    viewerResourceIdentities_.insert_or_assign(rootURL, std::move(*identity));
-  } else if (underGrant && underGrant->resourceIdentity) {
-    viewerResourceIdentities_.insert_or_assign(rootURL, *underGrant->resourceIdentity);
-  }
   noteScanAccessed(rootURL, services_.clock->now());
   viewer->showWindow();
   duplicateWindows_.rebindDuplicateAnalysisLinks();

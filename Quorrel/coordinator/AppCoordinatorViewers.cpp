@@ -53,15 +53,8 @@ ViewerWindowHosting::~ViewerWindowHosting() = default;
 
 void AppCoordinator::viewerWindowDidClose(const std::string& rootURL) {
   noteScanAccessed(rootURL, services_.clock->now());
-  if (const auto context = viewerOperationAccessContexts_.find(rootURL); context != viewerOperationAccessContexts_.end()) {
-    context->second->invalidate(FilesystemAccessError::unavailable);
-    viewerOperationAccessContexts_.erase(context);
-  }
+  viewerRecords_.forgetViewer(rootURL);
   viewerWindows_.removeViewer(rootURL);
-  viewerTargetInfos_.erase(rootURL);
-  viewerAccessLeases_.erase(rootURL);  // dropping the lease releases it
-  viewerAuthorizedRootIDs_.erase(rootURL);
-  viewerResourceIdentities_.erase(rootURL);
   duplicateWindows_.rebindDuplicateAnalysisLinks();
   // A scan whose window just closed may now be one too many to keep.
   enforceRetainedScanLimit();
