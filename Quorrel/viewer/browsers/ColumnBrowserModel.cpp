@@ -1,6 +1,8 @@
 #include "Quorrel/viewer/browsers/ColumnBrowserModel.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "platform/format/ByteCountFormatter.h"
@@ -17,6 +19,44 @@ InvestigationPathSet desiredColumnBrowserSelection(const ColumnBrowserInputs& in
     return {*inputs.selectedPath};
   }
   return {};
+}
+
+struct SizedPosition {
+  std::int64_t size;
+  std::uint32_t position;
+};
+
+// Largest first, equal sizes in the order given: a stable radix sort of the sizes, a byte at a
+// time from the lowest, skipping the bytes every size shares (most of the high ones). A hundred
+// thousand children sort in a few passes over them, where a comparison sort takes several times
+// as long.
+void sortLargestFirst(std::vector<SizedPosition>& items) {
+  // Descending sizes as ascending keys; the sign bit flipped first keeps negative sizes in order.
+  const auto keyOf = [](const SizedPosition& item) {
+    return ~(static_cast<std::uint64_t>(item.size) ^ (std::uint64_t{1} << 63));
+  };
+  std::array<std::array<std::uint32_t, 256>, 8> counts{};
+  for (const SizedPosition& item : items) {
+    const std::uint64_t key = keyOf(item);
+    for (std::size_t digit = 0; digit < 8; ++digit) {
+      ++counts[digit][(key >> (8 * digit)) & 0xFF];
+    }
+  }
+  std::vector<SizedPosition> scratch(items.size());
+  for (std::size_t digit = 0; digit < 8; ++digit) {
+    std::array<std::uint32_t, 256>& count = counts[digit];
+    if (std::ranges::find(count, static_cast<std::uint32_t>(items.size())) != count.end()) {
+      continue;  // one value of this byte throughout
+    }
+    std::uint32_t start = 0;
+    for (std::uint32_t& each : count) {
+      start += std::exchange(each, start);
+    }
+    for (const SizedPosition& item : items) {
+      scratch[count[(keyOf(item) >> (8 * digit)) & 0xFF]++] = item;
+    }
+    items.swap(scratch);
+  }
 }
 
 }  // namespace
@@ -140,14 +180,15 @@ const std::vector<IndexNode>& ColumnBrowserModel::sortedChildren(const IndexNode
   if (const auto cached = sortedChildrenCache_.find(key); cached != sortedChildrenCache_.end()) {
     return cached->second;
   }
-  // Sorted as (size, position) pairs: no node is touched while sorting, and the position
-  // breaks ties so that equal sizes keep the stored name order.
+  // Each kept child is held as it is read, in the stored order, and then only moved: holding them
+  // in sorted order would visit their storages at random.
   const auto& children = node.children();
-  std::vector<std::pair<std::int64_t, std::uint32_t>> order;
+  std::vector<IndexNode> held;
+  held.reserve(children.size());
+  std::vector<SizedPosition> order;
   order.reserve(children.size());
   const bool filtering = inputs_.investigation.isActive && inputs_.investigation.mode != InvestigationFilterMode::highlightOnly;
   std::string childPath;
-  std::uint32_t position = 0;
   for (const IndexNodeView each : children) {
     if (filtering) {
       childPath.assign(path);
@@ -156,19 +197,17 @@ const std::vector<IndexNode>& ColumnBrowserModel::sortedChildren(const IndexNode
       }
       childPath += each.name();
       if (!keepsChild(childPath)) {
-        ++position;
         continue;
       }
     }
-    order.emplace_back(each.size(), position++);
+    order.push_back({each.size(), static_cast<std::uint32_t>(held.size())});
+    held.emplace_back(each);
   }
-  std::sort(order.begin(), order.end(), [](const auto& left, const auto& right) {
-    return left.first != right.first ? left.first > right.first : left.second < right.second;
-  });
+  sortLargestFirst(order);
   std::vector<IndexNode> kept;
   kept.reserve(order.size());
-  for (const auto& [size, at] : order) {
-    kept.emplace_back(children[at]);
+  for (const SizedPosition& each : order) {
+    kept.push_back(std::move(held[each.position]));
   }
   return sortedChildrenCache_.emplace(std::move(key), std::move(kept)).first->second;
 }

@@ -118,6 +118,13 @@ TEST_F(ColumnBrowserModelTest, VisibleChildrenFollowTheFilterModeLargestFirstInN
   EXPECT_EQ(names("/root/big", *tree.children().find("big")), std::vector<std::string>{"deep"});
 }
 
+TEST_F(ColumnBrowserModelTest, SizesThatDifferInAnyByteSortLargestFirstAndTiesKeepNameOrder) {
+  const IndexNode folder = columnFolder(
+      "wide", {columnFile("a", std::int64_t{1} << 40), columnFile("b", 5), columnFile("c", (std::int64_t{1} << 40) + 1),
+               columnFile("d", 256), columnFile("e", 5), columnFile("f", 0), columnFile("g", std::int64_t{1} << 33)});
+  EXPECT_EQ(names("/wide", folder), (std::vector<std::string>{"c", "a", "g", "d", "b", "e", "f"}));
+}
+
 TEST_F(ColumnBrowserModelTest, IndexPathsWalkVisibleChildrenBelowTheParent) {
   using Rows = std::optional<std::vector<std::size_t>>;
   struct Case {
