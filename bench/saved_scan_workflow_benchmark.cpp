@@ -8,6 +8,7 @@
 // save_s and open_s: each operation from its request to its answer.
 
 #include <QApplication>
+#include <QEvent>
 
 #include <unistd.h>
 
@@ -42,6 +43,23 @@ using SteadyClock = std::chrono::steady_clock;
 double millisecondsOf(SteadyClock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
+
+// Notes when the window it watches is first shown.
+class FirstShowWatch final : public QObject {
+ public:
+  explicit FirstShowWatch(SteadyClock::time_point& shown) : shown_(shown) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && shown_ == SteadyClock::time_point{}) {
+      shown_ = SteadyClock::now();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  SteadyClock::time_point& shown_;
+};
 
 // Runs the event loop until `done` or 10 minutes.
 bool runWorkflowLoopUntil(const std::function<bool()>& done) {
@@ -127,6 +145,8 @@ int runWorkflowBenchmark(int argc, char** argv) {
       }};
   std::shared_ptr<SavedScanWindowController> window;
   SteadyClock::time_point importAnswered{};
+  SteadyClock::time_point shown{};
+  FirstShowWatch showWatch(shown);
   AppCoordinatorServices services;
   services.mainQueue = &mainQueue;
   services.defaults = settings;
@@ -134,18 +154,15 @@ int runWorkflowBenchmark(int argc, char** argv) {
   services.makeSavedScanWindow = [&](PreparedSavedScanImport prepared) {
     importAnswered = SteadyClock::now();
     window = std::make_shared<SavedScanWindowController>(windowServices, std::move(prepared));
+    window->window()->installEventFilter(&showWatch);
     return window;
   };
   const auto coordinator = AppCoordinator::make(std::move(services));
   std::optional<bool> opened;
-  SteadyClock::time_point shown{};
   longestTask = {};
   const auto openStart = SteadyClock::now();
-  coordinator->openSavedScan(file, SavedScanImportPolicy::defaultPolicy(), [&](bool answer) {
-    shown = SteadyClock::now();
-    opened = answer;
-  });
-  const bool openedInTime = runWorkflowLoopUntil([&] { return opened.has_value(); });
+  coordinator->openSavedScan(file, SavedScanImportPolicy::defaultPolicy(), [&](bool answer) { opened = answer; });
+  const bool openedInTime = runWorkflowLoopUntil([&] { return opened.has_value() && (!*opened || shown != SteadyClock::time_point{}); });
   const double openSeconds = std::chrono::duration<double>(SteadyClock::now() - openStart).count();
   // The window's first layout and picture come on later turns, off the main queue.
   runWorkflowLoopUntil([&] { return !window || !window->model()->cliControl().isVisualizationPipelineActive(*window->model()->activeVisualization); });

@@ -107,25 +107,12 @@ void SavedScanWindowController::showWindow() {
   if (closed_ || !window_) {
     return;
   }
-  if (content_ == nullptr) {
-    ViewerToolbarHandlers handlers;
-    if (commands_->isAvailable(ViewerCommand::searchAndFilter)) {
-      handlers.onShowInvestigationFilter = [this] { commands_->perform(ViewerCommand::searchAndFilter); };
+  if (content_ == nullptr || window_->layout() == nullptr || making_) {
+    if (!making_) {
+      making_ = true;
+      continueMaking();
     }
-    content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings,
-                                  {services_.clock, services_.mainQueue, services_.notifications},
-                                  SettingsStore::heatmapVisualizationEnabled(*services_.settings), std::move(handlers),
-                                  &services_.clock, window_);
-    auto* layout = new QVBoxLayout(window_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (services_.makeMenuBar) {
-      layout->setMenuBar(services_.makeMenuBar(*this));
-      // The menu's Back, Forward, Parent Folder and Scan Root carry the path bar's keys.
-      if (NavigationPathBarView* pathBar = content_->pathBar()) {
-        pathBar->setOwnShortcutsEnabled(false);
-      }
-    }
-    layout->addWidget(content_);
+    return;
   }
   window_->show();
   if (!services_.underTestHarness) {
@@ -133,8 +120,66 @@ void SavedScanWindowController::showWindow() {
   }
 }
 
+void SavedScanWindowController::continueMaking() {
+  services_.mainQueue.post([alive = QPointer(this)] {
+    if (SavedScanWindowController* self = alive.data()) {
+      self->makeNextPart();
+    }
+  });
+}
+
+void SavedScanWindowController::makeNextPart() {
+  if (closed_ || !window_) {
+    return;
+  }
+  if (content_ == nullptr) {
+    makeContent();
+    continueMaking();
+  } else if (!content_->makeNextPart()) {
+    continueMaking();
+  } else if (window_->layout() == nullptr) {
+    layOutContent();
+    continueMaking();
+  } else {
+    making_ = false;
+    if (std::exchange(bringsToFrontWhenMade_, false)) {
+      bringToFront();
+    } else {
+      showWindow();
+    }
+  }
+}
+
+void SavedScanWindowController::makeContent() {
+  ViewerToolbarHandlers handlers;
+  if (commands_->isAvailable(ViewerCommand::searchAndFilter)) {
+    handlers.onShowInvestigationFilter = [this] { commands_->perform(ViewerCommand::searchAndFilter); };
+  }
+  content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings,
+                                {services_.clock, services_.mainQueue, services_.notifications},
+                                SettingsStore::heatmapVisualizationEnabled(*services_.settings), std::move(handlers),
+                                &services_.clock, window_, ViewerRootView::Making::inParts);
+}
+
+void SavedScanWindowController::layOutContent() {
+  auto* layout = new QVBoxLayout(window_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (services_.makeMenuBar) {
+    layout->setMenuBar(services_.makeMenuBar(*this));
+    // The menu's Back, Forward, Parent Folder and Scan Root carry the path bar's keys.
+    if (NavigationPathBarView* pathBar = content_->pathBar()) {
+      pathBar->setOwnShortcutsEnabled(false);
+    }
+  }
+  layout->addWidget(content_);
+}
+
 void SavedScanWindowController::bringToFront() {
   showWindow();
+  if (making_) {
+    bringsToFrontWhenMade_ = true;
+    return;
+  }
   if (!window_ || closed_) {
     return;
   }

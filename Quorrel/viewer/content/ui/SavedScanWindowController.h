@@ -56,7 +56,9 @@ class SavedScanWindowController final : public QObject, public CoordinatedWindow
 
   static QString title(const std::string& sourceLabel);
 
-  // The first show installs the content.
+  // The first show makes the content over turns of the main queue (the toolbar, the
+  // visualisation row, the file browser pane and status bar, the menu bar, the show), so that none
+  // holds the queue for long, and shows the window in the last.
   void showWindow();
   void bringToFront() override;
   void closeWindow() override;
@@ -74,6 +76,11 @@ class SavedScanWindowController final : public QObject, public CoordinatedWindow
 
  private:
   void makeCommandActions();
+  // The next part of the content, made on a later turn.
+  void continueMaking();
+  void makeNextPart();
+  void makeContent();
+  void layOutContent();
   void windowClosed();
 
   Services services_;
@@ -82,6 +89,8 @@ class SavedScanWindowController final : public QObject, public CoordinatedWindow
   QPointer<QWidget> window_;
   ViewerRootView* content_ = nullptr;
   bool closed_ = false;
+  bool making_ = false;
+  bool bringsToFrontWhenMade_ = false;
   ViewerAuxiliaryWindows auxiliaryWindows_;
   std::unique_ptr<ViewerCommands> commands_;
   std::array<QAction*, viewerCommandCount> actions_{};

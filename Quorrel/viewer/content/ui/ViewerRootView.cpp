@@ -96,7 +96,7 @@ class ViewerClickShield final : public QWidget {
 ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
                                ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings,
                                TreemapWidget::Environment environment, bool heatmapEnabled,
-                               ViewerToolbarHandlers handlers, const Clock* clock, QWidget* parent)
+                               ViewerToolbarHandlers handlers, const Clock* clock, QWidget* parent, Making making)
     : QWidget(parent),
       clock_(clock),
       model_(std::move(model)),
@@ -107,7 +107,12 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
       trail_(environment.clock, environment.mainQueue, [this] { scheduleRefresh(); }),
       aggregates_{environment.clock, environment.mainQueue, environment.notifications, settings},
       columnBrowserFactory_(factories.columnBrowser),
-      fileKindPanelFactory_(factories.fileKindPanel) {
+      fileKindPanelFactory_(factories.fileKindPanel),
+      fileBrowserFactory_(factories.fileBrowser),
+      completenessChipFactory_(factories.completenessChip),
+      requests_(requests),
+      redraws_(requests != nullptr ? &requests->redraws : nullptr),
+      environment_(environment) {
   setObjectName(QStringLiteral("viewer.root"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -119,15 +124,32 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
   if (handlers.onShowStorageDashboard) {
     showStorageDashboard_ = [show = handlers.onShowStorageDashboard] { show(std::nullopt); };
   }
-  toolbar_ = new ViewerToolbarView(model_, requests != nullptr ? &requests->redraws : nullptr, settings,
-                                   std::move(handlers), heatmapEnabled_, this);
+  toolbar_ = new ViewerToolbarView(model_, redraws_, settings, std::move(handlers), heatmapEnabled_, this);
   paintAsBar(toolbar_);
   column->addWidget(toolbar_);
   column->addWidget(viewerDivider(this));
-  const VisualizationRedrawTiming* redraws = requests != nullptr ? &requests->redraws : nullptr;
-  column->addWidget(makeMainArea(factories, requests, std::move(settings), environment), 1);
-  column->addWidget(makeStatusBar());
-  statusLine_ = new ScanStatusLineView(model_, redraws, settings_, environment.clock, statusBar_);
+  column->addWidget(makeMainArea(factories), 1);
+  if (making == Making::atOnce) {
+    completeBuild();
+  }
+}
+
+bool ViewerRootView::makeNextPart() {
+  if (row_ == nullptr) {
+    split_->addWidget(makeVisualizationRow());
+    split_->setStretchFactor(0, 1);
+    return false;
+  }
+  if (pane_ == nullptr) {
+    split_->addWidget(makeBrowserPane());
+    split_->setStretchFactor(1, 0);
+    return false;
+  }
+  if (isComplete()) {
+    return true;
+  }
+  layout()->addWidget(makeStatusBar());
+  statusLine_ = new ScanStatusLineView(model_, redraws_, settings_, aggregates_.clock, statusBar_);
   statusLine_->setContentsMargins(12, 6, 12, 6);
   QWidget* watchTimingSlot = statusLine_->watchTimingSlot();
   watchTimingSlot->layout()->addWidget(new WatchTimingStatusItem(*model_, watchTimingSlot));
@@ -138,10 +160,10 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
   sidePaneChanges_ = model_->sidePaneZoomedPath.subscribe([this](const std::string& path) { sidePanePathChanged(path); });
   // A dismissal in any window of this root reaches this one.
   lessonChanges_ = notifications_.addObserver(std::string(settings_notifications::firstScanLessonChanged),
-                                             environment.mainQueue, [this](const Notification&) { refreshLesson(); });
+                                             mainQueue_, [this](const Notification&) { refreshLesson(); });
   // The other views take the menu's focus request themselves; the Columns view is focused here.
   columnsFocus_ = notifications_.addObserver(
-      std::string(ViewerCommands::focusVisualizationNotification), environment.mainQueue,
+      std::string(ViewerCommands::focusVisualizationNotification), mainQueue_,
       [this](const Notification& request) {
         if (columnBrowser_ != nullptr && columnBrowser_->isVisible() &&
             request.object == model_->viewerInstanceID().text()) {
@@ -149,6 +171,12 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
         }
       });
   refresh();
+  return true;
+}
+
+void ViewerRootView::completeBuild() {
+  while (!makeNextPart()) {
+  }
 }
 
 ViewerRootView::~ViewerRootView() = default;
@@ -165,9 +193,7 @@ void ViewerRootView::setHeatmapEnabled(bool enabled) {
   refresh();
 }
 
-QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                                      std::shared_ptr<UserDefaults> settings,
-                                      TreemapWidget::Environment environment) {
+QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories) {
   mainArea_ = new QWidget(this);
   auto* row = new QHBoxLayout(mainArea_);
   row->setContentsMargins(0, 0, 0, 0);
@@ -179,10 +205,6 @@ QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories, View
   split_ = new QSplitter(Qt::Vertical, mainArea_);
   split_->setObjectName(QStringLiteral("viewer.split"));
   split_->setChildrenCollapsible(false);
-  split_->addWidget(makeVisualizationRow(factories, requests, std::move(settings), environment));
-  split_->addWidget(makeBrowserPane(factories));
-  split_->setStretchFactor(0, 1);
-  split_->setStretchFactor(1, 0);
   split_->installEventFilter(this);
   row->addWidget(split_, 1);
 
@@ -192,9 +214,7 @@ QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories, View
   return mainArea_;
 }
 
-QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                                              std::shared_ptr<UserDefaults> settings,
-                                      TreemapWidget::Environment environment) {
+QWidget* ViewerRootView::makeVisualizationRow() {
   auto* rowSplit = new QSplitter(Qt::Horizontal, this);
   rowSplit->setObjectName(QStringLiteral("viewer.visualization-row"));
   rowSplit->setChildrenCollapsible(false);
@@ -210,7 +230,7 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
     accessChip_ = new AccessWaitStatusChip(*clock_);
   }
   title_ = new VisualizationTitleRowView(accessChip_,
-                                         makeViewerSlot(factories.completenessChip, *model_, visualizationColumn),
+                                         makeViewerSlot(completenessChipFactory_, *model_, visualizationColumn),
                                          visualizationColumn);
   paintAsBar(title_);
   column->addWidget(title_);
@@ -235,9 +255,9 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   capacityLegendSlot_->hide();
   column->addWidget(capacityLegendSlot_);
   visualizations_ = new QStackedWidget(visualizationColumn);
-  visualization_ = new TreemapWidget(model_, requests, settings, environment, visualizations_);
+  visualization_ = new TreemapWidget(model_, requests_, settings_, environment_, visualizations_);
   visualizations_->addWidget(visualization_);
-  sunburst_ = new SunburstWidget(model_, requests, std::move(settings), environment, visualizations_);
+  sunburst_ = new SunburstWidget(model_, requests_, settings_, environment_, visualizations_);
   visualizations_->addWidget(sunburst_);
   column->addWidget(visualizations_, 1);
   rowSplit->addWidget(visualizationColumn);
@@ -246,7 +266,7 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   return rowSplit;
 }
 
-QWidget* ViewerRootView::makeBrowserPane(const ViewerSlotFactories& factories) {
+QWidget* ViewerRootView::makeBrowserPane() {
   pane_ = new QWidget(this);
   pane_->setObjectName(QStringLiteral("viewer.browser-pane"));
   pane_->setMinimumHeight(static_cast<int>(ViewerRootLayout::minimumListHeight + ViewerRootLayout::paneChromeHeight));
@@ -256,7 +276,7 @@ QWidget* ViewerRootView::makeBrowserPane(const ViewerSlotFactories& factories) {
   pathBar_ = new NavigationPathBarView(model_, displayName(*model_->rootPath), pane_);
   column->addWidget(pathBar_);
   column->addWidget(viewerDivider(pane_));
-  column->addWidget(makeViewerSlot(factories.fileBrowser, *model_, pane_), 1);
+  column->addWidget(makeViewerSlot(fileBrowserFactory_, *model_, pane_), 1);
   column->addWidget(viewerDivider(pane_));
   selectionBar_ = new SelectionSummaryBar(model_, mainQueue_, ComputeExecutor::shared(), pane_);
   paintAsBar(selectionBar_);
@@ -289,6 +309,7 @@ bool ViewerRootView::isContentInteractive() const {
 }
 
 void ViewerRootView::showEvent(QShowEvent* event) {
+  completeBuild();
   QWidget::showEvent(event);
   trail_.appear(*model_->sidePaneZoomedPath);
   if (FirstScanLesson::claim(*settings_, *model_->rootPath, model_->isImportedSavedScan())) {
@@ -423,7 +444,7 @@ bool ViewerRootView::eventFilter(QObject* watched, QEvent* event) {
 
 void ViewerRootView::applySplitHeights() {
   const int available = split_->height();
-  if (available <= 0) {
+  if (available <= 0 || pane_ == nullptr) {
     return;
   }
   const auto heights = ViewerRootLayout::splitHeights(available - split_->handleWidth());
@@ -441,6 +462,9 @@ void ViewerRootView::scheduleRefresh() {
 
 void ViewerRootView::refresh() {
   refreshPending_ = false;
+  if (!isComplete()) {
+    return;  // completeBuild() refreshes
+  }
   const VisualizationKind kind = *model_->activeVisualization;
   toolbar_->refresh();
   notices_->setNotices(ViewerNotices::of(*model_, isReadOnlyModeEnabled(), standardUserDefaults()->loadProblem()));

@@ -49,16 +49,25 @@ class ViewerViewModel;
 // content is not interactive, rail, row and pane are greyed and take no clicks; toolbar and
 // status bar stay live. The heat map, Largest Files, Growth and Columns views and the File Kinds
 // panel are made the first time they are shown or asked for. Main queue only.
+//
+// Made `inParts`, it holds the notices and the toolbar until makeNextPart() adds the
+// visualisation row, then the file browser pane, then the status bar: a window can make itself over
+// turns of the main queue, none holding it for long. It completes itself as it is shown.
 class ViewerRootView final : public QWidget {
  public:
   // `requests` (may be null) are the model's layout requests, `settings` the colouring's and the
   // legend's store, `environment` the treemap's clock, queue and notifications, `handlers` what the
   // toolbar opens, `clock` (may be null: no access-wait chip) the access-wait chip's.
+  enum class Making { atOnce, inParts };
   ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
                  ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings,
                  TreemapWidget::Environment environment, bool heatmapEnabled, ViewerToolbarHandlers handlers = {},
-                 const Clock* clock = nullptr, QWidget* parent = nullptr);
+                 const Clock* clock = nullptr, QWidget* parent = nullptr, Making making = Making::atOnce);
   ~ViewerRootView() override;
+
+  // Adds the next part of a view made in parts; true once it is complete.
+  bool makeNextPart();
+  bool isComplete() const { return statusBar_ != nullptr; }
 
   TreemapWidget* visualization() const { return visualization_; }
   SunburstWidget* sunburst() const { return sunburst_; }
@@ -98,11 +107,10 @@ class ViewerRootView final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QWidget* makeMainArea(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                        std::shared_ptr<UserDefaults> settings, TreemapWidget::Environment environment);
-  QWidget* makeVisualizationRow(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                                std::shared_ptr<UserDefaults> settings, TreemapWidget::Environment environment);
-  QWidget* makeBrowserPane(const ViewerSlotFactories& factories);
+  QWidget* makeMainArea(const ViewerSlotFactories& factories);
+  QWidget* makeVisualizationRow();
+  void completeBuild();
+  QWidget* makeBrowserPane();
   QWidget* makeStatusBar();
   void dim(QWidget* widget);
   void showToast();
@@ -170,6 +178,11 @@ class ViewerRootView final : public QWidget {
   std::optional<AggregateViewHooks> aggregateHooks_;
   ViewerSlotFactories::Factory columnBrowserFactory_;
   ViewerSlotFactories::Factory fileKindPanelFactory_;
+  ViewerSlotFactories::Factory fileBrowserFactory_;
+  ViewerSlotFactories::Factory completenessChipFactory_;
+  ViewerRenderRequests* requests_;
+  const VisualizationRedrawTiming* redraws_;
+  TreemapWidget::Environment environment_;
   QWidget* capacityLegendSlot_ = nullptr;
   std::optional<CapacitySpaceLegendContent> capacityLegendShown_;
   std::function<void()> showStorageDashboard_;
