@@ -153,8 +153,8 @@ ScanStatusLine::Inputs ScanStatusLine::inputsOf(const ViewerViewModel& model, co
     in.redrawStartedAt = *redraws->visualizationRedrawStartedAt;
     in.redrawKind = *redraws->visualizationRedrawKind;
   }
-  in.lastRedrawDuration = *model.lastVisualizationRedrawDuration;
-  in.lastRedrawKind = *model.lastVisualizationRedrawKind;
+  in.lastRedrawDuration = *model.pacing().lastVisualizationRedrawDuration;
+  in.lastRedrawKind = *model.pacing().lastVisualizationRedrawKind;
   in.isSnapshotTier = *model.isSnapshotTier;
   in.hasEverEnabledWatch = *model.hasEverEnabledWatch;
   in.changeCount = *model.changeLog().changeCount;

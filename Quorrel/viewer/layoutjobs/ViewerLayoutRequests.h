@@ -612,7 +612,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   }
 
   void finishRedraw(VisualizationKind kind, TimePoint startedAt) {
-    model_.recordVisualizationRedraw(kind, redraws.finish(startedAt));
+    model_.pacing().recordVisualizationRedraw(kind, redraws.finish(startedAt));
   }
 
   // `render` with what it keeps alive, as the model holds it.

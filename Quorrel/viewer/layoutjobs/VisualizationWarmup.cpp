@@ -39,7 +39,7 @@ void VisualizationWarmup::schedule() {
     return;
   }
   const ViewerViewModel::Duration delay =
-      ViewerViewModel::visualizationRefreshInterval(model_.flushInterval, book.lastVisualizationWarmupDuration);
+      ViewerViewModel::visualizationRefreshInterval(model_.pacing().flushInterval(), book.lastVisualizationWarmupDuration);
   book.visualizationWarmupTask = model_.afterDelay(delay, [this](ViewerViewModel&) { runStep(); });
 }
 

@@ -229,20 +229,20 @@ QuorrelCLIVisualizationDiagnostics ViewerCLIControl::diagnostics(
     diagnostics.activeElapsedMilliseconds = std::max(
         0.0, std::chrono::duration<double, std::milli>(model_.services_.clock.now() - redraw->startedAt).count());
   }
-  if (model_.lastVisualizationRedrawKind->has_value()) {
-    diagnostics.lastKind = std::string(rawValue(**model_.lastVisualizationRedrawKind));
+  if (model_.pacing_.lastVisualizationRedrawKind->has_value()) {
+    diagnostics.lastKind = std::string(rawValue(**model_.pacing_.lastVisualizationRedrawKind));
   }
-  if (model_.lastVisualizationRedrawDuration->has_value()) {
-    diagnostics.lastDurationMilliseconds = **model_.lastVisualizationRedrawDuration * 1000;
+  if (model_.pacing_.lastVisualizationRedrawDuration->has_value()) {
+    diagnostics.lastDurationMilliseconds = **model_.pacing_.lastVisualizationRedrawDuration * 1000;
   }
-  const WatchVisualizationDiagnostics watch = model_.watchVisualizationDiagnostics();
+  const WatchVisualizationDiagnostics watch = model_.pacing_.watchVisualizationDiagnostics();
   for (const double seconds : watch.samples) {
     diagnostics.recentDurationMilliseconds.push_back(seconds * 1000);
   }
   diagnostics.requiredSampleCount = watch.requiredSampleCount;
   diagnostics.effectiveUpdateIntervalMilliseconds =
-      std::chrono::duration<double, std::milli>(model_.heavyFlushInterval()).count();
-  diagnostics.heavyRefreshPending = model_.bufferedUpdate.has_value() || model_.pendingFlushTask.has_value();
+      std::chrono::duration<double, std::milli>(model_.pacing_.heavyFlushInterval()).count();
+  diagnostics.heavyRefreshPending = model_.pacing_.bufferedUpdate().has_value() || model_.pacing_.isFlushPending();
 
   const ViewerVisualizationRetainedDataDiagnostics retained = pipelineActivitySnapshot();
   diagnostics.presentation = retained.cliPresentationDiagnostics(capturedAt);

@@ -30,7 +30,7 @@ std::shared_ptr<ViewerViewModel> ViewerViewModel::make(Services services, Argume
   std::shared_ptr<ViewerViewModel> model(
       new ViewerViewModel(std::move(services), std::move(arguments), interval, tracksRefreshRate));
   model->installObservers();
-  if (model->tracksUIRefreshRatePreference) {
+  if (model->pacing_.tracksUIRefreshRatePreference()) {
     model->applyRefreshRate(SettingsStore::read(*model->services_.settings, settings::uiRefreshRate));
   }
   model->installChangeLogObserver();
@@ -46,8 +46,6 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
     : rootPath(objectWillChange, arguments.rootPath),
       isSnapshotTier(objectWillChange, arguments.isSnapshotTier),
       hasEverEnabledWatch(objectWillChange, !arguments.isSnapshotTier),
-      flushInterval(interval),
-      tracksUIRefreshRatePreference(tracksRefreshRate),
       activeVisualization(objectWillChange, arguments.activeVisualization),
       treemapZoomedPath(objectWillChange, arguments.rootPath),
       sidePaneZoomedPath(objectWillChange, arguments.rootPath),
@@ -63,7 +61,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       toasts_(objectWillChange, partSchedule(&ViewerViewModel::toasts_), std::move(arguments.revealInFileManager),
               std::move(arguments.copyToClipboard)),
       capacity_(objectWillChange, services_.mainQueue, partSchedule(&ViewerViewModel::capacity_),
-                [this] { return flushInterval; },
+                [this] { return pacing_.flushInterval(); },
                 {arguments.storageCapacityRootPath.value_or(arguments.rootPath), arguments.storageScanRootKind,
                  viewerFilesystemReader, SettingsStore::freeSpaceVisible(*services_.settings)}),
       accessWait_(objectWillChange),
@@ -95,14 +93,36 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       growthComparison_(objectWillChange, {services_.mainQueue, backgroundWork(), [this] { return shownTree(); },
                                            growthBaseline_, services_.recordDiagnostic,
                                            [this] { updateRetainedVisualizationDiagnostics(); }}),
+      pacing_(objectWillChange,
+              {.clock = services_.clock,
+               .schedule = partSchedule(&ViewerViewModel::pacing_),
+               .settings = *services_.settings,
+               .scanIsComplete = [this] { return *scanState == ScanState::complete; },
+               .applyFlushedUpdate = [this](const IndexUpdate& update) { applyFlushedUpdate(update); },
+               .showProgress = [this](std::optional<ScanProgress> progress) { scanProgress = std::move(progress); },
+               .sendCadence = volumeActor ? ViewerPacing::SendCadence([this](ScanPublishCadence cadence,
+                                                                             std::function<void(ViewerPacing&)> delivered) {
+                 volumeActor->setScanPublishCadence(cadence, services_.mainQueue,
+                                                    [self = weakRef(), delivered = std::move(delivered)] {
+                                                      if (auto model = self.lock()) {
+                                                        delivered(model->pacing_);
+                                                      }
+                                                    });
+               })
+                                          : nullptr,
+               .recordRender =
+                   [this](VisualizationKind kind, double seconds) {
+                     analytics_.recordActivity([kind, seconds](AnalyticsActivityRecorder& recorder) {
+                       recorder.recordRender(kind, seconds);
+                     });
+                   }},
+              interval, tracksRefreshRate),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale) {}
 
 ViewerViewModel::~ViewerViewModel() {
   // The observers go with their tokens; timers and tasks find the model gone.
-  for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &pendingFlushTask, &pendingLightFlushTask,
-                                          &scanPublishIntervalUpdateTask,
-                                          &completenessIdentityTask, &earliestPlausibleModificationTask}) {
+  for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &completenessIdentityTask, &earliestPlausibleModificationTask}) {
     if (*task) {
       (*task)->cancel();
     }
@@ -163,6 +183,19 @@ std::optional<StorageAccountingResult> ViewerViewModel::currentStorageAccounting
   return capacity_.accountingResult(*scanCoverage, snapshotRoot->has_value() ? (*snapshotRoot)->size() : 0);
 }
 
+void ViewerViewModel::applyRefreshRate(UIRefreshRate rate) {
+  pacing_.setFlushInterval(quorrel::flushInterval(rate));
+  if (requests_) {
+    // The warm-up's delay follows the flush interval.
+    requests_->cancelVisualizationWarmup(*this);
+    requests_->scheduleVisualizationWarmup(*this);
+  }
+  // The free-space tile's steps are flush intervals: it goes on from where it is at the new pace.
+  capacity_.restartFreeSpaceGrowth();
+  pacing_.rescheduleFlushForWatchCadence();
+  pacing_.updateScanPublishCadence();
+}
+
 void ViewerViewModel::observe(std::string_view name,
                               std::function<void(ViewerViewModel&, const Notification&)> handler) {
   observers_.push_back(services_.notifications.addObserver(
@@ -175,7 +208,7 @@ void ViewerViewModel::observe(std::string_view name,
 }
 
 void ViewerViewModel::installObservers() {
-  if (tracksUIRefreshRatePreference) {
+  if (pacing_.tracksUIRefreshRatePreference()) {
     observe(settings_notifications::uiRefreshRateChanged, [](ViewerViewModel& model, const Notification&) {
       model.applyRefreshRate(SettingsStore::read(*model.services_.settings, settings::uiRefreshRate));
     });
@@ -189,7 +222,7 @@ void ViewerViewModel::installObservers() {
     model.growthBaseline_.growthBaselineHistoryDidChange(note.object ? Uuid::fromText(*note.object) : std::nullopt);
   });
   observe(settings_notifications::watchVisualizationCadenceChanged,
-          [](ViewerViewModel& model, const Notification&) { model.rescheduleFlushForWatchCadence(); });
+          [](ViewerViewModel& model, const Notification&) { model.pacing_.rescheduleFlushForWatchCadence(); });
 }
 
 void ViewerViewModel::installChangeLogObserver() {
@@ -247,11 +280,7 @@ void ViewerViewModel::stop() {
   investigation_.clearInvestigationResults();
 
   cancelAndClear(inFlightTask);
-  cancelAndClear(pendingFlushTask);
-  bufferedUpdate.reset();
-  cancelAndClear(scanPublishIntervalUpdateTask);
-  cancelAndClear(pendingLightFlushTask);
-  bufferedProgress.reset();
+  pacing_.stop();
   changeLog_.stop();
 
   capacity_.stop();

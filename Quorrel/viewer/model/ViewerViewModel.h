@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <functional>
 #include <locale>
@@ -60,6 +59,7 @@
 #include "Quorrel/viewer/model/ViewerGrowthBaseline.h"
 #include "Quorrel/viewer/model/ViewerGrowthComparison.h"
 #include "Quorrel/viewer/model/ViewerInvestigation.h"
+#include "Quorrel/viewer/model/ViewerPacing.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
 #include "Quorrel/viewer/model/ViewerRecoveryActivity.h"
@@ -72,7 +72,6 @@
 #include "Quorrel/viewer/model/ViewerTask.h"
 #include "Quorrel/viewer/model/ViewerToasts.h"
 #include "Quorrel/viewer/model/ViewerVisualizationRequests.h"
-#include "Quorrel/viewer/model/WatchVisualizationDiagnostics.h"
 #include "Quorrel/viewer/window/AccessWaitPresentation.h"
 #include "Quorrel/viewer/window/AccessWaitTracker.h"
 #include "Quorrel/viewer/window/BrowserItemSelection.h"
@@ -91,7 +90,6 @@
 #include "core/documents/savedscan/ImportedSavedScanDocument.h"
 #include "core/documents/savedscan/SavedScanExportSnapshot.h"
 #include "core/index/tree/IndexNode.h"
-#include "core/volume/actor/ScanPublishCadence.h"
 #include "core/volume/records/IndexUpdate.h"
 #include "core/volume/records/VolumeActorScanStatus.h"
 #include "core/volume/records/VolumeChangeJournalSnapshot.h"
@@ -191,8 +189,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
     std::locale locale;  // how counts in messages are grouped
   };
 
-  static constexpr Duration lightFlushInterval = std::chrono::milliseconds(100);
-  static constexpr std::size_t redrawSampleLimit = 240;
   static constexpr std::string_view volumeNotMonitoredText = "This volume is no longer being monitored.";
   static constexpr std::string_view liveUpdatesUnavailableText = "Live filesystem updates became unavailable.";
 
@@ -233,22 +229,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // The recovery triggers as the status line shows them; none without triggers.
   std::optional<std::string> recoveryTriggerSummary() const;
 
-  // Flushing.
-  void bufferIndexUpdate(IndexUpdate update);
-  void scheduleBufferedUpdateFlush();
-  void flushBufferedUpdate();
-  void scheduleLightFlush();
-  void publishBufferedProgress();
-
-  // Pacing.
-  void applyRefreshRate(UIRefreshRate rate);
-  void updateScanPublishCadence();
-  Duration scanningPublishInterval() const;
-  Duration heavyFlushInterval() const;
-  WatchVisualizationDiagnostics watchVisualizationDiagnostics() const;
-  void rescheduleFlushForWatchCadence();
-  // What the views report after each finished redraw.
-  void recordVisualizationRedraw(VisualizationKind kind, double durationSeconds);
+  // Flushing, the refresh pace and the actor's publication cadence, and redraw timing.
+  ViewerPacing& pacing() { return pacing_; }
+  const ViewerPacing& pacing() const { return pacing_; }
 
   // Navigation and selection (ViewerViewModelNavigation.cpp). Operations given a path outside
   // the root do nothing.
@@ -361,26 +344,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::optional<VolumeActorScanStatus> lastAdoptedActorStatus;
   VolumePipelineDiagnostics pipelineDiagnostics = VolumePipelineDiagnostics::empty();
 
-  // Flushing.
-  std::optional<IndexUpdate> bufferedUpdate;
-  std::optional<Clock::TimePoint> lastFlush;
-  std::optional<ViewerTask> pendingFlushTask;
-  std::optional<ScanProgress> bufferedProgress;
-  std::optional<Clock::TimePoint> lastLightFlush;
-  std::optional<ViewerTask> pendingLightFlushTask;
-
   // The live change log.
   ViewerChangeLog& changeLog() { return changeLog_; }
   const ViewerChangeLog& changeLog() const { return changeLog_; }
-
-  // Pacing and redraw timing.
-  Duration flushInterval{};
-  const bool tracksUIRefreshRatePreference;
-  std::optional<ViewerTask> scanPublishIntervalUpdateTask;
-  std::optional<ScanPublishCadence> requestedScanPublishCadence;
-  std::vector<double> postScanVisualizationRedrawDurations;  // seconds, oldest first
-  Published<std::optional<double>> lastVisualizationRedrawDuration{objectWillChange, std::nullopt};
-  Published<std::optional<VisualizationKind>> lastVisualizationRedrawKind{objectWillChange, std::nullopt};
 
   // Navigation and selection. `activeVisualization` and `selectedNodePath` change only through
   // their setters, which run the side effects.
@@ -640,6 +606,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void observe(std::string_view name, std::function<void(ViewerViewModel&, const Notification&)> handler);
   void installObservers();
   void installChangeLogObserver();
+  // The refresh-rate preference changed: the flush interval, the warm-up's delay, the free-space
+  // tile's steps and the actor's cadence follow it.
+  void applyRefreshRate(UIRefreshRate rate);
 
   Executor& backgroundWork() const;
   // How a part's delayed steps run: on the main queue after the wait, while this model lives.
@@ -677,11 +646,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void recordVisualizationBack();
   void activeVisualizationDidChange(VisualizationKind previous);
 
-  // Pacing (ViewerViewModelPacing.cpp).
-  double publicationFraction() const;
-  Duration watchCadence() const;
-  void sendNextScanPublishCadence();
-
   // File actions (ViewerViewModelActions.cpp).
   void refuseInReadOnlyMode(const ActionRequest& request);
   // The first stage of a completed destructive request. Its target's identity was read on a
@@ -705,15 +669,12 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerInvestigation investigation_;
   ViewerGrowthBaseline growthBaseline_;
   ViewerGrowthComparison growthComparison_;
+  ViewerPacing pacing_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;
   TreemapRenderCache<ViewerTreemapRender> treemapRenderCache_;
   std::unique_ptr<ViewerVisualizationRequests> requests_;
-  // Cadences decided but not yet handed to the actor, each with its task; one delivery at a
-  // time, so the actor receives them in the order they were decided.
-  std::deque<std::pair<ViewerTask, ScanPublishCadence>> cadenceDeliveries_;
-  bool cadenceDeliveryInFlight_ = false;
   std::vector<NotificationObserverToken> observers_;
   const std::locale locale_;
   std::shared_ptr<ScanIOBroker> actionPreflightBroker_;  // made at the first destructive request

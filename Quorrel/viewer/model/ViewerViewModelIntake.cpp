@@ -89,7 +89,7 @@ void ViewerViewModel::applyPresentationUpdate(const VolumePresentationSnapshot& 
   const bool stateChanged = !previousGeneration || *previousGeneration != status.scanGeneration ||
                             !previousInitialState || *previousInitialState != status.scanStatus.initialScanState;
   if (std::optional<IndexUpdate> update = indexUpdate(snapshot, stateChanged, snapshotTier)) {
-    bufferIndexUpdate(std::move(*update));
+    pacing_.bufferIndexUpdate(std::move(*update));
   }
   if (statusMoved) {
     applyActorStatus(status.scanStatus);
@@ -236,7 +236,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
       break;
     case Kind::scanComplete:
       scanState = ScanState::complete;
-      postScanVisualizationRedrawDurations.clear();
+      pacing_.scanDidComplete();
       scanFailureReason = std::nullopt;
       unreadableCount = scanProgress->has_value() ? (*scanProgress)->unreadableCount : 0;
       lastScanCompletedAt = services_.currentDate();
@@ -402,10 +402,7 @@ void ViewerViewModel::scanStateDidChange() {
   recoveryTriggers = std::vector<WatchRecoveryTrigger>{};
   recoveryProgress = std::nullopt;
   analytics_.scanDidRestart();
-  postScanVisualizationRedrawDurations.clear();
-  lastVisualizationRedrawDuration = std::nullopt;
-  lastVisualizationRedrawKind = std::nullopt;
-  updateScanPublishCadence();
+  pacing_.scanDidRestart();
   scanFailureReason = std::nullopt;
   unreadableCount = 0;
   scanCoverage = std::nullopt;

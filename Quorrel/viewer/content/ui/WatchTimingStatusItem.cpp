@@ -54,7 +54,7 @@ void WatchTimingStatusItem::toggleDetails() {
     details_->close();
     return;
   }
-  auto* popover = new WatchTimingPopover(WatchTimingPresentation::make(model_.watchVisualizationDiagnostics()), this);
+  auto* popover = new WatchTimingPopover(WatchTimingPresentation::make(model_.pacing().watchVisualizationDiagnostics()), this);
   details_ = popover;
   popover->setAttribute(Qt::WA_DeleteOnClose);
   // Above the button: the status line runs along the window's bottom edge.
@@ -72,7 +72,7 @@ void WatchTimingStatusItem::scheduleRefresh() {
 
 void WatchTimingStatusItem::refresh() {
   refreshPending_ = false;
-  const WatchTimingPresentation presentation = WatchTimingPresentation::make(model_.watchVisualizationDiagnostics());
+  const WatchTimingPresentation presentation = WatchTimingPresentation::make(model_.pacing().watchVisualizationDiagnostics());
   button_->setText(QString::fromStdString(presentation.itemText));
   if (details_ != nullptr) {
     details_->setPresentation(presentation);

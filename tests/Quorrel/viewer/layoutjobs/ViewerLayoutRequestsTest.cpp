@@ -406,8 +406,8 @@ TEST_F(ViewerLayoutRequestsTest, SunburstWarmupIsCancelledByInteractiveAndLeaves
   runJob();
   ASSERT_TRUE(model->sunburstRender->has_value());
   EXPECT_EQ((*model->sunburstRender)->key.colorTheme, ColorTheme::forest);
-  EXPECT_EQ(*model->lastVisualizationRedrawKind, VisualizationKind::sunburst);
-  EXPECT_DOUBLE_EQ(model->lastVisualizationRedrawDuration->value_or(0), 0.020);
+  EXPECT_EQ(*model->pacing().lastVisualizationRedrawKind, VisualizationKind::sunburst);
+  EXPECT_DOUBLE_EQ(model->pacing().lastVisualizationRedrawDuration->value_or(0), 0.020);
   EXPECT_FALSE(requests->redraws.visualizationRedrawStartedAt->has_value());
 }
 
@@ -423,7 +423,7 @@ TEST_F(ViewerLayoutRequestsTest, IcicleKeepsNoWarmupContextRedrawsAsTreemapAndNe
   EXPECT_EQ((*model->icicleRender)->key.colorMode, ColorMode::light);
   runJob();
   EXPECT_EQ((*model->icicleRender)->key.colorMode, ColorMode::dark);
-  EXPECT_EQ(*model->lastVisualizationRedrawKind, VisualizationKind::treemap);
+  EXPECT_EQ(*model->pacing().lastVisualizationRedrawKind, VisualizationKind::treemap);
 }
 
 // Growth colouring: a root whose identity the test fixes, starting scans filed in a temporary

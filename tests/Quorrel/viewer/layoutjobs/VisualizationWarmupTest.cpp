@@ -20,7 +20,7 @@ using WarmKind = VisualizationKind;
 class VisualizationWarmupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    model->flushInterval = 1s;
+    model->pacing().setFlushInterval(1s);
     model->scanState = ViewerScanState::complete;
     model->growthBaseline().showForTesting({.availability = GrowthBaselineAvailability::of(GrowthBaselineAvailability::State::absent)});
     model->treemapZoomedPath = std::string(ViewerModelHarness::root);
@@ -98,7 +98,7 @@ TEST_F(VisualizationWarmupTest, AChangedRefreshRateStartsTheWaitAnew) {
   warmup.schedule();
   harness.advance(900ms);
   warmup.cancel();
-  model->flushInterval = 2s;
+  model->pacing().setFlushInterval(2s);
   warmup.schedule();
   harness.advance(1900ms);
   EXPECT_TRUE(warmed().empty());

@@ -53,7 +53,7 @@ struct ViewerAnalyticsFixture {
   void flushUpdate(IndexUpdate::Kind kind) {
     IndexUpdate update;
     update.kind = kind;
-    model->bufferIndexUpdate(update);
+    model->pacing().bufferIndexUpdate(update);
   }
 
   ViewerModelHarness harness;
@@ -105,7 +105,7 @@ TEST(ViewerAnalyticsReporting, ACompletedScanReportsItsFinishedTreeNotItsLastPro
   IndexUpdate started;
   started.kind = IndexUpdate::Kind::scanBatch;
   started.progress = ScanProgress{};
-  fixture.model->bufferIndexUpdate(started);
+  fixture.model->pacing().bufferIndexUpdate(started);
   fixture.harness.publish(2, 0, 47);
   fixture.flushUpdate(IndexUpdate::Kind::scanComplete);
   fixture.deliverAll();
@@ -198,7 +198,7 @@ TEST(ViewerAnalyticsReporting, NavigationCountsOnlyCommittedMovesThatChangedSome
 
 TEST(ViewerAnalyticsReporting, EveryFinishedRedrawIsCountedOnTheViewersRecorder) {
   ViewerAnalyticsFixture fixture;
-  fixture.model->recordVisualizationRedraw(VisualizationKind::sunburst, 0.15);
+  fixture.model->pacing().recordVisualizationRedraw(VisualizationKind::sunburst, 0.15);
   fixture.recorderQueue->drain();
   const AnalyticsRenderCounters& sunburst = fixture.recorder->renders.at(Event::Visualization::sunburst);
   EXPECT_EQ(sunburst.count, 1);

@@ -36,8 +36,8 @@ TEST(ViewerViewModelTest, FollowsTheRefreshRateUnlessGivenAFixedInterval) {
     }
     auto model = harness.make();
     harness.queue.drain();
-    EXPECT_TRUE(model->tracksUIRefreshRatePreference);
-    EXPECT_EQ(model->flushInterval, testCase.flushInterval);
+    EXPECT_TRUE(model->pacing().tracksUIRefreshRatePreference());
+    EXPECT_EQ(model->pacing().flushInterval(), testCase.flushInterval);
     EXPECT_EQ(harness.actor->cadences,
               (std::vector<std::optional<ScanPublishCadence>>{cadenceOf(testCase.flushInterval, testCase.fraction)}));
   }
@@ -47,10 +47,10 @@ TEST(ViewerViewModelTest, FollowsTheRefreshRateUnlessGivenAFixedInterval) {
   harness.settings->set(settings::uiRefreshRate.key, std::string("slow"));
   harness.notifications.post(std::string(settings_notifications::uiRefreshRateChanged));
   harness.queue.drain();
-  EXPECT_FALSE(model->tracksUIRefreshRatePreference);
-  EXPECT_EQ(model->flushInterval, 300ms) << "a fixed interval ignores the preference";
+  EXPECT_FALSE(model->pacing().tracksUIRefreshRatePreference());
+  EXPECT_EQ(model->pacing().flushInterval(), 300ms) << "a fixed interval ignores the preference";
   EXPECT_TRUE(harness.actor->cadences.empty()) << "no cadence at construction";
-  model->recordVisualizationRedraw(VisualizationKind::treemap, 0.0625);
+  model->pacing().recordVisualizationRedraw(VisualizationKind::treemap, 0.0625);
   harness.queue.drain();
   EXPECT_EQ(harness.actor->cadences, (std::vector<std::optional<ScanPublishCadence>>{cadenceOf(375ms, 0.02)}));
 }
@@ -90,7 +90,7 @@ TEST(ViewerViewModelTest, ASavedScanModelStartsNothing) {
   auto model = harness.make(false);
   EXPECT_EQ(harness.queue.drain(), 0u);
   EXPECT_EQ(harness.clock.pendingTaskCount(), 0u);
-  EXPECT_FALSE(model->scanPublishIntervalUpdateTask);
+  EXPECT_FALSE(model->pacing().requestedScanPublishCadence());
   EXPECT_FALSE(model->scanCoverageRefreshTask);
 
   model->adoptSnapshot(ViewerModelHarness::tree(3), 1);
@@ -136,8 +136,8 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
   harness.publish(3, 1, 6);
   model->applyPresentationUpdate(
       ViewerModelHarness::snapshot(3, 3, 1, 3, VolumeScanState::scanning, ViewerModelHarness::filesSeen(6)));
-  ASSERT_TRUE(model->bufferedUpdate);
-  ASSERT_TRUE(model->pendingFlushTask);
+  ASSERT_TRUE(model->pacing().bufferedUpdate());
+  ASSERT_TRUE(model->pacing().isFlushPending());
   const GrowthAggregationKey growthKey{std::string(ViewerModelHarness::root), std::string(ViewerModelHarness::root), 3,
                                        {}};
   model->growthComparison().publishForTesting(growthKey, GrowthTabModel{});
@@ -157,8 +157,8 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
   EXPECT_FALSE(*model->investigation().investigationIsLoading);
   EXPECT_FALSE(model->investigation().investigationQuery->has_value());
   EXPECT_FALSE(model->snapshotRoot->has_value());
-  EXPECT_FALSE(model->bufferedUpdate);
-  EXPECT_FALSE(model->pendingFlushTask);
+  EXPECT_FALSE(model->pacing().bufferedUpdate());
+  EXPECT_FALSE(model->pacing().isFlushPending());
   EXPECT_EQ(*model->scanState, ViewerScanState::scanning) << "the scan status stays";
   const std::int64_t tick = *model->lastUpdateTick;
   model->stop();
@@ -253,14 +253,14 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     harness.publish(2, 1, 5);
     harness.feed(*model, 
         ViewerModelHarness::snapshot(3, 3, 1, 2, VolumeScanState::scanning, ViewerModelHarness::filesSeen(8)));
-    ASSERT_TRUE(model->bufferedUpdate);
-    EXPECT_EQ(model->bufferedUpdate->kind, Kind::scanBatch);
+    ASSERT_TRUE(model->pacing().bufferedUpdate());
+    EXPECT_EQ(model->pacing().bufferedUpdate()->kind, Kind::scanBatch);
     EXPECT_EQ(model->scanProgress.get(), ViewerModelHarness::filesSeen(8)) << "progress has its own pace";
     harness.publish(3, 1, 6);
     harness.feed(*model, 
         ViewerModelHarness::snapshot(4, 4, 1, 3, VolumeScanState::scanning, ViewerModelHarness::filesSeen(9)));
     EXPECT_EQ(harness.clock.pendingTaskCount(), 2u) << "one heavy and one light step wait";
-    model->recordVisualizationRedraw(VisualizationKind::treemap, 0.25);  // scanning pace now 1.5 s
+    model->pacing().recordVisualizationRedraw(VisualizationKind::treemap, 0.25);  // scanning pace now 1.5 s
 
     harness.advance(750ms);
     EXPECT_EQ(*model->snapshotIndexVersion, 1u) << "the step re-planned under the longer interval";
@@ -280,7 +280,7 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     EXPECT_EQ(*model->lastUpdateTick, 3);
     EXPECT_TRUE(model->lastScanCompletedAt->has_value());
     harness.feed(*model, ViewerModelHarness::snapshot(6, 6, 1, 4, VolumeScanState::complete));
-    EXPECT_FALSE(model->bufferedUpdate) << "a repeated completion with no newer tree is nothing";
+    EXPECT_FALSE(model->pacing().bufferedUpdate()) << "a repeated completion with no newer tree is nothing";
     EXPECT_EQ(*model->lastUpdateTick, 3);
   }
   {
@@ -289,9 +289,9 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     harness.publish(5, 1, 10);
     harness.feed(*model, ViewerModelHarness::snapshot(7, 6, 1, 5, VolumeScanState::complete, std::nullopt,
                                                                 ViewerModelHarness::journal(1, 1, 3, 3)));
-    ASSERT_TRUE(model->bufferedUpdate);
-    EXPECT_EQ(model->bufferedUpdate->kind, Kind::fsEventDelta);
-    EXPECT_EQ(model->heavyFlushInterval(), 2s);
+    ASSERT_TRUE(model->pacing().bufferedUpdate());
+    EXPECT_EQ(model->pacing().bufferedUpdate()->kind, Kind::fsEventDelta);
+    EXPECT_EQ(model->pacing().heavyFlushInterval(), 2s);
     ASSERT_EQ(model->changeLog().changeLog->size(), 3u);
     EXPECT_EQ(model->changeLog().changeLog->front().relativePath, "new1");
     harness.advance(500ms);
@@ -332,7 +332,7 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
     harness.settings->set(settings::uiRefreshRate.key, std::string("medium"));
     harness.notifications.post(std::string(settings_notifications::uiRefreshRateChanged));
     harness.queue.drain();
-    model->recordVisualizationRedraw(VisualizationKind::treemap, 0.1234);
+    model->pacing().recordVisualizationRedraw(VisualizationKind::treemap, 0.1234);
     harness.queue.drain();
     EXPECT_EQ(harness.actor->cadences, (std::vector<std::optional<ScanPublishCadence>>{
                                            cadenceOf(1s, 0.02), cadenceOf(1500ms, 0.02), cadenceOf(1s, 0.02),
@@ -398,7 +398,7 @@ TEST(ViewerViewModelTest, IgnoresARepeatedOrStaleRevisionWhole) {
     harness.advance(5s);
     model->applyPresentation(ViewerModelHarness::snapshot(revision, 9, 1, 5, VolumeScanState::complete, std::nullopt,
                                                           ViewerModelHarness::journal(1, 3, 4, 6)));
-    EXPECT_FALSE(model->bufferedUpdate);
+    EXPECT_FALSE(model->pacing().bufferedUpdate());
     EXPECT_FALSE(model->snapshotRoot->has_value());
     EXPECT_EQ(model->changeLog().changeLog->size(), 2u) << "not even the journal of revision " << revision;
   }
@@ -434,7 +434,7 @@ TEST(ViewerViewModelTest, AVolumeThatGoesAwaySaysSoFirstOrLater) {
   later->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 0, VolumeScanState::scanning));
   gone.status.revision = 2;
   later->applyPresentation(gone);
-  EXPECT_FALSE(later->bufferedUpdate) << "flushed at once";
+  EXPECT_FALSE(later->pacing().bufferedUpdate()) << "flushed at once";
   EXPECT_EQ(*later->volumeUnavailableReason, std::string(ViewerViewModel::volumeNotMonitoredText));
   EXPECT_EQ(*later->lastUpdateTick, 1);
 }
@@ -443,9 +443,9 @@ TEST(ViewerViewModelTest, SendsOneCadenceAtATimeAndNothingUnchanged) {
   ViewerModelHarness harness;
   harness.actor->holdReplies = true;
   auto model = harness.make();
-  model->recordVisualizationRedraw(VisualizationKind::treemap, 0.25);
-  model->recordVisualizationRedraw(VisualizationKind::treemap, 0.25);
-  model->updateScanPublishCadence();
+  model->pacing().recordVisualizationRedraw(VisualizationKind::treemap, 0.25);
+  model->pacing().recordVisualizationRedraw(VisualizationKind::treemap, 0.25);
+  model->pacing().updateScanPublishCadence();
   EXPECT_EQ(harness.actor->cadences.size(), 1u) << "the second waits for the first";
   harness.actor->releaseHeldReplies();
   harness.queue.drain();
@@ -466,7 +466,7 @@ TEST(ViewerViewModelTest, WorkThatOutlivesTheModelFindsNothingToDo) {
   harness.publish(3, 1, 3);
   model->applyPresentationUpdate(ViewerModelHarness::snapshot(3, 3, 1, 3, VolumeScanState::scanning));
   model->refreshScanCoverage();
-  ASSERT_TRUE(model->pendingFlushTask);
+  ASSERT_TRUE(model->pacing().isFlushPending());
 
   model.reset();
   harness.actor->releaseHeldReplies();
