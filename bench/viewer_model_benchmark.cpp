@@ -356,7 +356,7 @@ FollowedRun followWithModel(const std::string& root) {
     }
   });
   // The chip is rebuilt whenever the actor's confirmation lands, as the window's chip does.
-  ObservationToken confirmed = model->completenessBindingEvidence.subscribe(
+  ObservationToken confirmed = model->completenessEvidence().completenessBindingEvidence.subscribe(
       [&](const std::optional<VolumeCompletenessBindingEvidence>&) {
         queue.post([&] {
           model->completenessPresentation();

@@ -57,7 +57,7 @@ QuorrelCLIVisualizationDiagnostics ViewerCoordinatedViewer::cliViewerDiagnostics
 
 std::uint64_t ViewerCoordinatedViewer::presentationRevision() const {
   const auto model = model_.lock();
-  return model ? model->lastPresentationRevision.value_or(0) : 0;
+  return model ? model->presentationIntake().lastPresentationRevision().value_or(0) : 0;
 }
 
 void ViewerCoordinatedViewer::waitForCLIVisualizationPublication(int kind, Clock::Duration timeout,
@@ -77,12 +77,12 @@ void ViewerCoordinatedViewer::waitForCLIVisualizationPublication(int kind, Clock
 
 std::optional<VolumePipelineDiagnostics> ViewerCoordinatedViewer::pipelineDiagnostics() const {
   const auto model = model_.lock();
-  return model ? std::optional(model->pipelineDiagnostics) : std::nullopt;
+  return model ? std::optional(model->presentationIntake().pipelineDiagnostics()) : std::nullopt;
 }
 
 void ViewerCoordinatedViewer::setPipelineDiagnostics(VolumePipelineDiagnostics diagnostics) {
   if (const auto model = model_.lock()) {
-    model->pipelineDiagnostics = std::move(diagnostics);
+    model->presentationIntake().setPipelineDiagnostics(std::move(diagnostics));
   }
 }
 
@@ -99,7 +99,9 @@ void ViewerCoordinatedViewer::navigateToRoot() {
 }
 
 std::shared_ptr<DuplicateAnalysisViewer> ViewerCoordinatedViewer::duplicateAnalysisViewer() const {
-  return model_.lock();
+  const auto model = model_.lock();
+  // Shares the model's ownership: the face lives as long as the model does.
+  return model ? std::shared_ptr<DuplicateAnalysisViewer>(model, &model->duplicates()) : nullptr;
 }
 
 void ViewerCoordinatedViewer::attachAnalytics(CoordinatedViewerAnalytics analytics) {

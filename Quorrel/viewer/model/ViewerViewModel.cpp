@@ -65,6 +65,22 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                 {arguments.storageCapacityRootPath.value_or(arguments.rootPath), arguments.storageScanRootKind,
                  viewerFilesystemReader, SettingsStore::freeSpaceVisible(*services_.settings)}),
       accessWait_(objectWillChange),
+      completenessEvidence_(
+          objectWillChange,
+          volumeActor ? ViewerCompletenessEvidence::Confirm(
+                            [this](std::uint64_t version, std::stop_token stop, ViewerCompletenessEvidence::Answer answer) {
+                              volumeActor->completenessBindingEvidence(
+                                  version, services_.mainQueue,
+                                  [self = weakRef(), stop = std::move(stop), answer = std::move(answer)](
+                                      std::optional<VolumeCompletenessBindingEvidence> evidence) {
+                                    auto model = self.lock();
+                                    if (!stop.stop_requested() && model) {
+                                      answer(model->completenessEvidence_, std::move(evidence));
+                                    }
+                                  });
+                            })
+                      : nullptr,
+          snapshotIndexVersion),
       changeLog_(objectWillChange, services_.clock, partSchedule(&ViewerViewModel::changeLog_), arguments.rootPath,
                  *services_.settings),
       deltaTreemap_(objectWillChange),
@@ -118,11 +134,15 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                    }},
               interval, tracksRefreshRate),
       cliControl_(*this, services_.mainQueue),
-      locale_(arguments.locale) {}
+      locale_(arguments.locale),
+      duplicates_(
+          instanceID_, objectWillChange, snapshotIndexVersion,
+          [this](const std::optional<DuplicateAnalysisJobSnapshot>& job) { return secondaryCompletenessStatus(job); },
+          [this](const std::string& path) { selectNode(path, SelectionHistoryPolicy::transient); }) {}
 
 ViewerViewModel::~ViewerViewModel() {
   // The observers go with their tokens; timers and tasks find the model gone.
-  for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &completenessIdentityTask, &earliestPlausibleModificationTask}) {
+  for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &earliestPlausibleModificationTask}) {
     if (*task) {
       (*task)->cancel();
     }
@@ -259,7 +279,7 @@ void ViewerViewModel::stop() {
     }
   };
   cancelAndClear(scanCoverageRefreshTask);
-  cancelAndClear(completenessIdentityTask);
+  completenessEvidence_.stop();
   cancelAndClear(earliestPlausibleModificationTask);
   scanEarliestPlausibleModificationDate = std::nullopt;
   resetVisualizationWarmup();

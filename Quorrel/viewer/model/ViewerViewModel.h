@@ -19,7 +19,6 @@
 #include "Quorrel/actions/PendingConfirmation.h"
 #include "Quorrel/actions/TrashHandle.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
-#include "Quorrel/duplicates/DuplicateAnalysisViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
 #include "Quorrel/coverageviews/ScanCoveragePresentation.h"
@@ -59,7 +58,10 @@
 #include "Quorrel/viewer/model/ViewerGrowthBaseline.h"
 #include "Quorrel/viewer/model/ViewerGrowthComparison.h"
 #include "Quorrel/viewer/model/ViewerInvestigation.h"
+#include "Quorrel/viewer/model/ViewerCompletenessEvidence.h"
+#include "Quorrel/viewer/model/ViewerDuplicates.h"
 #include "Quorrel/viewer/model/ViewerPacing.h"
+#include "Quorrel/viewer/model/ViewerPresentationIntake.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
 #include "Quorrel/viewer/model/ViewerRecoveryActivity.h"
@@ -140,7 +142,7 @@ struct WeakViewerViewModelRef {
 // with the window, above this folder, and reads and fills the model's fields through this
 // interface. It cannot be member definitions in Quorrel/viewer/window, which sits below this folder
 // (the model uses its records). Its bookkeeping fields and the pipelines are declared here.
-class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, public DuplicateAnalysisViewer {
+class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
  public:
   using ScanState = ViewerScanState;
   using RecoveryActivity = ViewerRecoveryActivity;
@@ -337,12 +339,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::uint64_t discardedSnapshotVersionFloor = 0;  // versions at or below it are never adopted
   std::int64_t completedSnapshotPullCount = 0;
   std::optional<ViewerTask> scanCoverageRefreshTask;
-  std::optional<std::uint64_t> lastPresentationRevision;
-  std::optional<std::int64_t> presentationScanGeneration;
-  std::optional<VolumeScanState> presentationInitialScanState;
-  std::optional<std::uint64_t> lastPresentationStatusRevision;
-  std::optional<VolumeActorScanStatus> lastAdoptedActorStatus;
-  VolumePipelineDiagnostics pipelineDiagnostics = VolumePipelineDiagnostics::empty();
+  // How far the actor's snapshots and statuses were taken in, and its pipeline diagnostics.
+  ViewerPresentationIntake& presentationIntake() { return presentationIntake_; }
+  const ViewerPresentationIntake& presentationIntake() const { return presentationIntake_; }
 
   // The live change log.
   ViewerChangeLog& changeLog() { return changeLog_; }
@@ -375,21 +374,15 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
 
   // Completeness and coverage.
   Published<std::optional<ScanCoverageSnapshot>> scanCoverage{objectWillChange, std::nullopt};
-  Published<std::optional<VolumeCompletenessBindingEvidence>> completenessBindingEvidence{objectWillChange,
-                                                                                          std::nullopt};
+  // The actor's confirmation of the version shown, and the sets the chips settled on.
+  ViewerCompletenessEvidence& completenessEvidence() { return completenessEvidence_; }
+  const ViewerCompletenessEvidence& completenessEvidence() const { return completenessEvidence_; }
 
-  // Completeness and coverage (ViewerViewModelCompleteness.cpp). The settled sets are the last
-  // whole sets shown, kept so that a chip does not flicker to unavailable while the actor
-  // confirms a newly adopted version.
+  // Completeness and coverage (ViewerViewModelCompleteness.cpp).
   static constexpr std::string_view noCoherentCompletenessText =
       "A coherent completeness assessment has not been published for the current scan snapshot.";
   Published<std::optional<Timestamp>> scanEarliestPlausibleModificationDate{objectWillChange, std::nullopt};
   std::optional<ViewerTask> earliestPlausibleModificationTask;
-  std::optional<ViewerTask> completenessIdentityTask;
-  bool completenessIdentityRefreshInFlight = false;
-  std::vector<CompletenessAssessment> coverageSettledCompletenessAssessments;
-  std::map<std::string, std::vector<CompletenessAssessment>> secondarySettledByKey;
-  std::map<std::string, std::vector<CompletenessAssessment>> primarySettledByViz;  // by the kind's raw value
   // The chip of the active visualisation; stores a current set as that kind's settled set.
   PrimaryVisualizationCompleteness completenessPresentation();
   // "physical_capacity_accounting" for every chip that needs it: unavailable until the volume's
@@ -399,9 +392,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // Tree paths, indexed bytes, capacity accounting and metadata (and the starting scan's
   // comparability on Growth), all bound to the version shown; none unless every one was built.
   std::optional<std::vector<CompletenessAssessment>> currentPrimaryCompletenessAssessments() const;
-  // Asks the actor to confirm the adopted version's binding; without an actor or a version,
-  // clears the evidence and the settled sets at once.
-  void refreshCompletenessIdentity();
   // The chip of a secondary surface (ViewerViewModelSecondaryCompleteness.cpp). Settles the list
   // it shows under the surface's key, so a refresh in flight keeps showing the last one.
   SecondaryCompletenessStatus secondaryCompletenessStatus(SecondaryCompletenessSurface surface,
@@ -410,14 +400,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   SecondaryCompletenessStatus secondaryCompletenessStatus(const std::optional<DuplicateAnalysisJobSnapshot>& job);
   // The coverage report of the scan shown; none without coverage evidence.
   std::optional<ScanCoveragePresentation> scanCoveragePresentation() const;
-  // The surface's current assessments, or while the actor confirms a new version the settled
-  // ones; a non-empty list becomes the settled one for the surface's key.
-  std::vector<CompletenessAssessment> settledSecondaryAssessments(SecondaryCompletenessSurface surface,
-                                                                  bool exactSnapshotBytes);
   // Finds the earliest plausible date of the adopted tree off the main queue; an answer for a
   // version no longer shown is dropped.
   void refreshEarliestPlausibleModificationDate();
-  void clearCompletenessEvidence();
 
   SetterPublished<bool, ViewerViewModel> showFileKindStats;  // through setShowFileKindStats
 
@@ -591,13 +576,10 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   };
   RequestBookkeeping requestBookkeeping;
 
-  // Duplicates windows of this root (ViewerViewModelDuplicates.cpp).
-  const Uuid& viewerInstanceID() const override { return instanceID_; }
-  ObjectWillChange& viewerWillChange() override { return objectWillChange; }
-  SecondaryCompletenessStatus duplicateCompletenessStatus(
-      const std::optional<DuplicateAnalysisJobSnapshot>& job) override;
-  std::uint64_t shownIndexVersion() const override { return *snapshotIndexVersion; }
-  void selectDuplicatePath(const std::string& path) override { selectNode(path, SelectionHistoryPolicy::transient); }
+  // Unique to one model for its whole life; compared instead of addresses, which are reused.
+  const Uuid& viewerInstanceID() const { return instanceID_; }
+  // What the duplicates windows of this root see of the viewer.
+  ViewerDuplicates& duplicates() { return duplicates_; }
 
  private:
   friend class ViewerCLIControl;  // reads the request half and the clock
@@ -663,6 +645,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerToasts toasts_;
   ViewerCapacity capacity_;
   ViewerAccessWait accessWait_;
+  ViewerPresentationIntake presentationIntake_;
+  ViewerCompletenessEvidence completenessEvidence_;
   ViewerChangeLog changeLog_;
   ViewerDeltaTreemap deltaTreemap_;
   ViewerFileKinds fileKinds_;
@@ -680,6 +664,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::shared_ptr<ScanIOBroker> actionPreflightBroker_;  // made at the first destructive request
   std::uint64_t actionRequestGeneration_ = 0;
   const Uuid instanceID_ = Uuid::random();
+  ViewerDuplicates duplicates_;
 };
 
 }  // namespace quorrel

@@ -29,7 +29,7 @@ std::optional<CompletenessAssessment> baselineComparabilityAssessment(
 }  // namespace
 
 std::optional<std::vector<CompletenessAssessment>> ViewerViewModel::currentPrimaryCompletenessAssessments() const {
-  const std::optional<VolumeCompletenessBindingEvidence>& evidence = *completenessBindingEvidence;
+  const std::optional<VolumeCompletenessBindingEvidence>& evidence = *completenessEvidence_.completenessBindingEvidence;
   if (!evidence || evidence->publishedVersion != *snapshotIndexVersion) {
     return std::nullopt;
   }
@@ -99,16 +99,8 @@ PrimaryVisualizationCompleteness ViewerViewModel::completenessPresentation() {
   const VisualizationKind kind = *activeVisualization;
   const bool filteredLeaderboard = kind == VisualizationKind::leaderboard && investigation_.investigationQuery->has_value() &&
                                    *investigation_.investigationMode != InvestigationFilterMode::highlightOnly;
-  std::optional<std::vector<CompletenessAssessment>> choice = currentPrimaryCompletenessAssessments();
-  const std::string key(rawValue(kind));
-  if (choice) {
-    primarySettledByViz[key] = *choice;
-  } else if (completenessIdentityRefreshInFlight) {
-    const auto settled = primarySettledByViz.find(key);
-    if (settled != primarySettledByViz.end() && !settled->second.empty()) {
-      choice = settled->second;
-    }
-  }
+  const std::optional<std::vector<CompletenessAssessment>> choice =
+      completenessEvidence_.settlePrimary(std::string(rawValue(kind)), currentPrimaryCompletenessAssessments());
   if (*scanState == ScanState::scanning) {
     PrimaryVisualizationCompleteness partial;
     partial.visualization = kind;
@@ -125,43 +117,6 @@ PrimaryVisualizationCompleteness ViewerViewModel::completenessPresentation() {
   unavailable.visualization = kind;
   unavailable.unavailableDetail = std::string(noCoherentCompletenessText);
   return unavailable;
-}
-
-void ViewerViewModel::clearCompletenessEvidence() {
-  completenessBindingEvidence = std::nullopt;
-  coverageSettledCompletenessAssessments.clear();
-  secondarySettledByKey.clear();
-  primarySettledByViz.clear();
-}
-
-void ViewerViewModel::refreshCompletenessIdentity() {
-  if (completenessIdentityTask) {
-    completenessIdentityTask->cancel();
-    completenessIdentityTask.reset();
-  }
-  if (!volumeActor || *snapshotIndexVersion == 0) {
-    completenessIdentityRefreshInFlight = false;
-    clearCompletenessEvidence();
-    return;
-  }
-  completenessIdentityRefreshInFlight = true;
-  const std::uint64_t version = *snapshotIndexVersion;
-  ViewerTask task;
-  completenessIdentityTask = task;
-  volumeActor->completenessBindingEvidence(
-      version, services_.mainQueue,
-      [self = weakRef(), token = task.token(), version](std::optional<VolumeCompletenessBindingEvidence> answer) {
-        auto model = self.lock();
-        if (token.stop_requested() || !model || *model->snapshotIndexVersion != version) {
-          return;  // a newer adoption asked again and keeps the refresh in flight
-        }
-        model->completenessIdentityRefreshInFlight = false;
-        if (answer) {
-          model->completenessBindingEvidence = std::move(answer);
-        } else {
-          model->clearCompletenessEvidence();
-        }
-      });
 }
 
 void ViewerViewModel::refreshEarliestPlausibleModificationDate() {

@@ -30,14 +30,6 @@ const std::map<WatchRecoveryTrigger, std::string_view>& recoveryTriggerTexts() {
   return *texts;
 }
 
-// Equal in what the viewer shows: the last triggers and the published version do not count.
-bool viewerShowsSameStatus(const VolumeActorScanStatus& left, const VolumeActorScanStatus& right) {
-  return left.rootPath == right.rootPath && left.tier == right.tier && left.scanState == right.scanState &&
-         left.initialScanState == right.initialScanState && left.scanActivity == right.scanActivity &&
-         left.recoveryTriggers == right.recoveryTriggers && left.degradationReason == right.degradationReason &&
-         left.liveUpdatesPaused == right.liveUpdatesPaused && left.progress == right.progress && left.coverage == right.coverage;
-}
-
 std::optional<ViewerRecoveryActivity> viewerRecoveryActivityOf(std::optional<VolumeScanActivity> scanActivity) {
   if (scanActivity == VolumeScanActivity::fullRecovery) {
     return ViewerRecoveryActivity::full;
@@ -51,16 +43,12 @@ std::optional<ViewerRecoveryActivity> viewerRecoveryActivityOf(std::optional<Vol
 }  // namespace
 
 void ViewerViewModel::applyPresentation(const VolumePresentationSnapshot& snapshot) {
-  if (lastPresentationRevision) {
+  if (presentationIntake_.lastPresentationRevision()) {
     applyPresentationUpdate(snapshot);
     return;
   }
   const VolumeStatusPresentationSnapshot& status = snapshot.status;
-  lastPresentationRevision = status.revision;
-  presentationScanGeneration = status.scanGeneration;
-  presentationInitialScanState = status.scanStatus.initialScanState;
-  lastPresentationStatusRevision = status.statusRevision;
-  pipelineDiagnostics = status.pipelineDiagnostics;
+  presentationIntake_.takePresentation(status);
   applyActorStatus(status.scanStatus);
   if (!status.isAvailable) {
     volumeUnavailableReason = status.unavailableReason.value_or(std::string(volumeNotMonitoredText));
@@ -74,21 +62,13 @@ void ViewerViewModel::applyPresentation(const VolumePresentationSnapshot& snapsh
 
 void ViewerViewModel::applyPresentationUpdate(const VolumePresentationSnapshot& snapshot) {
   const VolumeStatusPresentationSnapshot& status = snapshot.status;
-  if (lastPresentationRevision && *lastPresentationRevision >= status.revision) {
+  const bool snapshotTier = *isSnapshotTier;
+  const std::optional<ViewerPresentationIntake::Step> step = presentationIntake_.takePresentation(status);
+  if (!step) {
     return;
   }
-  const std::optional<std::int64_t> previousGeneration = presentationScanGeneration;
-  const std::optional<VolumeScanState> previousInitialState = presentationInitialScanState;
-  const bool snapshotTier = *isSnapshotTier;
-  const bool statusMoved = !lastPresentationStatusRevision || *lastPresentationStatusRevision < status.statusRevision;
-  lastPresentationRevision = status.revision;
-  presentationScanGeneration = status.scanGeneration;
-  presentationInitialScanState = status.scanStatus.initialScanState;
-  lastPresentationStatusRevision = std::max(lastPresentationStatusRevision.value_or(0), status.statusRevision);
-  pipelineDiagnostics = status.pipelineDiagnostics;
-  const bool stateChanged = !previousGeneration || *previousGeneration != status.scanGeneration ||
-                            !previousInitialState || *previousInitialState != status.scanStatus.initialScanState;
-  if (std::optional<IndexUpdate> update = indexUpdate(snapshot, stateChanged, snapshotTier)) {
+  const bool statusMoved = step->statusMoved;
+  if (std::optional<IndexUpdate> update = indexUpdate(snapshot, step->stateChanged, snapshotTier)) {
     pacing_.bufferIndexUpdate(std::move(*update));
   }
   if (statusMoved) {
@@ -109,9 +89,7 @@ void ViewerViewModel::adoptRestampedCoverage(const VolumeActorScanStatus& status
     return;
   }
   scanCoverage = status.coverage;
-  if (lastAdoptedActorStatus) {
-    lastAdoptedActorStatus->coverage = status.coverage;
-  }
+  presentationIntake_.restampCoverage(status.coverage);
 }
 
 std::optional<IndexUpdate> ViewerViewModel::indexUpdate(const VolumePresentationSnapshot& snapshot, bool stateChanged,
@@ -156,10 +134,9 @@ void ViewerViewModel::applyActorStatus(const VolumeActorScanStatus& status) {
   if (status.tier == VolumeTier::liveLocal) {
     hasEverEnabledWatch = true;
   }
-  if (lastAdoptedActorStatus && viewerShowsSameStatus(*lastAdoptedActorStatus, status)) {
+  if (!presentationIntake_.adoptActorStatus(status)) {
     return;
   }
-  lastAdoptedActorStatus = status;
   scanCoverage = status.coverage;
   if (status.coverage && status.coverage->bestKnownProgress() && status.initialScanState != VolumeScanState::scanning) {
     unreadableCount = status.coverage->bestKnownProgress()->unreadableCount;
@@ -297,7 +274,8 @@ bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
   if (!published || published->version <= std::max(*snapshotIndexVersion, discardedSnapshotVersionFloor)) {
     return false;
   }
-  if (presentationScanGeneration && *presentationScanGeneration != published->scanGeneration) {
+  if (const std::optional<std::int64_t> generation = presentationIntake_.scanGeneration();
+      generation && *generation != published->scanGeneration) {
     return false;  // a tree of another scan is never shown, however new
   }
   const std::int64_t totalBytes = published->storage.size();
@@ -311,7 +289,7 @@ bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
   }
   revalidateSelection(**snapshotRoot, false);
   investigation_.refreshInvestigationQuery(false);
-  refreshCompletenessIdentity();
+  completenessEvidence_.refreshCompletenessIdentity();
   refreshEarliestPlausibleModificationDate();
   ++completedSnapshotPullCount;
   return true;
@@ -324,7 +302,7 @@ void ViewerViewModel::adoptSnapshot(IndexNode root, std::uint64_t version) {
   snapshotIndexVersion = version;
   revalidateSelection(**snapshotRoot, false);
   investigation_.refreshInvestigationQuery(false);
-  refreshCompletenessIdentity();
+  completenessEvidence_.refreshCompletenessIdentity();
   refreshEarliestPlausibleModificationDate();
   warmVisualizationsForNewTree();
 }
@@ -387,13 +365,10 @@ void ViewerViewModel::scanStateDidChange() {
     scanCoverageRefreshTask->cancel();
     scanCoverageRefreshTask.reset();
   }
-  if (completenessIdentityTask) {
-    completenessIdentityTask->cancel();
-    completenessIdentityTask.reset();
-  }
+  completenessEvidence_.stop();
   discardSnapshotDerivedState();
-  completenessIdentityRefreshInFlight = false;
-  clearCompletenessEvidence();
+  completenessEvidence_.cancelRefresh();
+  completenessEvidence_.clearCompletenessEvidence();
   if (*isSnapshotTier) {
     hasEverEnabledWatch = false;
   }

@@ -278,7 +278,7 @@ void ViewerViewModel::abortScan() {
     }
     model->volumeActor->scanStatus(model->services_.mainQueue, [self](VolumeActorScanStatus status) {
       if (const auto current = self.lock()) {
-        current->lastAdoptedActorStatus = std::nullopt;
+        current->presentationIntake().forgetAdoptedActorStatus();
         current->applyActorStatus(status);
       }
     });

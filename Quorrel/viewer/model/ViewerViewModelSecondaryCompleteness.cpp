@@ -36,7 +36,7 @@ CompletenessFilterMembership secondaryMembershipOf(const ViewerViewModel& model,
 // the actor has confirmed that version.
 SecondaryAssessmentList currentSecondaryAssessments(const ViewerViewModel& model,
                                                     CompletenessFilterMembership membership, bool exactSnapshotBytes) {
-  const std::optional<VolumeCompletenessBindingEvidence>& evidence = *model.completenessBindingEvidence;
+  const std::optional<VolumeCompletenessBindingEvidence>& evidence = *model.completenessEvidence().completenessBindingEvidence;
   if (!evidence || evidence->publishedVersion != *model.snapshotIndexVersion) {
     return {};
   }
@@ -108,28 +108,22 @@ std::optional<CompletenessAssessment> contentVerificationAssessment(
   return made ? std::optional(std::move(*made)) : std::nullopt;
 }
 
-}  // namespace
-
-std::vector<CompletenessAssessment> ViewerViewModel::settledSecondaryAssessments(SecondaryCompletenessSurface surface,
-                                                                                 bool exactSnapshotBytes) {
-  const CompletenessFilterMembership membership = secondaryMembershipOf(*this, surface);
-  SecondaryAssessmentList current = currentSecondaryAssessments(*this, membership, exactSnapshotBytes);
-  const bool coverage = surface == SecondaryCompletenessSurface::coverage;
-  const std::string key = secondarySettlementKey(surface, membership, exactSnapshotBytes);
-  if (completenessIdentityRefreshInFlight && current.empty()) {
-    const auto settled = secondarySettledByKey.find(key);
-    current = coverage ? coverageSettledCompletenessAssessments
-                       : (settled == secondarySettledByKey.end() ? SecondaryAssessmentList{} : settled->second);
-  }
-  if (!current.empty()) {
-    (coverage ? coverageSettledCompletenessAssessments : secondarySettledByKey[key]) = current;
-  }
-  return current;
+// The surface's current assessments, or while the actor confirms a new version the settled ones;
+// a non-empty list becomes the settled one for the surface's key.
+SecondaryAssessmentList settledSecondaryAssessments(ViewerViewModel& model, SecondaryCompletenessSurface surface,
+                                                    bool exactSnapshotBytes) {
+  const CompletenessFilterMembership membership = secondaryMembershipOf(model, surface);
+  return model.completenessEvidence().settleSecondary(
+      secondarySettlementKey(surface, membership, exactSnapshotBytes),
+      surface == SecondaryCompletenessSurface::coverage,
+      currentSecondaryAssessments(model, membership, exactSnapshotBytes));
 }
+
+}  // namespace
 
 SecondaryCompletenessStatus ViewerViewModel::secondaryCompletenessStatus(SecondaryCompletenessSurface surface,
                                                                          bool exactSnapshotBytes) {
-  SecondaryAssessmentList list = settledSecondaryAssessments(surface, exactSnapshotBytes);
+  SecondaryAssessmentList list = settledSecondaryAssessments(*this, surface, exactSnapshotBytes);
   if (surface == SecondaryCompletenessSurface::changes && !list.empty()) {
     appendSecondaryAssessment(list, changeHistoryAssessment(*this, list.front().binding()));
   }
@@ -138,7 +132,7 @@ SecondaryCompletenessStatus ViewerViewModel::secondaryCompletenessStatus(Seconda
 
 SecondaryCompletenessStatus ViewerViewModel::secondaryCompletenessStatus(
     const std::optional<DuplicateAnalysisJobSnapshot>& job) {
-  SecondaryAssessmentList list = settledSecondaryAssessments(SecondaryCompletenessSurface::duplicates, false);
+  SecondaryAssessmentList list = settledSecondaryAssessments(*this, SecondaryCompletenessSurface::duplicates, false);
   if (!list.empty()) {
     appendSecondaryAssessment(list, contentVerificationAssessment(job, list.front().binding()));
   }

@@ -63,7 +63,7 @@ TEST(ViewerCompletenessTest, TheChipKeepsTheSettledSetUntilTheActorConfirmsTheNe
   EXPECT_EQ(CompletenessViewer::versionOf(first), 1u);
 
   viewer.adopt(2, false);
-  EXPECT_TRUE(viewer.model->completenessIdentityRefreshInFlight);
+  EXPECT_TRUE(viewer.model->completenessEvidence().isRefreshInFlight());
   EXPECT_EQ(viewer.model->completenessPresentation(), first) << "no flicker while the actor answers";
 
   // A kind without a settled set has nothing to show meanwhile.
@@ -74,7 +74,7 @@ TEST(ViewerCompletenessTest, TheChipKeepsTheSettledSetUntilTheActorConfirmsTheNe
 
   viewer.h.actor->releaseHeldReplies();
   viewer.h.queue.drain();
-  EXPECT_FALSE(viewer.model->completenessIdentityRefreshInFlight);
+  EXPECT_FALSE(viewer.model->completenessEvidence().isRefreshInFlight());
   EXPECT_EQ(CompletenessViewer::versionOf(viewer.model->completenessPresentation()), 2u);
   viewer.model->setActiveVisualization(VisualizationKind::treemap);
   EXPECT_EQ(CompletenessViewer::versionOf(viewer.model->completenessPresentation()), 2u);
@@ -176,10 +176,10 @@ TEST(ViewerCompletenessTest, NoCurrentSetWithoutEvidenceAScopeOrAMatchingCoverag
 
   // An actor that can no longer vouch for the version clears the evidence and every settled set.
   viewer.h.actor->bindingEvidence = std::nullopt;
-  viewer.model->refreshCompletenessIdentity();
+  viewer.model->completenessEvidence().refreshCompletenessIdentity();
   viewer.h.queue.drain();
-  EXPECT_EQ(*viewer.model->completenessBindingEvidence, std::nullopt);
-  EXPECT_TRUE(viewer.model->primarySettledByViz.empty());
+  EXPECT_EQ(*viewer.model->completenessEvidence().completenessBindingEvidence, std::nullopt);
+  EXPECT_TRUE(viewer.model->completenessEvidence().primarySettledByViz().empty());
 }
 
 TEST(ViewerCompletenessTest, OnlyAnIncludingOrExcludingFilterQualifiesTheLeaderboard) {

@@ -48,7 +48,7 @@ TEST_F(ViewerPresentationForwardingTest, SubscribesBeforeTheFirstSnapshotAndStar
   EXPECT_EQ(harness.actor->calls[1], "presentationSnapshot");
   EXPECT_EQ(harness.actor->count("start"), 1);
   EXPECT_EQ(harness.actor->snapshotCursors.front(), std::nullopt) << "the first snapshot carries every entry";
-  EXPECT_EQ(model->lastPresentationRevision, 5u);
+  EXPECT_EQ(model->presentationIntake().lastPresentationRevision(), 5u);
 }
 
 TEST_F(ViewerPresentationForwardingTest, WhatTheActorPublishesWhileStartingWaitsUntilItStarted) {
@@ -75,7 +75,7 @@ TEST_F(ViewerPresentationForwardingTest, CancelledBeforeTheFirstSnapshotAppliesN
   forwarding->stop();
   harness.actor->releaseHeldReplies();
   harness.queue.drain();
-  EXPECT_EQ(model->lastPresentationRevision, std::nullopt);
+  EXPECT_EQ(model->presentationIntake().lastPresentationRevision(), std::nullopt);
   EXPECT_EQ(harness.actor->count("start"), 0);
 }
 
@@ -132,7 +132,7 @@ TEST_F(ViewerPresentationForwardingTest, ABurstWhileAFetchRunsCostsOneMoreFetchF
 TEST_F(ViewerPresentationForwardingTest, TheEndOfTheStreamEndsTheForwardingQuietly) {
   startForwarding();
   const int afterFirst = fetches();
-  const auto applied = model->lastPresentationRevision;
+  const auto applied = model->presentationIntake().lastPresentationRevision();
   harness.actor->shutdown(harness.queue, [] {});
   harness.queue.drain();
   VolumeUpdateNotification changed = sameAsFirst(20);
@@ -140,7 +140,7 @@ TEST_F(ViewerPresentationForwardingTest, TheEndOfTheStreamEndsTheForwardingQuiet
   harness.actor->notify(changed);
   harness.queue.drain();
   EXPECT_EQ(fetches(), afterFirst);
-  EXPECT_EQ(model->lastPresentationRevision, applied);
+  EXPECT_EQ(model->presentationIntake().lastPresentationRevision(), applied);
 }
 
 }  // namespace

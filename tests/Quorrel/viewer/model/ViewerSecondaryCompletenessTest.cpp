@@ -106,17 +106,17 @@ TEST(SecondaryCompletenessViewerTest, AnOlderBindingShowsTheSettledListOnlyWhile
   ASSERT_EQ(settled.state, C::complete);
 
   viewer.adopt(2, false);
-  ASSERT_TRUE(viewer.model->completenessIdentityRefreshInFlight);
+  ASSERT_TRUE(viewer.model->completenessEvidence().isRefreshInFlight());
   EXPECT_EQ(viewer.model->secondaryCompletenessStatus(Surface::coverage), settled) << "no flicker";
   EXPECT_EQ(viewer.model->secondaryCompletenessStatus(Surface::inspector).state, C::unavailable)
       << "nothing settled under that key yet";
 
-  viewer.model->completenessIdentityRefreshInFlight = false;
+  viewer.model->completenessEvidence().cancelRefresh();
   const auto stale = viewer.model->secondaryCompletenessStatus(Surface::coverage);
   EXPECT_EQ(
       stale.unavailableDetail,
       "Scan Coverage is unavailable because Quorrel does not have paired published evidence for Tree enumeration.");
-  EXPECT_EQ(SecondaryCompletenessStatus::make(Surface::coverage, viewer.model->coverageSettledCompletenessAssessments),
+  EXPECT_EQ(SecondaryCompletenessStatus::make(Surface::coverage, viewer.model->completenessEvidence().coverageSettledAssessments()),
             settled)
       << "an empty list never overwrites a settled one";
 }
@@ -148,8 +148,8 @@ TEST(SecondaryCompletenessViewerTest, SearchSettlesFilteredAndWholeResultsApart)
   const auto filtered = viewer.model->secondaryCompletenessStatus(Surface::search);
   EXPECT_EQ(filtered.scope, CompletenessScope::boundedFilter);
   EXPECT_EQ(filtered.reasons, std::vector{R::boundedFilterMembership});
-  EXPECT_TRUE(viewer.model->secondarySettledByKey.contains("search|bounded_filter|no-exact-snapshot-bytes"));
-  EXPECT_TRUE(viewer.model->secondarySettledByKey.contains("search|whole_scope|no-exact-snapshot-bytes"));
+  EXPECT_TRUE(viewer.model->completenessEvidence().secondarySettledByKey().contains("search|bounded_filter|no-exact-snapshot-bytes"));
+  EXPECT_TRUE(viewer.model->completenessEvidence().secondarySettledByKey().contains("search|whole_scope|no-exact-snapshot-bytes"));
 }
 
 TEST(SecondaryCompletenessViewerTest, ChangeHistoryFollowsWatch) {

@@ -122,7 +122,7 @@ TEST(ViewerViewModelLiveTest, ListsFilesCreatedChangedRenamedAndDeletedNewestFir
 
 TEST(ViewerViewModelLiveTest, AModelDroppedMidFlightLeavesItsWorkNothingToTouch) {
   LiveViewer viewer(200);
-  ASSERT_TRUE(viewer.queue.drainUntil([&] { return viewer.model->lastPresentationRevision.has_value(); }, 30s));
+  ASSERT_TRUE(viewer.queue.drainUntil([&] { return viewer.model->presentationIntake().lastPresentationRevision().has_value(); }, 30s));
   viewer.model->refreshScanCoverage();
   viewer.model.reset();
   // The scan goes on: its notifications, snapshots and replies arrive with no model to apply to.

@@ -368,7 +368,7 @@ TEST(ViewerViewModelTest, AppliesStatusesAsTheStatusLineShowsThem) {
   ignored.progress = ViewerModelHarness::filesSeen(3);
   model->hasEverEnabledWatch = false;
   model->applyActorStatus(ignored);
-  EXPECT_EQ(*model->lastAdoptedActorStatus, status) << "the same in all the viewer shows";
+  EXPECT_EQ(*model->presentationIntake().lastAdoptedActorStatus(), status) << "the same in all the viewer shows";
   EXPECT_TRUE(*model->hasEverEnabledWatch) << "a live tier is marked all the same";
 
   status.scanActivity.reset();
