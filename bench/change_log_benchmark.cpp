@@ -71,7 +71,7 @@ int runChangeLogBenchmark(int rounds) {
     const std::int64_t newest = kEntries + static_cast<std::int64_t>(round) * 12;
     model->changeLog().appendChangeJournal(changeLogBenchmarkJournal(round == 0 ? 1 : newest - 11, newest));
     model->changeLog().publishChangeLog();
-    model->setSelectedNodePath("/bench/root/Projects/folder-" + std::to_string(newest % 37) + "/file-" +
+    model->navigation().setSelectedNodePath("/bench/root/Projects/folder-" + std::to_string(newest % 37) + "/file-" +
                                 std::to_string(newest - 5) + ".txt");
     const auto started = std::chrono::steady_clock::now();
     view.refresh();

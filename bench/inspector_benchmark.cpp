@@ -108,7 +108,7 @@ int run(int argc, char** argv) {
       },
       std::chrono::hours(1));
   // The inspector opens on a settled viewer: its visualisation drawn, its queue quiet.
-  runInspectorBenchLoopUntil([&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); },
+  runInspectorBenchLoopUntil([&] { return !model->cliControl().isVisualizationPipelineActive(*model->navigation().activeVisualization); },
                              std::chrono::minutes(5));
   runInspectorBenchLoopUntil([] { return false; }, std::chrono::seconds(1));
   const std::vector<std::string> files =
@@ -117,7 +117,7 @@ int run(int argc, char** argv) {
     std::cerr << "inspector_benchmark: ROOT needs two files in one folder\n";
     return 1;
   }
-  model->selectNode(files[0], ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode(files[0], ViewerViewModel::SelectionHistoryPolicy::committed);
 
   const std::unique_ptr<ViewerAuxiliaryWindow> made =
       ItemInspectorWindowController::factory(queue, notifications, nullptr, true)(*model, {});
@@ -136,7 +136,7 @@ int run(int argc, char** argv) {
   // does; timed alone, without the work the viewer's other views do for the change.
   std::vector<double> syncMs;
   for (int change = 0; change < 200; ++change) {
-    model->setSelectedNodePath(files[static_cast<std::size_t>(change + 1) % 2]);
+    model->navigation().setSelectedNodePath(files[static_cast<std::size_t>(change + 1) % 2]);
     const auto before = std::chrono::steady_clock::now();
     inspector.synchronize(true);
     syncMs.push_back(Milliseconds(std::chrono::steady_clock::now() - before).count());

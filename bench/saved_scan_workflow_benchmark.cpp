@@ -165,7 +165,7 @@ int runWorkflowBenchmark(int argc, char** argv) {
   const bool openedInTime = runWorkflowLoopUntil([&] { return opened.has_value() && (!*opened || shown != SteadyClock::time_point{}); });
   const double openSeconds = std::chrono::duration<double>(SteadyClock::now() - openStart).count();
   // The window's first layout and picture come on later turns, off the main queue.
-  runWorkflowLoopUntil([&] { return !window || !window->model()->cliControl().isVisualizationPipelineActive(*window->model()->activeVisualization); });
+  runWorkflowLoopUntil([&] { return !window || !window->model()->cliControl().isVisualizationPipelineActive(*window->model()->navigation().activeVisualization); });
   const double longestOpenTaskMs = millisecondsOf(longestTask);
   std::filesystem::remove(file);
   if (!openedInTime || !*opened) {

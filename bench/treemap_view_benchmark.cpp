@@ -181,7 +181,7 @@ class TreemapViewBench {
   }
 
   void selectLargestFrame() {
-    model_->selectNode(largestFramePath(*render()), ViewerViewModel::SelectionHistoryPolicy::committed);
+    model_->navigation().selectNode(largestFramePath(*render()), ViewerViewModel::SelectionHistoryPolicy::committed);
   }
 
   std::shared_ptr<const TreemapRender> render() const {

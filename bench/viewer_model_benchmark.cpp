@@ -129,8 +129,8 @@ class BenchmarkNavigator {
   void treeAdopted() {
     queue_.post([this] { zoomAndSelect(); });
     queue_.post([this] { selectInBrowser(); });
-    queue_.post([this] { model_.goBack(); });
-    queue_.post([this] { model_.goForward(); });
+    queue_.post([this] { model_.navigation().goBack(); });
+    queue_.post([this] { model_.navigation().goForward(); });
     queue_.post([this] { revalidate(); });
   }
 
@@ -150,10 +150,10 @@ class BenchmarkNavigator {
       path = benchmarkChildPath(path, *child);
       folder = *child;
     }
-    model_.zoom(path);
+    model_.navigation().zoom(path);
     const auto file = std::ranges::find(folder.children(), NodeKind::file, &IndexNodeView::kind);
     if (file != folder.children().end()) {
-      model_.selectNode(benchmarkChildPath(path, *file), ViewerViewModel::SelectionHistoryPolicy::committed);
+      model_.navigation().selectNode(benchmarkChildPath(path, *file), ViewerViewModel::SelectionHistoryPolicy::committed);
     }
   }
 
@@ -168,7 +168,7 @@ class BenchmarkNavigator {
       }
       selection.paths.insert(benchmarkChildPath(*model_.rootPath, child));
     }
-    model_.applyBrowserSelection(std::move(selection));
+    model_.navigation().applyBrowserSelection(std::move(selection));
   }
 
   void revalidate() {
@@ -176,7 +176,7 @@ class BenchmarkNavigator {
       return;
     }
     const SteadyTime start = std::chrono::steady_clock::now();
-    model_.revalidateSelection(**model_.snapshotRoot, true);
+    model_.navigation().revalidateSelection(**model_.snapshotRoot, true);
     revalidateSelectionMsMax =
         std::max(revalidateSelectionMsMax, Seconds(std::chrono::steady_clock::now() - start).count() * 1000);
     ++revalidations;

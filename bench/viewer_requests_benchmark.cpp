@@ -116,7 +116,7 @@ class RequestBench {
     return render && render->key.colorMode == coloring.colorMode &&
            render->key.semanticColorMode == coloring.semanticColorMode &&
            render->key.pixelWidth == static_cast<std::int64_t>(width * kScale) &&
-           render->key.zoomedPath == *model_->treemapZoomedPath;
+           render->key.zoomedPath == *model_->navigation().treemapZoomedPath;
   }
 
  private:
@@ -213,10 +213,10 @@ int run(int argc, char** argv) {
   bench.resetLongestTask();
   const auto scriptStart = std::chrono::steady_clock::now();
   for (int step = 0; step < 20 && !zooms.empty(); ++step) {
-    bench.model().treemapZoomedPath = zooms[static_cast<std::size_t>(step) % zooms.size()];
+    bench.model().navigation().zoom(zooms[static_cast<std::size_t>(step) % zooms.size()]);
     bench.treemap(colouring(ColorMode::light), kWidth, kHeight);
   }
-  bench.model().treemapZoomedPath = root;
+  bench.model().navigation().zoom(root);
   for (const SemanticColorMode semantic : {SemanticColorMode::topFolder, SemanticColorMode::hierarchyDepth,
                                            SemanticColorMode::modifiedAge, SemanticColorMode::fileKind,
                                            SemanticColorMode::topFolder}) {

@@ -67,7 +67,7 @@ std::expected<QImage, std::string> drawOpenedSavedScan(const ShotRequest& reques
   } else {
     const auto& model = shown->model();
     runViewerShotLoopUntil([] { return false; }, 300);
-    runViewerShotLoopUntil([&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); },
+    runViewerShotLoopUntil([&] { return !model->cliControl().isVisualizationPipelineActive(*model->navigation().activeVisualization); },
                            savedScanShotLimitMs);
     runViewerShotLoopUntil([] { return false; }, 100);
     picture = shown->window()->grab().toImage();

@@ -81,19 +81,19 @@ void applyViewerShotCapacity(ViewerViewModel& model, const ViewerShotSettings& s
 void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
   if (settings.visualization) {
     if (const auto kind = fromRawValue<VisualizationKind>(*settings.visualization)) {
-      model.showVisualization(*kind);
+      model.navigation().showVisualization(*kind);
     }
   }
   if (settings.zoom) {
-    model.zoom(*settings.zoom);
+    model.navigation().zoom(*settings.zoom);
   }
   if (settings.select.size() == 1) {
-    model.selectNode(settings.select.front(), ViewerViewModel::SelectionHistoryPolicy::committed);
+    model.navigation().selectNode(settings.select.front(), ViewerViewModel::SelectionHistoryPolicy::committed);
   } else if (!settings.select.empty()) {
     BrowserItemSelection selection;
     selection.paths.insert(settings.select.begin(), settings.select.end());
     selection.focusedPath = settings.select.back();
-    model.applyBrowserSelection(std::move(selection));
+    model.navigation().applyBrowserSelection(std::move(selection));
   }
   if (const std::optional<FileKindCategory> kind =
           settings.category ? fromRawValue<FileKindCategory>(*settings.category) : std::nullopt) {
@@ -152,7 +152,7 @@ void drawViewerShotContextMenu(QPixmap& picture, QWidget& window, const std::sha
   }
   owner.allowsRescan = true;
   owner.onRequest = [model](ActionRequest request) { model->requestAction(std::move(request)); };
-  owner.onZoomToDirectory = [model](const std::string& folder) { model->zoom(folder); };
+  owner.onZoomToDirectory = [model](const std::string& folder) { model->navigation().zoom(folder); };
   NodeContextMenu::Environment environment =
       NodeContextMenu::Environment::current(DistributionCapabilities::current().includesFinderCompression,
                                             itemRescanActionsForViewer(model), {});
@@ -230,7 +230,7 @@ std::expected<QPixmap, std::string> grabViewerShotVisualization(
   const ObservationToken changes = model->objectWillChange.subscribe([&follow, &view] {
     QTimer::singleShot(0, view.get(), [&follow] { follow(); });
   });
-  const auto settled = [&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); };
+  const auto settled = [&] { return !model->cliControl().isVisualizationPipelineActive(*model->navigation().activeVisualization); };
   if (!runViewerShotLoopUntil([&] { return drawn() && settled(); }, viewerShotScanLimitMs)) {
     return std::unexpected("the " + kind + " was not drawn in time");
   }
@@ -427,7 +427,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   // then wait until the picture asked for last is drawn (a big tree's layout takes a while, and
   // until then the view shows the previous picture), and for its paint.
   runViewerShotLoopUntil([] { return false; }, 300);
-  const auto settled = [&] { return !model->cliControl().isVisualizationPipelineActive(*model->activeVisualization); };
+  const auto settled = [&] { return !model->cliControl().isVisualizationPipelineActive(*model->navigation().activeVisualization); };
   runViewerShotLoopUntil(settled, viewerShotScanLimitMs);
   // The Growth comparison first reads the starting scan, then compares.
   runViewerShotLoopUntil([&] { return !model->growthComparison().isLoadingGrowthBaseline() && !model->growthComparison().growthPipeline().active(); },

@@ -219,7 +219,7 @@ void ChangeLogView::refresh() {
   state_.update({.entries = *model_.changeLog().changeLog,
                  .changeCount = *model_.changeLog().changeCount,
                  .historyTruncated = *model_.changeLog().changeLogHistoryTruncated,
-                 .viewerSelection = *model_.selectedNodePath});
+                 .viewerSelection = *model_.navigation().selectedNodePath});
   const ChangeLogInput& shown = state_.input();
   rows_->setEntries(shown.entries);
   count_->setText(QString::fromStdString(state_.countText(localeGrouped)));

@@ -65,7 +65,7 @@ void ChangeLogWindowController::removeQuickLookKeyMonitor() {
 void ChangeLogWindowController::selectionChanged(const std::optional<ViewerChangeLogEntry>& entry) {
   previewSelection_->path = entry ? std::optional(entry->fullPath) : std::nullopt;
   if (entry && entry->kind != FSDelta::Kind::removed) {
-    model_.revealInFileBrowser(entry->fullPath, ViewerViewModel::SelectionHistoryPolicy::transient);
+    model_.navigation().revealInFileBrowser(entry->fullPath, ViewerViewModel::SelectionHistoryPolicy::transient);
   }
 }
 
@@ -102,7 +102,7 @@ ViewerAuxiliaryWindows::Factory changeLogWindowFactory(std::function<void(const 
         return;
       }
       model.analytics().recordChangeLogSelection();
-      model.revealInFileBrowser(entry.fullPath, ViewerViewModel::SelectionHistoryPolicy::committed);
+      model.navigation().revealInFileBrowser(entry.fullPath, ViewerViewModel::SelectionHistoryPolicy::committed);
       bringViewerToFront();
     };
     return std::make_unique<ChangeLogWindowController>(model, *model.rootPath, std::move(onSelect), preview);

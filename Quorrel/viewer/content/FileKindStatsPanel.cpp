@@ -174,7 +174,7 @@ bool FileKindStatsPanel::constituentListContainsPath(const std::string& path) co
 }
 
 std::optional<std::string> FileKindStatsPanel::selectionScopeNotice() const {
-  const std::optional<std::string>& selected = *model_.selectedNodePath;
+  const std::optional<std::string>& selected = *model_.navigation().selectedNodePath;
   if (!selected || constituentListContainsPath(*selected)) {
     return std::nullopt;
   }
@@ -182,18 +182,18 @@ std::optional<std::string> FileKindStatsPanel::selectionScopeNotice() const {
 }
 
 void FileKindStatsPanel::listSelectionChanged(const std::optional<std::string>& path) {
-  const std::optional<std::string> selected = *model_.selectedNodePath;
+  const std::optional<std::string> selected = *model_.navigation().selectedNodePath;
   if (path) {
     if (path != selected) {
-      model_.revealInFileBrowser(*path, ViewerViewModel::SelectionHistoryPolicy::transient);
+      model_.navigation().revealInFileBrowser(*path, ViewerViewModel::SelectionHistoryPolicy::transient);
     }
   } else if (selected && constituentListContainsPath(*selected)) {
-    model_.setSelectedNodePath(std::nullopt);
+    model_.navigation().setSelectedNodePath(std::nullopt);
   }
 }
 
 bool FileKindStatsPanel::openSelectedRow() {
-  const std::optional<std::string> selected = *model_.selectedNodePath;
+  const std::optional<std::string> selected = *model_.navigation().selectedNodePath;
   if (!selected || !constituentListContainsPath(*selected)) {
     return false;
   }
@@ -202,7 +202,7 @@ bool FileKindStatsPanel::openSelectedRow() {
 }
 
 void FileKindStatsPanel::openRow(const std::string& path) {
-  model_.revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+  model_.navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
 }
 
 }  // namespace quorrel

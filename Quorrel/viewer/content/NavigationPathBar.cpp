@@ -85,7 +85,7 @@ std::vector<BreadcrumbSegment> NavigationPathBar::segments(std::string_view root
 
 NavigationPathBar::Content NavigationPathBar::content(const ViewerViewModel& model, std::string_view displayedPath,
                                                       std::string rootLabel) {
-  return content(*model.rootPath, *model.sidePaneZoomedPath, displayedPath, *model.canGoBack, *model.canGoForward,
+  return content(*model.rootPath, *model.navigation().sidePaneZoomedPath, displayedPath, *model.navigation().canGoBack, *model.navigation().canGoForward,
                  std::move(rootLabel));
 }
 
@@ -105,19 +105,19 @@ NavigationPathBar::Content NavigationPathBar::content(std::string_view rootPath,
 
 void NavigationPathBar::perform(NavigationHistoryButton::Action action, ViewerViewModel& model) {
   switch (action) {
-    case NavigationHistoryButton::Action::back: model.goBack(); break;
-    case NavigationHistoryButton::Action::forward: model.goForward(); break;
-    case NavigationHistoryButton::Action::up: model.navigateToParent(); break;
+    case NavigationHistoryButton::Action::back: model.navigation().goBack(); break;
+    case NavigationHistoryButton::Action::forward: model.navigation().goForward(); break;
+    case NavigationHistoryButton::Action::up: model.navigation().navigateToParent(); break;
   }
 }
 
 void NavigationPathBar::perform(const BreadcrumbCrumb& crumb, ViewerViewModel& model) {
   switch (crumb.action) {
     case BreadcrumbCrumb::Action::selectCurrent:
-      model.selectNode(crumb.segment.path, ViewerViewModel::SelectionHistoryPolicy::committed);
+      model.navigation().selectNode(crumb.segment.path, ViewerViewModel::SelectionHistoryPolicy::committed);
       break;
-    case BreadcrumbCrumb::Action::returnToRoot: model.navigateToRoot(); break;
-    case BreadcrumbCrumb::Action::openFolder: model.navigateFileBrowser(crumb.segment.path); break;
+    case BreadcrumbCrumb::Action::returnToRoot: model.navigation().navigateToRoot(); break;
+    case BreadcrumbCrumb::Action::openFolder: model.navigation().navigateFileBrowser(crumb.segment.path); break;
   }
 }
 

@@ -53,7 +53,7 @@ bool isLiveScanCommand(ViewerCommand command) {
 void requestSelectionAction(ViewerViewModel& model, ActionRequestKind kind) {
   ActionRequest request;
   request.kind = kind;
-  request.target = **model.selectedNodePath;
+  request.target = **model.navigation().selectedNodePath;
   model.requestAction(std::move(request));
 }
 
@@ -88,18 +88,18 @@ bool ViewerCommands::isEnabled(const ViewerViewModel& model, ViewerCommand comma
   }
   const bool scanning = *model.scanState == ViewerScanState::scanning;
   const bool recovering = model.recoveryActivity->has_value();
-  const bool selected = model.selectedNodePath->has_value();
+  const bool selected = model.navigation().selectedNodePath->has_value();
   switch (command) {
     case ViewerCommand::showInspector: return selected;
     case ViewerCommand::saveCompletedScan:
       return model.canSaveCompletedScan() &&
              !(environment_.isSavedScanFileOperationRunning && environment_.isSavedScanFileOperationRunning());
     case ViewerCommand::verifiedDuplicates: return !recovering && *model.scanState == ViewerScanState::complete;
-    case ViewerCommand::back: return *model.canGoBack;
-    case ViewerCommand::forward: return *model.canGoForward;
-    case ViewerCommand::parentFolder: return *model.treemapZoomedPath != *model.rootPath;
+    case ViewerCommand::back: return *model.navigation().canGoBack;
+    case ViewerCommand::forward: return *model.navigation().canGoForward;
+    case ViewerCommand::parentFolder: return *model.navigation().treemapZoomedPath != *model.rootPath;
     case ViewerCommand::scanRoot:
-      return *model.treemapZoomedPath != *model.rootPath || *model.sidePaneZoomedPath != *model.rootPath;
+      return *model.navigation().treemapZoomedPath != *model.rootPath || *model.navigation().sidePaneZoomedPath != *model.rootPath;
     case ViewerCommand::rescanNow: return !scanning;
     case ViewerCommand::abortScan: return scanning && !recovering && model.volumeActor != nullptr;
     case ViewerCommand::quickLook: return selected;
@@ -120,7 +120,7 @@ ViewerCommandState ViewerCommands::state(ViewerCommand command) const {
     return state;
   }
   if (const auto kind = viewerCommandKind(command)) {
-    state.checked = *model->activeVisualization == *kind;
+    state.checked = *model->navigation().activeVisualization == *kind;
   }
   if (command == ViewerCommand::heatmap) {
     state.hidden = !heatmapSettingOn();
@@ -148,7 +148,7 @@ void ViewerCommands::perform(ViewerCommand command) {
     return;
   }
   if (const auto kind = viewerCommandKind(command)) {
-    model->showVisualization(*kind);
+    model->navigation().showVisualization(*kind);
     return;
   }
   if (const auto window = viewerCommandWindow(command)) {
@@ -164,10 +164,10 @@ void ViewerCommands::perform(ViewerCommand command) {
     case ViewerCommand::saveCompletedScan: environment_.saveCompletedScan(); break;
     case ViewerCommand::rescanNow: model->rescan(AnalyticsEvent::ScanSource::userInterface); break;
     case ViewerCommand::abortScan: model->abortScan(); break;
-    case ViewerCommand::back: model->navigateHistory(HistoryStep::back); break;
-    case ViewerCommand::forward: model->navigateHistory(HistoryStep::forward); break;
-    case ViewerCommand::parentFolder: model->navigateToParent(); break;
-    case ViewerCommand::scanRoot: model->navigateToRoot(); break;
+    case ViewerCommand::back: model->navigation().navigateHistory(HistoryStep::back); break;
+    case ViewerCommand::forward: model->navigation().navigateHistory(HistoryStep::forward); break;
+    case ViewerCommand::parentFolder: model->navigation().navigateToParent(); break;
+    case ViewerCommand::scanRoot: model->navigation().navigateToRoot(); break;
     case ViewerCommand::fileKinds: model->setShowFileKindStats(!*model->showFileKindStats); break;
     case ViewerCommand::focusVisualization:
     case ViewerCommand::focusFileList:
@@ -179,7 +179,7 @@ void ViewerCommands::perform(ViewerCommand command) {
                          model->viewerInstanceID().text()});
       }
       break;
-    case ViewerCommand::quickLook: environment_.preview(**model->selectedNodePath); break;
+    case ViewerCommand::quickLook: environment_.preview(**model->navigation().selectedNodePath); break;
     case ViewerCommand::revealInFileManager: requestSelectionAction(*model, ActionRequestKind::reveal); break;
     case ViewerCommand::moveToTrash: requestSelectionAction(*model, ActionRequestKind::moveToTrash); break;
     case ViewerCommand::deletePermanently: requestSelectionAction(*model, ActionRequestKind::delete_); break;

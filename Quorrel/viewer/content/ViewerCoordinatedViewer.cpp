@@ -94,7 +94,7 @@ void ViewerCoordinatedViewer::applyActorStatus(const VolumeActorScanStatus& stat
 
 void ViewerCoordinatedViewer::navigateToRoot() {
   if (const auto model = model_.lock()) {
-    model->navigateToRoot();
+    model->navigation().navigateToRoot();
   }
 }
 

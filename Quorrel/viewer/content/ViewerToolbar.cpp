@@ -96,9 +96,9 @@ ViewerToolbar::Inputs ViewerToolbar::inputsOf(const ViewerViewModel& model, cons
   in.isRecovering = model.recoveryActivity->has_value();
   in.isSnapshotTier = *model.isSnapshotTier;
   in.isImportedSavedScan = model.isImportedSavedScan();
-  in.hasSelection = model.selectedNodePath->has_value();
+  in.hasSelection = model.navigation().selectedNodePath->has_value();
   in.isQueryActive = model.investigation().isInvestigationQueryActive();
-  in.activeVisualization = *model.activeVisualization;
+  in.activeVisualization = *model.navigation().activeVisualization;
   in.showFileKindStats = *model.showFileKindStats;
   in.legendVisible = legendVisible;
   in.showFreeSpace = *model.capacity().showFreeSpace;

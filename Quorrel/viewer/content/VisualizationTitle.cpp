@@ -6,7 +6,7 @@
 namespace quorrel {
 
 VisualizationTitle VisualizationTitle::of(const ViewerViewModel& model) {
-  const VisualizationKind kind = *model.activeVisualization;
+  const VisualizationKind kind = *model.navigation().activeVisualization;
   VisualizationTitle state;
   state.title = visualizationTitle(kind);
   state.symbolName = visualizationSymbolName(kind);

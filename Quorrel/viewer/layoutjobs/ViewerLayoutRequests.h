@@ -206,7 +206,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   VisualizationKeyState keyState() const {
     VisualizationKeyState state;
     state.rootPath = *model_.rootPath;
-    state.zoomedPath = *model_.treemapZoomedPath;
+    state.zoomedPath = *model_.navigation().treemapZoomedPath;
     state.indexVersion = *model_.snapshotIndexVersion;
     state.highlightedCategory = *model_.fileKinds().selectedFileKindCategory;
     state.now = services_.currentDate();

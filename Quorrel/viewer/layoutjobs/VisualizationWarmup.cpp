@@ -118,7 +118,7 @@ std::optional<VisualizationKind> VisualizationWarmup::nextKind(bool advancingCur
   const bool complete = *model_.scanState == ViewerScanState::complete;
   const std::uint64_t version = *model_.snapshotIndexVersion;
   return model_.requestBookkeeping.visualizationWarmupPolicy.next(
-      VisualizationWarmupPolicy::order(heatmap, complete), *model_.activeVisualization,
+      VisualizationWarmupPolicy::order(heatmap, complete), *model_.navigation().activeVisualization,
       [this, version](VisualizationKind kind) { return isWarm(kind, version); }, advancingCursor);
 }
 
@@ -153,7 +153,7 @@ void VisualizationWarmup::warm(VisualizationKind kind) {
     return;
   }
   const VisualizationWarmupContext& shown = *context;
-  const std::string zoomedPath = *model_.treemapZoomedPath;
+  const std::string zoomedPath = *model_.navigation().treemapZoomedPath;
   switch (kind) {
     case VisualizationKind::treemap:
       layouts_.treemap(shown.coloring, TreemapRequestPriority::warmup, shown.size.width, shown.size.height,
@@ -179,8 +179,8 @@ void VisualizationWarmup::refreshActiveVisualization(TreemapRequestPriority prio
   if (!model_.snapshotRoot->has_value()) {
     return;
   }
-  const std::string zoomedPath = *model_.treemapZoomedPath;
-  switch (*model_.activeVisualization) {
+  const std::string zoomedPath = *model_.navigation().treemapZoomedPath;
+  switch (*model_.navigation().activeVisualization) {
     case VisualizationKind::treemap:
       if (context) {
         layouts_.treemap(context->coloring, priority, context->size.width, context->size.height, context->scale);

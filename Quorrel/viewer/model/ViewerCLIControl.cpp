@@ -115,12 +115,12 @@ ViewerCLIControl::PublicationStatus ViewerCLIControl::publicationState(Visualiza
 void ViewerCLIControl::waitForVisualizationPublication(VisualizationKind kind, Clock::Duration timeout,
                                                        std::function<void(PublicationOutcome)> reply) {
   using State = QuorrelCLIViewerPublicationState;
-  if (kind == *model_.activeVisualization) {
+  if (kind == *model_.navigation().activeVisualization) {
     if (model_.requests_) {
       model_.requests_->warmVisualization(model_, TreemapRequestPriority::interactive);
     }
   } else {
-    model_.showVisualization(kind);
+    model_.navigation().showVisualization(kind);
   }
   if (!model_.snapshotRoot->has_value()) {
     reply({State::unavailable, std::string(noSnapshotText)});
@@ -246,8 +246,8 @@ QuorrelCLIVisualizationDiagnostics ViewerCLIControl::diagnostics(
 
   const ViewerVisualizationRetainedDataDiagnostics retained = pipelineActivitySnapshot();
   diagnostics.presentation = retained.cliPresentationDiagnostics(capturedAt);
-  diagnostics.selectedKind = std::string(rawValue(*model_.activeVisualization));
-  const PublicationStatus status = publicationState(*model_.activeVisualization);
+  diagnostics.selectedKind = std::string(rawValue(*model_.navigation().activeVisualization));
+  const PublicationStatus status = publicationState(*model_.navigation().activeVisualization);
   diagnostics.publishedKind = status.publishedKind;
   diagnostics.publishedVersion = status.publishedVersion;
   diagnostics.publicationState = stateOverride.value_or(status.state);

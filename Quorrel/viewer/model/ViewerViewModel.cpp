@@ -5,6 +5,7 @@
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/model/ViewerPaths.h"
 
 namespace quorrel {
 namespace {
@@ -46,11 +47,6 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
     : rootPath(objectWillChange, arguments.rootPath),
       isSnapshotTier(objectWillChange, arguments.isSnapshotTier),
       hasEverEnabledWatch(objectWillChange, !arguments.isSnapshotTier),
-      activeVisualization(objectWillChange, arguments.activeVisualization),
-      treemapZoomedPath(objectWillChange, arguments.rootPath),
-      sidePaneZoomedPath(objectWillChange, arguments.rootPath),
-      investigationHistory(InvestigationHistory::startingAt(
-          {arguments.activeVisualization, arguments.rootPath, arguments.rootPath, std::nullopt})),
       viewerFilesystemReader(std::move(arguments.viewerFilesystemReader)),
       showFileKindStats(objectWillChange,
                         services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
@@ -85,7 +81,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                  *services_.settings),
       deltaTreemap_(objectWillChange),
       fileKinds_(objectWillChange, {services_.mainQueue, backgroundWork(), [this] { return shownTree(); },
-                                    [this] { return *treemapZoomedPath; }, services_.currentDate,
+                                    [this] { return *navigation_.treemapZoomedPath; }, services_.currentDate,
                                     [this] { updateRetainedVisualizationDiagnostics(); }}),
       investigation_(objectWillChange,
                      {services_.mainQueue, backgroundWork(), [this] { return shownTree(); }, services_.currentDate,
@@ -94,7 +90,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                         fileKinds_.updateCurrentInvestigationFilter(filter, mode);
                       },
                       [this] { fileKinds_.setCurrentInvestigationFilter(std::nullopt); },
-                      [this](const std::string& path) { revealInFileBrowser(path, SelectionHistoryPolicy::committed); },
+                      [this](const std::string& path) { navigation_.revealInFileBrowser(path, SelectionHistoryPolicy::committed); },
                       std::move(arguments.investigationFilterStore),
                       arguments.quickFilter ? std::move(arguments.quickFilter) : catalogueQuickFilter}),
       growthBaseline_(objectWillChange,
@@ -133,12 +129,35 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                      });
                    }},
               interval, tracksRefreshRate),
+      navigation_(objectWillChange, arguments.rootPath, arguments.activeVisualization,
+                  {.shownTree = [this]() -> const std::optional<IndexNode>& { return *snapshotRoot; },
+                   .isScanComplete = [this] { return *scanState == ScanState::complete; },
+                   .activeVisualizationChanged =
+                       [this] {
+                         if (requests_) {
+                           requests_->warmVisualization(*this, TreemapRequestPriority::interactive);
+                           requests_->scheduleVisualizationWarmup(*this);
+                         }
+                       },
+                   .settings = *services_.settings,
+                   .analytics = analytics_,
+                   .toasts = toasts_}),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale),
       duplicates_(
           instanceID_, objectWillChange, snapshotIndexVersion,
           [this](const std::optional<DuplicateAnalysisJobSnapshot>& job) { return secondaryCompletenessStatus(job); },
-          [this](const std::string& path) { selectNode(path, SelectionHistoryPolicy::transient); }) {}
+          [this](const std::string& path) { navigation_.selectNode(path, SelectionHistoryPolicy::transient); }) {}
+
+std::optional<IndexNodeView> ViewerViewModel::node(std::string_view path) const {
+  return snapshotRoot->has_value() ? findIndexNode(**snapshotRoot, *rootPath, path) : std::nullopt;
+}
+
+bool ViewerViewModel::isWithinRoot(std::string_view path) const { return quorrel::isWithinRoot(path, *rootPath); }
+
+std::string ViewerViewModel::nearestExistingDirectory(std::string_view path) const {
+  return quorrel::nearestExistingDirectory(snapshotRoot->has_value() ? &**snapshotRoot : nullptr, *rootPath, path);
+}
 
 ViewerViewModel::~ViewerViewModel() {
   // The observers go with their tokens; timers and tasks find the model gone.
@@ -151,7 +170,7 @@ ViewerViewModel::~ViewerViewModel() {
 
 void ViewerViewModel::attachAnalytics(AnalyticsAttachment attachment) {
   analytics_.attach(std::move(attachment));
-  const auto opened = analyticsVisualizationOf(*activeVisualization);
+  const auto opened = analyticsVisualizationOf(*navigation_.activeVisualization);
   analytics_.recordActivity(
       [opened](AnalyticsActivityRecorder& recorder) { recorder.recordVisualizationOpened(opened, 1); });
   if (*showFileKindStats) {
@@ -187,7 +206,7 @@ void ViewerViewModel::forgetGrowthComparisons() {
 
 void ViewerViewModel::warmGrowthVisualization() {
   if (requests_) {
-    if (*activeVisualization == VisualizationKind::growth) {
+    if (*navigation_.activeVisualization == VisualizationKind::growth) {
       requests_->warmVisualization(*this, TreemapRequestPriority::interactive);
     }
     requests_->scheduleVisualizationWarmup(*this);

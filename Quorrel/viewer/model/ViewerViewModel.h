@@ -62,6 +62,7 @@
 #include "Quorrel/viewer/model/ViewerDuplicates.h"
 #include "Quorrel/viewer/model/ViewerPacing.h"
 #include "Quorrel/viewer/model/ViewerPresentationIntake.h"
+#include "Quorrel/viewer/model/ViewerNavigation.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
 #include "Quorrel/viewer/model/ViewerRecoveryActivity.h"
@@ -76,8 +77,6 @@
 #include "Quorrel/viewer/model/ViewerVisualizationRequests.h"
 #include "Quorrel/viewer/window/AccessWaitPresentation.h"
 #include "Quorrel/viewer/window/AccessWaitTracker.h"
-#include "Quorrel/viewer/window/BrowserItemSelection.h"
-#include "Quorrel/viewer/window/InvestigationHistory.h"
 #include "Quorrel/viewer/window/ToastContent.h"
 #include "Quorrel/viewer/window/ViewerFilesystemReader.h"
 #include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
@@ -235,40 +234,14 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   ViewerPacing& pacing() { return pacing_; }
   const ViewerPacing& pacing() const { return pacing_; }
 
-  // Navigation and selection (ViewerViewModelNavigation.cpp). Operations given a path outside
-  // the root do nothing.
-  enum class SelectionHistoryPolicy { committed, transient };  // transient: no history entry
-  static constexpr std::string_view selectionUnavailableText =
-      "The selected item is no longer available. It may have been moved, renamed, or removed.";
+  // Navigation and selection: the active visualisation, zoom paths, selection and history.
+  using SelectionHistoryPolicy = ViewerNavigation::SelectionHistoryPolicy;
+  ViewerNavigation& navigation() { return navigation_; }
+  const ViewerNavigation& navigation() const { return navigation_; }
   // The node of `path` in the tree shown; null without a tree or when the path names none.
   std::optional<IndexNodeView> node(std::string_view path) const;
   bool isWithinRoot(std::string_view path) const;
   std::string nearestExistingDirectory(std::string_view path) const;
-  // Stores the path and, unless a browser selection is being applied, makes it the browser's
-  // whole selection.
-  void setSelectedNodePath(std::optional<std::string> path);
-  void setActiveVisualization(VisualizationKind kind);
-  void selectNode(std::optional<std::string> path, SelectionHistoryPolicy policy);
-  // The file browser's selection, without paths outside the root; selects its focused path.
-  void applyBrowserSelection(BrowserItemSelection selection);
-  void clearItemSelection();
-  void revealInFileBrowser(const std::string& path, SelectionHistoryPolicy policy);
-  void zoom(const std::string& path);
-  void navigateFileBrowser(const std::string& path);
-  // The file browser's own move into a folder: navigateFileBrowser, counted as one navigation.
-  void browseDirectory(const std::string& path);
-  void navigateToParent();
-  void navigateToRoot();
-  void showVisualization(VisualizationKind kind);
-  void zoomSidePane(const std::string& path);
-  void goBack() { navigateHistory(HistoryStep::back); }
-  void goForward() { navigateHistory(HistoryStep::forward); }
-  void navigateHistory(HistoryStep direction);
-  void recordInvestigationLocation();
-  InvestigationLocation currentInvestigationLocation() const;
-  // Fits zoom paths, selection and the current history entry to the tree at `root`; only once
-  // the scan is complete unless forced (after a file action).
-  void revalidateSelection(const IndexNode& root, bool force);
 
   // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
   void setShowFileKindStats(bool open);
@@ -347,19 +320,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   ViewerChangeLog& changeLog() { return changeLog_; }
   const ViewerChangeLog& changeLog() const { return changeLog_; }
 
-  // Navigation and selection. `activeVisualization` and `selectedNodePath` change only through
-  // their setters, which run the side effects.
-  SetterPublished<VisualizationKind, ViewerViewModel> activeVisualization;
-  Published<std::string> treemapZoomedPath;
-  Published<std::string> sidePaneZoomedPath;
-  SetterPublished<std::optional<std::string>, ViewerViewModel> selectedNodePath{objectWillChange, std::nullopt};
-  Published<BrowserItemSelection> itemSelection{objectWillChange, {}};
-  Published<bool> canGoBack{objectWillChange, false};
-  Published<bool> canGoForward{objectWillChange, false};
-  InvestigationHistory investigationHistory;
-  bool isApplyingItemSelection = false;  // only inside applyBrowserSelection
-  // The selection came from the file browser: history steps and browser moves leave it alone.
-  bool retainingMeasuredSelection = false;
 
   // The volume's capacity and the free-space tile. A saved scan's model measures nothing.
   ViewerCapacity& capacity() { return capacity_; }
@@ -622,11 +582,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // The active visualisation asked for again, the others warmed later.
   void warmVisualizationsForNewTree();
 
-  // Navigation (ViewerViewModelNavigation.cpp).
-  InvestigationLocation repairedLocation(InvestigationLocation location) const;
-  void publishHistoryAvailability();
-  void recordVisualizationBack();
-  void activeVisualizationDidChange(VisualizationKind previous);
 
   // File actions (ViewerViewModelActions.cpp).
   void refuseInReadOnlyMode(const ActionRequest& request);
@@ -654,6 +609,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   ViewerGrowthBaseline growthBaseline_;
   ViewerGrowthComparison growthComparison_;
   ViewerPacing pacing_;
+  ViewerNavigation navigation_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;

@@ -240,7 +240,7 @@ void ViewerViewModel::reconcileAfterAction(const std::string& path, ViewerTask t
       return;
     }
     // Forced: the item the user just acted on must leave the selection even during a scan.
-    model->revalidateSelection(**model->snapshotRoot, true);
+    model->navigation().revalidateSelection(**model->snapshotRoot, true);
     model->lastUpdateTick = *model->lastUpdateTick + 1;
     if (model->requests_) {
       model->requests_->warmVisualization(*model, TreemapRequestPriority::background);

@@ -54,7 +54,7 @@ std::optional<std::vector<CompletenessAssessment>> ViewerViewModel::currentPrima
   }
   std::vector<CompletenessAssessment> set{std::move(*treePaths), std::move(*indexedBytes), std::move(*capacity),
                                           std::move(*metadata)};
-  if (*activeVisualization == VisualizationKind::growth) {
+  if (*navigation_.activeVisualization == VisualizationKind::growth) {
     // A reload of the starting scan under a shown comparison keeps the chip on what settled.
     const ViewerGrowthBaseline& starting = growthBaseline_;
     const bool reloading = growthComparison_.growthTab->has_value() &&
@@ -96,7 +96,7 @@ std::optional<CompletenessAssessment> ViewerViewModel::physicalCapacityAssessmen
 }
 
 PrimaryVisualizationCompleteness ViewerViewModel::completenessPresentation() {
-  const VisualizationKind kind = *activeVisualization;
+  const VisualizationKind kind = *navigation_.activeVisualization;
   const bool filteredLeaderboard = kind == VisualizationKind::leaderboard && investigation_.investigationQuery->has_value() &&
                                    *investigation_.investigationMode != InvestigationFilterMode::highlightOnly;
   const std::optional<std::vector<CompletenessAssessment>> choice =

@@ -250,7 +250,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
   }
   // A completion that brought no newer tree still proves what the tree shown lacks.
   if (*scanState == ScanState::complete && snapshotRoot->has_value()) {
-    revalidateSelection(**snapshotRoot, false);
+    navigation_.revalidateSelection(**snapshotRoot, false);
   }
   if (update.kind == Kind::scanComplete) {
     growthBaseline_.makeAutomaticBaselineIfNeeded();
@@ -287,7 +287,7 @@ bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
   if (!keepScanFileCount) {
     snapshotFileCount = fileCount;
   }
-  revalidateSelection(**snapshotRoot, false);
+  navigation_.revalidateSelection(**snapshotRoot, false);
   investigation_.refreshInvestigationQuery(false);
   completenessEvidence_.refreshCompletenessIdentity();
   refreshEarliestPlausibleModificationDate();
@@ -300,7 +300,7 @@ void ViewerViewModel::adoptSnapshot(IndexNode root, std::uint64_t version) {
   snapshotFileCount = root.fileCount();
   showTree(std::move(root));
   snapshotIndexVersion = version;
-  revalidateSelection(**snapshotRoot, false);
+  navigation_.revalidateSelection(**snapshotRoot, false);
   investigation_.refreshInvestigationQuery(false);
   completenessEvidence_.refreshCompletenessIdentity();
   refreshEarliestPlausibleModificationDate();

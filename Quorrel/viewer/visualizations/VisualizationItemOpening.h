@@ -11,9 +11,9 @@ namespace quorrel {
 inline void openVisualizationItem(ViewerViewModel& model, const std::string& path) {
   const std::optional<IndexNodeView> node = model.node(path);
   if (node.has_value() && node->kind() == NodeKind::directory) {
-    model.zoom(path);
+    model.navigation().zoom(path);
   } else {
-    model.revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+    model.navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
   }
 }
 
@@ -23,9 +23,9 @@ inline void openVisualizationItem(ViewerViewModel& model, const std::string& pat
 inline void browseVisualizationItem(ViewerViewModel& model, const std::string& path) {
   const std::optional<IndexNodeView> node = model.node(path);
   if (node.has_value() && node->kind() == NodeKind::directory) {
-    model.browseDirectory(path);
+    model.navigation().browseDirectory(path);
   } else {
-    model.revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+    model.navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
   }
 }
 

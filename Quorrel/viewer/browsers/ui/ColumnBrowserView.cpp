@@ -134,7 +134,7 @@ ColumnBrowserView::~ColumnBrowserView() {
 
 ColumnBrowserInputs ColumnBrowserView::currentInputs() const {
   ColumnBrowserInputs inputs;
-  inputs.parentPath = *model_.treemapZoomedPath;
+  inputs.parentPath = *model_.navigation().treemapZoomedPath;
   if (const std::optional<IndexNodeView> zoomed = model_.node(inputs.parentPath)) {
     inputs.parent = IndexNode(*zoomed);
   } else {
@@ -142,8 +142,8 @@ ColumnBrowserInputs ColumnBrowserView::currentInputs() const {
     inputs.parent = IndexNode(inputs.parentPath, 0, Timestamp(), NodeKind::directory, std::nullopt);
   }
   inputs.snapshotVersion = *model_.snapshotIndexVersion;
-  inputs.selectedPath = *model_.selectedNodePath;
-  for (const std::string_view path : model_.itemSelection->paths) {
+  inputs.selectedPath = *model_.navigation().selectedNodePath;
+  for (const std::string_view path : model_.navigation().itemSelection->paths) {
     inputs.selectedPaths.insert(std::string(path));
   }
   if (hooks_.investigation) {
@@ -238,7 +238,7 @@ void ColumnBrowserView::selected(const QModelIndex& index) {
   // Later, so the viewer's update never runs inside the view's own selection handling.
   mainQueue_.post([self = QPointer(this), path = item->path] {
     if (ColumnBrowserView* view = self.data(); view != nullptr) {
-      view->model_.revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
+      view->model_.navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
     }
   });
 }
@@ -255,9 +255,9 @@ void ColumnBrowserView::activated(const QModelIndex& index) {
     }
     const std::optional<IndexNodeView> node = view->model_.node(path);
     if (node.has_value() && node->kind() == NodeKind::directory) {
-      view->model_.zoom(path);
+      view->model_.navigation().zoom(path);
     } else {
-      view->model_.revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+      view->model_.navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
     }
   });
 }

@@ -117,22 +117,22 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
   FileTreeSidePaneActions actions;
   actions.setSelectedPath = [viewer](std::optional<std::string> path) {
     if (const auto live = viewer.lock()) {
-      live->selectNode(std::move(path), ViewerViewModel::SelectionHistoryPolicy::committed);
+      live->navigation().selectNode(std::move(path), ViewerViewModel::SelectionHistoryPolicy::committed);
     }
   };
   actions.onItemSelectionChange = [viewer](BrowserItemSelection selection) {
     if (const auto live = viewer.lock()) {
-      live->applyBrowserSelection(std::move(selection));
+      live->navigation().applyBrowserSelection(std::move(selection));
     }
   };
   actions.onBrowse = [viewer](const std::string& path) {
     if (const auto live = viewer.lock()) {
-      live->browseDirectory(path);
+      live->navigation().browseDirectory(path);
     }
   };
   actions.onSidePaneZoom = [viewer](const std::string& path) {
     if (const auto live = viewer.lock()) {
-      live->zoomSidePane(path);
+      live->navigation().zoomSidePane(path);
     }
   };
   actions.preview = hooks_.preview;
@@ -145,7 +145,7 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
   column->setSpacing(0);
   auto jump = [viewer](const std::string& path) {
     if (const auto live = viewer.lock()) {
-      live->zoomSidePane(path);
+      live->navigation().zoomSidePane(path);
     }
   };
   noticeRow_ = makeNoticeRow();
@@ -373,7 +373,7 @@ QWidget* FileTreeSidePaneView::makeDetailsPage() {
   parentEntry_->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 10px; }"));
   QObject::connect(parentEntry_, &QToolButton::clicked, this, [this] {
     if (const auto target = logic_->parentDirectoryEntryPath()) {
-      model_.navigateFileBrowser(*target);
+      model_.navigation().navigateFileBrowser(*target);
     }
   });
   column->addWidget(parentEntry_);
@@ -455,12 +455,12 @@ void FileTreeSidePaneView::refresh() {
   FileTreeSidePaneInputs inputs;
   inputs.rootPath = *model_.rootPath;
   inputs.rootName = pathChainSegments(inputs.rootPath, inputs.rootPath).front().label;
-  inputs.parentPath = model_.sidePaneZoomedPath->empty() ? inputs.rootPath : *model_.sidePaneZoomedPath;
+  inputs.parentPath = model_.navigation().sidePaneZoomedPath->empty() ? inputs.rootPath : *model_.navigation().sidePaneZoomedPath;
   if (const std::optional<IndexNodeView> folder = model_.node(inputs.parentPath)) {
     inputs.parent = IndexNode(*folder);
   }
-  inputs.selectedPath = *model_.selectedNodePath;
-  inputs.itemSelection = *model_.itemSelection;
+  inputs.selectedPath = *model_.navigation().selectedNodePath;
+  inputs.itemSelection = *model_.navigation().itemSelection;
   if (hooks_.investigation) {
     inputs.investigation = hooks_.investigation();
   }
@@ -577,7 +577,7 @@ void FileTreeSidePaneView::showLanes() {
           entry->setAccessibleDescription(QStringLiteral("Open ") + QString::fromStdString(displayedName(*target)));
           entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
           entry->setFixedHeight(static_cast<int>(logic_->settings().rowHeight()));
-          QObject::connect(entry, &QToolButton::clicked, this, [this, target = *target] { model_.navigateFileBrowser(target); });
+          QObject::connect(entry, &QToolButton::clicked, this, [this, target = *target] { model_.navigation().navigateFileBrowser(target); });
           stack->addWidget(entry);
         }
       }
@@ -731,7 +731,7 @@ QMenu* FileTreeSidePaneView::makeContextMenu(QListView* list, const QPoint& poin
   const std::weak_ptr<ViewerViewModel> viewer = model_.weak_from_this();
   owner.onZoomToDirectory = [viewer](const std::string& folder) {
     if (const auto live = viewer.lock()) {
-      live->zoom(folder);
+      live->navigation().zoom(folder);
     }
   };
   NodeContextMenu::Environment environment = hooks_.menuEnvironment ? hooks_.menuEnvironment() : NodeContextMenu::Environment{};

@@ -132,7 +132,7 @@ std::string ItemInspectorWindowController::windowTitle(std::string_view rootPath
 }
 
 void ItemInspectorWindowController::present(const std::optional<std::string>&) {
-  if (!model_->selectedNodePath->has_value() || !window_) {
+  if (!model_->navigation().selectedNodePath->has_value() || !window_) {
     return;
   }
   observeReadOnlyMode();
@@ -178,7 +178,7 @@ void ItemInspectorWindowController::deactivate() {
 
 void ItemInspectorWindowController::observeModel() {
   const auto changed = [this](const auto&) { synchronize(false); };
-  modelObservations_.push_back(model_->selectedNodePath.subscribe(changed));
+  modelObservations_.push_back(model_->navigation().selectedNodePath.subscribe(changed));
   modelObservations_.push_back(model_->snapshotIndexVersion.subscribe(changed));
   modelObservations_.push_back(model_->changeLog().changeLog.subscribe(changed));
   modelObservations_.push_back(model_->deltaTreemap().observeDeltaTreemapState(changed));
@@ -199,7 +199,7 @@ void ItemInspectorWindowController::synchronize(bool force) {
   if (!isActive_) {
     return;
   }
-  const std::optional<std::string>& path = *model_->selectedNodePath;
+  const std::optional<std::string>& path = *model_->navigation().selectedNodePath;
   if (!path) {
     loader_->clearSelection();
     return;

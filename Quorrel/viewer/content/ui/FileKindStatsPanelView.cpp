@@ -80,7 +80,7 @@ FileKindStatsPanelView::FileKindStatsPanelView(std::shared_ptr<ViewerViewModel> 
       model_(std::move(model)),
       environment_(std::move(environment)),
       actions_(model_, &hooks_),
-      state_(*model_, *model_->treemapZoomedPath) {
+      state_(*model_, *model_->navigation().treemapZoomedPath) {
   setObjectName(QStringLiteral("file-kinds.panel"));
   setAccessibleName(QStringLiteral("File kind statistics panel"));
   setAccessibleDescription(QStringLiteral("Shows disk usage broken down by file category for the current subtree."));
@@ -323,7 +323,7 @@ QWidget* FileKindStatsPanelView::buildConstituentFooter(QWidget* page) {
 
 void FileKindStatsPanelView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  state_.setParentPath(*model_->treemapZoomedPath);
+  state_.setParentPath(*model_->navigation().treemapZoomedPath);
   state_.appear();
   refresh();
 }
@@ -352,7 +352,7 @@ void FileKindStatsPanelView::refresh() {
   refreshPending_ = false;
   // A hidden panel asks for nothing; coming on screen asks for what it shows.
   if (isVisible()) {
-    state_.setParentPath(*model_->treemapZoomedPath);
+    state_.setParentPath(*model_->navigation().treemapZoomedPath);
     state_.modelDidChange();
   }
   const bool listing = model_->fileKinds().selectedFileKindCategory->has_value();
@@ -471,7 +471,7 @@ void FileKindStatsPanelView::refreshConstituentRows() {
     }
     shownRows_ = rows;
   }
-  const std::optional<std::string>& selected = *model_->selectedNodePath;
+  const std::optional<std::string>& selected = *model_->navigation().selectedNodePath;
   QModelIndex current;
   if (selected) {
     for (std::size_t index = 0; index < rows.size(); ++index) {

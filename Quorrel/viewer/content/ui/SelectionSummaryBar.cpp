@@ -53,13 +53,13 @@ SelectionSummaryBar::SelectionSummaryBar(std::shared_ptr<ViewerViewModel> model,
   clear_->setIconSize(QSize(14, 14));
   clear_->setToolTip(QStringLiteral("Clear all selected items"));
   clear_->setAccessibleName(QStringLiteral("Clear selection"));
-  connect(clear_, &QToolButton::clicked, this, [this] { model_->clearItemSelection(); });
+  connect(clear_, &QToolButton::clicked, this, [this] { model_->navigation().clearItemSelection(); });
   row->addWidget(clear_);
   refresh();
 }
 
 void SelectionSummaryBar::refresh() {
-  bar_.update(model_->itemSelection->paths, *model_->snapshotRoot, *model_->rootPath, *model_->snapshotIndexVersion,
+  bar_.update(model_->navigation().itemSelection->paths, *model_->snapshotRoot, *model_->rootPath, *model_->snapshotIndexVersion,
               *model_->scanState != ViewerScanState::complete);
   showTexts();
 }

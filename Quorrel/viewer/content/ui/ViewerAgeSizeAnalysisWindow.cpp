@@ -25,7 +25,7 @@ class ViewerAgeSizeAnalysisViewer final : public AgeSizeAnalysisViewer {
   }
   std::string rootPath() const override { return read([](auto& m) { return *m.rootPath; }, std::string()); }
   std::string zoomedPath() const override {
-    return read([](auto& m) { return *m.treemapZoomedPath; }, std::string());
+    return read([](auto& m) { return *m.navigation().treemapZoomedPath; }, std::string());
   }
   bool isScanComplete() const override {
     return read([](auto& m) { return *m.scanState == ViewerScanState::complete; }, false);
@@ -62,7 +62,7 @@ class ViewerAgeSizeAnalysisViewer final : public AgeSizeAnalysisViewer {
   void showRecentlyModifiedFiles(double withinDays) override {
     act([&](ViewerViewModel& m) { m.investigation().showRecentlyModifiedFiles(withinDays); });
   }
-  void showGrowth() override { act([](ViewerViewModel& m) { m.showVisualization(VisualizationKind::growth); }); }
+  void showGrowth() override { act([](ViewerViewModel& m) { m.navigation().showVisualization(VisualizationKind::growth); }); }
   bool showFilesInBins(const std::optional<FileAgeBinDefinition>& age,
                        const std::optional<FileSizeBinDefinition>& size) override {
     const auto live = model_.lock();
@@ -70,7 +70,7 @@ class ViewerAgeSizeAnalysisViewer final : public AgeSizeAnalysisViewer {
   }
   void revealInFileBrowser(const std::string& path, bool suppressHistory) override {
     act([&](ViewerViewModel& m) {
-      m.revealInFileBrowser(path, suppressHistory ? ViewerViewModel::SelectionHistoryPolicy::transient
+      m.navigation().revealInFileBrowser(path, suppressHistory ? ViewerViewModel::SelectionHistoryPolicy::transient
                                                   : ViewerViewModel::SelectionHistoryPolicy::committed);
     });
   }

@@ -156,8 +156,8 @@ bool ViewerRootView::makeNextPart() {
   statusLine_->refresh();
   statusBar_->layout()->addWidget(statusLine_);
   modelChanges_ = model_->objectWillChange.subscribe([this] { scheduleRefresh(); });
-  shownSidePanePath_ = *model_->sidePaneZoomedPath;
-  sidePaneChanges_ = model_->sidePaneZoomedPath.subscribe([this](const std::string& path) { sidePanePathChanged(path); });
+  shownSidePanePath_ = *model_->navigation().sidePaneZoomedPath;
+  sidePaneChanges_ = model_->navigation().sidePaneZoomedPath.subscribe([this](const std::string& path) { sidePanePathChanged(path); });
   // A dismissal in any window of this root reaches this one.
   lessonChanges_ = notifications_.addObserver(std::string(settings_notifications::firstScanLessonChanged),
                                              mainQueue_, [this](const Notification&) { refreshLesson(); });
@@ -187,8 +187,8 @@ void ViewerRootView::setHeatmapEnabled(bool enabled) {
   }
   heatmapEnabled_ = enabled;
   toolbar_->setHeatmapEnabled(enabled);
-  if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->activeVisualization, heatmapEnabled_)) {
-    model_->setActiveVisualization(*fallback);
+  if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->navigation().activeVisualization, heatmapEnabled_)) {
+    model_->navigation().setActiveVisualization(*fallback);
   }
   refresh();
 }
@@ -311,7 +311,7 @@ bool ViewerRootView::isContentInteractive() const {
 void ViewerRootView::showEvent(QShowEvent* event) {
   completeBuild();
   QWidget::showEvent(event);
-  trail_.appear(*model_->sidePaneZoomedPath);
+  trail_.appear(*model_->navigation().sidePaneZoomedPath);
   if (FirstScanLesson::claim(*settings_, *model_->rootPath, model_->isImportedSavedScan())) {
     notifications_.post(std::string(settings_notifications::firstScanLessonChanged));
   }
@@ -320,8 +320,8 @@ void ViewerRootView::showEvent(QShowEvent* event) {
     return;
   }
   shownOnce_ = true;
-  if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->activeVisualization, heatmapEnabled_)) {
-    model_->setActiveVisualization(*fallback);
+  if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->navigation().activeVisualization, heatmapEnabled_)) {
+    model_->navigation().setActiveVisualization(*fallback);
   }
   applySplitHeights();
   // Held for the first layout only: from the next turn on, the user's divider rules.
@@ -347,7 +347,7 @@ void ViewerRootView::refreshLesson() {
   const bool shows = FirstScanLesson::shows(*settings_, *model_->rootPath, model_->isImportedSavedScan());
   lessonSlot_->setVisible(shows);
   if (shows) {
-    lesson_->setVisualization(*model_->activeVisualization, SettingsStore::semanticColorMode(*settings_));
+    lesson_->setVisualization(*model_->navigation().activeVisualization, SettingsStore::semanticColorMode(*settings_));
   }
 }
 
@@ -465,7 +465,7 @@ void ViewerRootView::refresh() {
   if (!isComplete()) {
     return;  // completeBuild() refreshes
   }
-  const VisualizationKind kind = *model_->activeVisualization;
+  const VisualizationKind kind = *model_->navigation().activeVisualization;
   toolbar_->refresh();
   notices_->setNotices(ViewerNotices::of(*model_, isReadOnlyModeEnabled(), standardUserDefaults()->loadProblem()));
   title_->setTitle(VisualizationTitle::of(*model_));
@@ -581,8 +581,8 @@ void ViewerRootView::refreshFileKindPanel() {
 void ViewerRootView::refreshCapacityLegend() {
   const auto render = ViewerRenderRequests::treemapRenderOf(*model_->treemapRender);
   const auto content =
-      CapacitySpaceLegendContent::of(*model_->activeVisualization == VisualizationKind::treemap,
-                                     render ? &render->key : nullptr, *model_->treemapZoomedPath);
+      CapacitySpaceLegendContent::of(*model_->navigation().activeVisualization == VisualizationKind::treemap,
+                                     render ? &render->key : nullptr, *model_->navigation().treemapZoomedPath);
   if (content == capacityLegendShown_) {
     return;
   }

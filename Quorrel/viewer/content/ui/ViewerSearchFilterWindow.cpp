@@ -64,7 +64,7 @@ class ViewerSearchFilterViewer final : public SearchFilterViewer {
   }
   std::optional<std::string> selectedPath() const override {
     const auto live = model_.lock();
-    return live ? *live->selectedNodePath : std::nullopt;
+    return live ? *live->navigation().selectedNodePath : std::nullopt;
   }
   SecondaryCompletenessStatus completenessStatus() override {
     const auto live = model_.lock();
@@ -93,11 +93,11 @@ class ViewerSearchFilterViewer final : public SearchFilterViewer {
   void clearRecentSearches() override { act([](ViewerViewModel& m) { m.investigation().clearRecentInvestigationSearches(); }); }
   void reveal(const std::string& path, bool suppressHistory) override {
     act([&](ViewerViewModel& m) {
-      m.revealInFileBrowser(path, suppressHistory ? ViewerViewModel::SelectionHistoryPolicy::transient
+      m.navigation().revealInFileBrowser(path, suppressHistory ? ViewerViewModel::SelectionHistoryPolicy::transient
                                                   : ViewerViewModel::SelectionHistoryPolicy::committed);
     });
   }
-  void clearSelection() override { act([](ViewerViewModel& m) { m.setSelectedNodePath(std::nullopt); }); }
+  void clearSelection() override { act([](ViewerViewModel& m) { m.navigation().setSelectedNodePath(std::nullopt); }); }
 
  private:
   template <typename Action>

@@ -101,7 +101,7 @@ void ViewerToolbarView::refresh() {
     rebuild();
   }
   for (VisualizationPickerView* picker : pickers_) {
-    picker->select(*model_->activeVisualization);
+    picker->select(*model_->navigation().activeVisualization);
   }
 }
 
@@ -144,7 +144,7 @@ QWidget* ViewerToolbarView::makeRow(const ViewerToolbar::Variant& variant) {
   layout->setContentsMargins(12, 6, 12, 6);
   layout->setSpacing(variant.compact ? 6 : 8);
   pickers_.push_back(new VisualizationPickerView(model_, heatmapEnabled_, variant.compact, row));
-  pickers_.back()->select(*model_->activeVisualization);
+  pickers_.back()->select(*model_->navigation().activeVisualization);
   layout->addWidget(pickers_.back());
   if (content_->scanControl) {
     layout->addWidget(makeButton(*content_->scanControl, !variant.scanControlIconOnly, row));
@@ -234,7 +234,7 @@ void ViewerToolbarView::perform(ViewerToolbarControl::Action action) {
     case Action::abortScan: model.abortScan(); break;
     case Action::restartScan: model.rescan(AnalyticsEvent::ScanSource::userInterface); break;
     case Action::inspector:
-      if (handlers_.onShowInspector && model.selectedNodePath->has_value()) {
+      if (handlers_.onShowInspector && model.navigation().selectedNodePath->has_value()) {
         handlers_.onShowInspector();
       }
       break;

@@ -448,7 +448,7 @@ bool ViewerWindowController::isOwnWindowEvent(QObject* watched) const {
 }
 
 bool ViewerWindowController::previewSelection() {
-  const auto& selected = *model_->selectedNodePath;
+  const auto& selected = *model_->navigation().selectedNodePath;
   const QWidget* focus = QApplication::focusWidget();
   if (!selected || !services_.quickLook ||
       !responderTakesListKeys(focus != nullptr ? focus : window_.data(), content_, true)) {

@@ -65,7 +65,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     ViewerSlotFactories slotFactories;
     // What the mouse's Back and Forward buttons do.
     std::function<void(ViewerViewModel&, HistoryStep)> navigateHistory = [](ViewerViewModel& model, HistoryStep step) {
-      model.navigateHistory(step);
+      model.navigation().navigateHistory(step);
     };
     std::optional<BaselineStore> baselineStore = {};  // where starting scans go; none: the user's store
     // The windows of other subsystems, each absent until its subsystem is built (its command is

@@ -47,8 +47,8 @@ VisualizationPickerView::VisualizationPickerView(std::shared_ptr<ViewerViewModel
     row->addWidget(segment);
   }
   connect(segments_, &QButtonGroup::idClicked, this,
-          [this](int id) { model_->showVisualization(static_cast<VisualizationKind>(id)); });
-  select(*model_->activeVisualization);
+          [this](int id) { model_->navigation().showVisualization(static_cast<VisualizationKind>(id)); });
+  select(*model_->navigation().activeVisualization);
 }
 
 void VisualizationPickerView::select(VisualizationKind kind) {

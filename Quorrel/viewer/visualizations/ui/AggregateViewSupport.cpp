@@ -18,14 +18,14 @@
 namespace quorrel {
 
 void AggregateViewActions::tap(const std::string& path) const {
-  model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+  model_->navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
 }
 
 void AggregateViewActions::selectionChange(const std::optional<std::string>& path) const {
   if (path) {
-    model_->revealInFileBrowser(*path, ViewerViewModel::SelectionHistoryPolicy::transient);
+    model_->navigation().revealInFileBrowser(*path, ViewerViewModel::SelectionHistoryPolicy::transient);
   } else {
-    model_->setSelectedNodePath(std::nullopt);
+    model_->navigation().setSelectedNodePath(std::nullopt);
   }
 }
 

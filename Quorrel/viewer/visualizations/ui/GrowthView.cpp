@@ -211,8 +211,8 @@ GrowthView::GrowthView(std::shared_ptr<ViewerViewModel> model, AggregateViewEnvi
       model_(std::move(model)),
       environment_(std::move(environment)),
       actions_(model_, &hooks_),
-      state_(*model_->selectedNodePath),
-      seenSelection_(*model_->selectedNodePath) {
+      state_(*model_->navigation().selectedNodePath),
+      seenSelection_(*model_->navigation().selectedNodePath) {
   setObjectName(QStringLiteral("viewer.growth"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -273,7 +273,7 @@ QWidget* GrowthView::makeBanner() {
   auto* retry = new QPushButton(QStringLiteral("Try Again"), banner_);
   retry->setToolTip(QStringLiteral("Try Again — retry saving or loading the starting scan"));
   retry->setAccessibleDescription(QStringLiteral("Retry saving or loading the starting scan."));
-  connect(retry, &QPushButton::clicked, this, [this] { model_->growthBaseline().retryGrowthBaselineOperation(*model_->treemapZoomedPath); });
+  connect(retry, &QPushButton::clicked, this, [this] { model_->growthBaseline().retryGrowthBaselineOperation(*model_->navigation().treemapZoomedPath); });
   row->addWidget(retry, 0, Qt::AlignTop);
   auto* dismiss = new QToolButton(banner_);
   dismiss->setAutoRaise(true);
@@ -342,7 +342,7 @@ QWidget* GrowthView::makeUnavailablePanel() {
   auto* retry = new QPushButton(QStringLiteral("Try Again"), panel);
   retry->setToolTip(QStringLiteral("Try loading the starting scan again."));
   retry->setAccessibleDescription(QStringLiteral("Loads the starting scan again for this comparison."));
-  connect(retry, &QPushButton::clicked, this, [this] { model_->growthBaseline().retryGrowthBaselineOperation(*model_->treemapZoomedPath); });
+  connect(retry, &QPushButton::clicked, this, [this] { model_->growthBaseline().retryGrowthBaselineOperation(*model_->navigation().treemapZoomedPath); });
   column->addWidget(retry, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return panel;
@@ -462,10 +462,10 @@ const std::vector<GrowthEntry>& GrowthView::entries(GrowthViewState::Column colu
 }
 
 GrowthView::ComparisonInputs GrowthView::comparisonInputs() const {
-  return {*model_->treemapZoomedPath, *model_->snapshotIndexVersion, *model_->growthBaseline().baselineDate};
+  return {*model_->navigation().treemapZoomedPath, *model_->snapshotIndexVersion, *model_->growthBaseline().baselineDate};
 }
 
-void GrowthView::request() { model_->growthComparison().requestGrowthAggregation(*model_->treemapZoomedPath); }
+void GrowthView::request() { model_->growthComparison().requestGrowthAggregation(*model_->navigation().treemapZoomedPath); }
 
 void GrowthView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -486,8 +486,8 @@ void GrowthView::refresh() {
     seenComparison_ = comparisonInputs();
     request();
   }
-  if (*model_->selectedNodePath != seenSelection_) {
-    seenSelection_ = *model_->selectedNodePath;
+  if (*model_->navigation().selectedNodePath != seenSelection_) {
+    seenSelection_ = *model_->navigation().selectedNodePath;
     state_.viewerSelectionChanged(seenSelection_);
   }
   const std::optional<ViewerGrowthBaseline::BaselineFailure> failure = *model_->growthBaseline().baselineFailure;
@@ -535,16 +535,16 @@ void GrowthView::refreshResults() {
   totalLabel_->setPalette(totalPalette);
   growers_ = GrowthViewState::filteredEntries(tab.growers, search);
   shrinkers_ = GrowthViewState::filteredEntries(tab.shrinkers, search);
-  note_->setVisible(GrowthViewState::showsSelectionNote(*model_->selectedNodePath, growers_, shrinkers_));
+  note_->setVisible(GrowthViewState::showsSelectionNote(*model_->navigation().selectedNodePath, growers_, shrinkers_));
   if (growers_.empty() && shrinkers_.empty()) {
     noEntries_->setText(aggregateText(GrowthViewState::noEntriesText(search.isActive)));
     resultPages_->setCurrentWidget(noEntries_);
     return;
   }
   resultPages_->setCurrentWidget(columns_);
-  std::vector<std::string> selection(model_->itemSelection->paths.begin(), model_->itemSelection->paths.end());
-  if (selection.empty() && model_->selectedNodePath->has_value()) {
-    selection.push_back(**model_->selectedNodePath);
+  std::vector<std::string> selection(model_->navigation().itemSelection->paths.begin(), model_->navigation().itemSelection->paths.end());
+  if (selection.empty() && model_->navigation().selectedNodePath->has_value()) {
+    selection.push_back(**model_->navigation().selectedNodePath);
   }
   applyingSelection_ = true;
   for (const auto which : {GrowthViewState::Column::growers, GrowthViewState::Column::shrinkers}) {
@@ -553,7 +553,7 @@ void GrowthView::refreshResults() {
     const QColor tint = which == GrowthViewState::Column::growers ? ViewerWindowColors::orange(dark)
                                                                   : ViewerWindowColors::green(dark);
     parts.rows->set(shown, {tint, GrowthViewState::maximumMagnitude(shown), selection, search,
-                            *model_->treemapZoomedPath, dark});
+                            *model_->navigation().treemapZoomedPath, dark});
     parts.pages->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(parts.none) : parts.list);
     const int selected = state_.selectedPath() ? parts.rows->indexOf(*state_.selectedPath()) : -1;
     if (selected >= 0) {

@@ -126,10 +126,10 @@ void HeatmapCanvas::paintEvent(QPaintEvent*) {
                      QFontMetrics(caption).elidedText(title, Qt::ElideRight, static_cast<int>(box.width() - 15)));
   }
 
-  std::vector<std::string> selection(owner_->model_->itemSelection->paths.begin(),
-                                     owner_->model_->itemSelection->paths.end());
-  if (selection.empty() && owner_->model_->selectedNodePath->has_value()) {
-    selection.push_back(**owner_->model_->selectedNodePath);
+  std::vector<std::string> selection(owner_->model_->navigation().itemSelection->paths.begin(),
+                                     owner_->model_->navigation().itemSelection->paths.end());
+  if (selection.empty() && owner_->model_->navigation().selectedNodePath->has_value()) {
+    selection.push_back(**owner_->model_->navigation().selectedNodePath);
   }
   painter.setFont(font());
   for (std::size_t visibleIndex = 0; visibleIndex < owner_->visible_.size(); ++visibleIndex) {
@@ -247,7 +247,7 @@ const HeatmapModel& HeatmapWidget::shownModel() const {
   return model_->heatmapModel->has_value() ? **model_->heatmapModel : kNoHeatmap;
 }
 
-void HeatmapWidget::request() { model_->requestHeatmap(*model_->treemapZoomedPath); }
+void HeatmapWidget::request() { model_->requestHeatmap(*model_->navigation().treemapZoomedPath); }
 
 void HeatmapWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -260,18 +260,18 @@ void HeatmapWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void HeatmapWidget::refresh() {
-  if (isVisible() && (*model_->treemapZoomedPath != requestedPath_ || *model_->snapshotIndexVersion != requestedVersion_)) {
-    requestedPath_ = *model_->treemapZoomedPath;
+  if (isVisible() && (*model_->navigation().treemapZoomedPath != requestedPath_ || *model_->snapshotIndexVersion != requestedVersion_)) {
+    requestedPath_ = *model_->navigation().treemapZoomedPath;
     requestedVersion_ = *model_->snapshotIndexVersion;
     request();
   }
   search_ = actions_.investigation();
   const HeatmapModel& model = shownModel();
   visible_ = HeatmapViewState::visibleRows(model, search_);
-  if (seenSelection_ && *seenSelection_ != *model_->selectedNodePath) {
-    state_.selectionChanged(*model_->selectedNodePath, model, visible_);
+  if (seenSelection_ && *seenSelection_ != *model_->navigation().selectedNodePath) {
+    state_.selectionChanged(*model_->navigation().selectedNodePath, model, visible_);
   }
-  seenSelection_ = *model_->selectedNodePath;
+  seenSelection_ = *model_->navigation().selectedNodePath;
   if (!model_->heatmapModel->has_value()) {
     pages_->setCurrentWidget(progress_);
   } else if (visible_.empty() || model.columns.empty()) {

@@ -33,7 +33,7 @@ IcicleWidget::IcicleWidget(std::shared_ptr<ViewerViewModel> model, ViewerRenderR
       menuEnvironment_(std::move(menuEnvironment)),
       state_(*settings_),
       interaction_({.onTap = [this](const std::string& path) {
-                      model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+                      model_->navigation().selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
                     .onZoom = [this](const std::string& path) { openVisualizationItem(*model_, path); }}) {
   VisualizationAccessible<IcicleWidget>::install();
@@ -59,7 +59,7 @@ IcicleWidget::~IcicleWidget() = default;
 
 TreemapViewFit IcicleWidget::fit() const {
   TreemapViewFit fit;
-  fit.parentPath = *model_->treemapZoomedPath;
+  fit.parentPath = *model_->navigation().treemapZoomedPath;
   fit.width = width();
   fit.height = height();
   fit.scale = devicePixelRatioF();
@@ -75,8 +75,8 @@ std::shared_ptr<const IcicleRender> IcicleWidget::shownRender() const {
 
 IcicleInteraction::Frame IcicleWidget::frame() const {
   IcicleInteraction::Frame frame;
-  frame.parentPath = *model_->treemapZoomedPath;
-  frame.selectedPath = *model_->selectedNodePath;
+  frame.parentPath = *model_->navigation().treemapZoomedPath;
+  frame.selectedPath = *model_->navigation().selectedNodePath;
   if (const auto render = marks().render) {
     // The model keeps the published render alive until the next one replaces it on this queue.
     frame.boxes = render->boxes;
@@ -89,10 +89,10 @@ const IcicleWidget::Marks& IcicleWidget::marks() const {
   if (render != marks_.render) {
     marks_ = {render, std::nullopt, {}};
   }
-  const BrowserItemSelection& items = *model_->itemSelection;
+  const BrowserItemSelection& items = *model_->navigation().itemSelection;
   const std::set<std::string> many = items.paths.size() > 1 ? std::set<std::string>(items.paths.begin(), items.paths.end())
                                                             : std::set<std::string>{};
-  std::set<std::string> selection = TreemapHighlights::effectiveSelection(*model_->selectedNodePath, many);
+  std::set<std::string> selection = TreemapHighlights::effectiveSelection(*model_->navigation().selectedNodePath, many);
   if (!marks_.selection || selection != *marks_.selection) {
     marks_.rects.clear();
     if (render) {
@@ -108,7 +108,7 @@ const IcicleWidget::Marks& IcicleWidget::marks() const {
 std::vector<LayoutRect> IcicleWidget::selectionRects() const { return marks().rects; }
 
 IcicleWidget::AccessibilityText IcicleWidget::accessibilityText() const {
-  return {"Icicle visualization for " + *model_->treemapZoomedPath, {},
+  return {"Icicle visualization for " + *model_->navigation().treemapZoomedPath, {},
           "Use the file tree on the left to navigate. Double-click a tile to zoom in."};
 }
 
@@ -116,7 +116,7 @@ TreemapObservedInputs IcicleWidget::observedInputs() const {
   TreemapObservedInputs inputs;
   inputs.hasSnapshot = model_->snapshotRoot->has_value();
   inputs.snapshotIndexVersion = *model_->snapshotIndexVersion;
-  inputs.parentPath = *model_->treemapZoomedPath;
+  inputs.parentPath = *model_->navigation().treemapZoomedPath;
   inputs.colorScheme = fit().colorMode;
   inputs.displayScale = devicePixelRatioF();
   return inputs;

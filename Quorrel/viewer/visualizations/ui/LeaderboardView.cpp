@@ -283,7 +283,7 @@ LeaderboardView::LeaderboardView(std::shared_ptr<ViewerViewModel> model, Aggrega
     const QModelIndex index = list_->indexAt(at);
     const std::optional<std::string> row =
         index.isValid() ? std::optional(rows_->row(index.row()).path) : std::nullopt;
-    actions_.showContextMenu(LeaderboardViewState::menuTarget(row, *model_->treemapZoomedPath),
+    actions_.showContextMenu(LeaderboardViewState::menuTarget(row, *model_->navigation().treemapZoomedPath),
                              list_->viewport()->mapToGlobal(at), this);
   });
   empty_ = new AggregateEmptyPanel(pages_);
@@ -318,11 +318,11 @@ void LeaderboardView::readSettings() {
   design_ = SettingsStore::leaderboardRowDesign(*environment_.settings);
 }
 
-void LeaderboardView::request() { model_->requestLeaderboard(*model_->treemapZoomedPath, count_); }
+void LeaderboardView::request() { model_->requestLeaderboard(*model_->navigation().treemapZoomedPath, count_); }
 
 void LeaderboardView::refresh() {
-  if (*model_->treemapZoomedPath != requestedPath_ || *model_->snapshotIndexVersion != requestedVersion_) {
-    requestedPath_ = *model_->treemapZoomedPath;
+  if (*model_->navigation().treemapZoomedPath != requestedPath_ || *model_->snapshotIndexVersion != requestedVersion_) {
+    requestedPath_ = *model_->navigation().treemapZoomedPath;
     requestedVersion_ = *model_->snapshotIndexVersion;
     request();
   }
@@ -333,15 +333,15 @@ void LeaderboardView::refresh() {
   note_->setVisible(showsSelectionNote());
 
   LeaderboardListModel::Look look{design_, theme_, {}, search, Timestamp(std::chrono::system_clock::now())};
-  for (const std::string_view path : model_->itemSelection->paths) {
+  for (const std::string_view path : model_->navigation().itemSelection->paths) {
     look.selection.emplace_back(path);
   }
-  if (look.selection.empty() && model_->selectedNodePath->has_value()) {
-    look.selection.push_back(**model_->selectedNodePath);
+  if (look.selection.empty() && model_->navigation().selectedNodePath->has_value()) {
+    look.selection.push_back(**model_->navigation().selectedNodePath);
   }
   applyingSelection_ = true;
   rows_->set(filtered_, std::move(look));
-  const int selected = model_->selectedNodePath->has_value() ? rows_->indexOf(**model_->selectedNodePath) : -1;
+  const int selected = model_->navigation().selectedNodePath->has_value() ? rows_->indexOf(**model_->navigation().selectedNodePath) : -1;
   if (selected >= 0) {
     list_->selectionModel()->select(rows_->index(selected), QItemSelectionModel::ClearAndSelect);
   } else {
@@ -364,7 +364,7 @@ void LeaderboardView::refresh() {
 QString LeaderboardView::headerText() const { return header_->text(); }
 
 bool LeaderboardView::showsSelectionNote() const {
-  return LeaderboardViewState::showsSelectionNote(*model_->selectedNodePath, filtered_);
+  return LeaderboardViewState::showsSelectionNote(*model_->navigation().selectedNodePath, filtered_);
 }
 
 void LeaderboardView::listSelectionChanged() {
@@ -374,7 +374,7 @@ void LeaderboardView::listSelectionChanged() {
   const QModelIndexList chosen = list_->selectionModel()->selectedIndexes();
   const std::optional<std::string> path =
       chosen.isEmpty() ? std::nullopt : std::optional(rows_->row(chosen.front().row()).path);
-  const auto action = LeaderboardViewState::listSelectionChanged(path, *model_->selectedNodePath, filtered_, true);
+  const auto action = LeaderboardViewState::listSelectionChanged(path, *model_->navigation().selectedNodePath, filtered_, true);
   if (action.kind == LeaderboardViewState::SelectionAction::Kind::selectionChange) {
     actions_.selectionChange(action.path);
   } else if (action.kind == LeaderboardViewState::SelectionAction::Kind::tap && action.path) {
@@ -385,8 +385,8 @@ void LeaderboardView::listSelectionChanged() {
 bool LeaderboardView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && model_->selectedNodePath->has_value()) {
-      actions_.tap(**model_->selectedNodePath);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && model_->navigation().selectedNodePath->has_value()) {
+      actions_.tap(**model_->navigation().selectedNodePath);
       return true;
     }
   }

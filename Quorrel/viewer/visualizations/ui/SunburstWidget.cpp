@@ -61,12 +61,12 @@ SunburstWidget::SunburstWidget(std::shared_ptr<ViewerViewModel> model, ViewerRen
       state_(*settings_, kSunburstSemanticColorModes),
       interaction_({.onTap = [this](const std::string& path) {
                       // A slice picked in the rings is shown and selected in the file list below.
-                      model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+                      model_->navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
                     .onZoom = [this](const std::string& path) { openVisualizationItem(*model_, path); },
                     .revealWithoutHistory =
                         [this](const std::string& path) {
-                          model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
+                          model_->navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
                         }}),
       legend_(*this, QStringLiteral("viewer.sunburst.legend"), SemanticColorLegendOverlay::Placement::topCentre) {
   VisualizationAccessible<SunburstWidget>::install();
@@ -116,7 +116,7 @@ void SunburstWidget::observeSettings() {
 bool SunburstWidget::isDark() const { return ViewerWindowColors::isDark(palette()); }
 
 TreemapViewFit SunburstWidget::fit() const {
-  return {*model_->treemapZoomedPath,
+  return {*model_->navigation().treemapZoomedPath,
           static_cast<double>(width()),
           static_cast<double>(height()),
           devicePixelRatioF(),
@@ -132,10 +132,10 @@ std::shared_ptr<const SunburstRender> SunburstWidget::drawnRender() const {
 }
 
 std::set<std::string> SunburstWidget::effectiveSelection() const {
-  const BrowserItemSelection& items = *model_->itemSelection;
+  const BrowserItemSelection& items = *model_->navigation().itemSelection;
   const std::set<std::string> many = items.paths.size() > 1 ? std::set<std::string>(items.paths.begin(), items.paths.end())
                                                             : std::set<std::string>{};
-  return TreemapHighlights::effectiveSelection(*model_->selectedNodePath, many);
+  return TreemapHighlights::effectiveSelection(*model_->navigation().selectedNodePath, many);
 }
 
 InvestigationPresentationState SunburstWidget::search() const {
@@ -166,8 +166,8 @@ const SunburstWidget::Marks& SunburstWidget::marks() const {
 
 SunburstInteraction::Frame SunburstWidget::frame() const {
   SunburstInteraction::Frame frame;
-  frame.parentPath = *model_->treemapZoomedPath;
-  frame.selectedPath = *model_->selectedNodePath;
+  frame.parentPath = *model_->navigation().treemapZoomedPath;
+  frame.selectedPath = *model_->navigation().selectedNodePath;
   frame.centre = {width() / 2.0, height() / 2.0};
   const Marks& current = marks();
   if (current.render) {
@@ -194,12 +194,12 @@ std::optional<SunburstStatusBadge> SunburstWidget::statusBadge() const {
 SunburstAccessibilityText SunburstWidget::accessibilityText() const {
   const auto render = drawnRender();
   SunburstAccessibilityText::Inputs inputs;
-  inputs.parentPath = *model_->treemapZoomedPath;
+  inputs.parentPath = *model_->navigation().treemapZoomedPath;
   inputs.highlightedCategory = *model_->fileKinds().selectedFileKindCategory;
   inputs.mode = state_.semanticColorMode();
   inputs.theme = state_.colorTheme();
   inputs.referenceDate = currentTimestamp();
-  const std::optional<std::string>& selected = *model_->selectedNodePath;
+  const std::optional<std::string>& selected = *model_->navigation().selectedNodePath;
   if (render && selected) {
     const SunburstLaidOutSlice* slice = SunburstKeyboardNavigator::slice(render->slices(), *selected);
     const std::optional<IndexNodeView> node = slice != nullptr ? model_->node(slice->id) : std::nullopt;
@@ -224,7 +224,7 @@ TreemapObservedInputs SunburstWidget::observedInputs() const {
   inputs.hasSnapshot = model_->snapshotRoot->has_value();
   inputs.snapshotIndexVersion = *model_->snapshotIndexVersion;
   inputs.selectedFileKindCategory = *model_->fileKinds().selectedFileKindCategory;
-  inputs.parentPath = *model_->treemapZoomedPath;
+  inputs.parentPath = *model_->navigation().treemapZoomedPath;
   inputs.colorScheme = isDark() ? ColorMode::dark : ColorMode::light;
   inputs.displayScale = devicePixelRatioF();
   return inputs;

@@ -56,7 +56,7 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
       state_(*settings_),
       interaction_({.onTap = [this](const std::string& path) {
                       // A tile picked in the map is shown and selected in the file list below.
-                      model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+                      model_->navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
                     .onBrowse = [this](const std::string& path) { browseVisualizationItem(*model_, path); },
                     .onShowStorageAccountingDetails =
@@ -67,7 +67,7 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
                         },
                     .revealWithoutHistory =
                         [this](const std::string& path) {
-                          model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
+                          model_->navigation().revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
                         }}),
       tooltip_(environment.clock, environment.mainQueue, [this] { updateHover(); }),
       legend_(*this, QStringLiteral("viewer.treemap.legend"), SemanticColorLegendOverlay::Placement::topTrailing),
@@ -96,9 +96,9 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
   observeSettings();
-  selectionTokens_.push_back(model_->itemSelection.subscribe([this](const BrowserItemSelection&) { ++selectionRevision_; }));
+  selectionTokens_.push_back(model_->navigation().itemSelection.subscribe([this](const BrowserItemSelection&) { ++selectionRevision_; }));
   selectionTokens_.push_back(
-      model_->selectedNodePath.subscribe([this](const std::optional<std::string>&) { ++selectionRevision_; }));
+      model_->navigation().selectedNodePath.subscribe([this](const std::optional<std::string>&) { ++selectionRevision_; }));
 }
 
 TreemapWidget::~TreemapWidget() = default;
@@ -130,7 +130,7 @@ void TreemapWidget::observeSettings() {
 }
 
 std::shared_ptr<const TreemapRender> TreemapWidget::publishedRender() const {
-  if (*model_->activeVisualization != VisualizationKind::treemap) {
+  if (*model_->navigation().activeVisualization != VisualizationKind::treemap) {
     return nullptr;
   }
   return ViewerRenderRequests::treemapRenderOf(*model_->treemapRender);
@@ -139,7 +139,7 @@ std::shared_ptr<const TreemapRender> TreemapWidget::publishedRender() const {
 bool TreemapWidget::isDark() const { return ViewerWindowColors::isDark(palette()); }
 
 TreemapViewFit TreemapWidget::fit() const {
-  return {*model_->treemapZoomedPath,
+  return {*model_->navigation().treemapZoomedPath,
           static_cast<double>(width()),
           static_cast<double>(height()),
           devicePixelRatioF(),
@@ -158,8 +158,8 @@ TreemapRenderChoice TreemapWidget::renderChoice() const {
 
 TreemapInteraction::Frame TreemapWidget::frame() const {
   TreemapInteraction::Frame frame;
-  frame.parentPath = *model_->treemapZoomedPath;
-  frame.selectedPath = *model_->selectedNodePath;
+  frame.parentPath = *model_->navigation().treemapZoomedPath;
+  frame.selectedPath = *model_->navigation().selectedNodePath;
   if (const auto matching = renderChoice().matching) {
     // The model keeps the published render alive until the next one replaces it on this queue.
     frame.leaves = *matching->leaves;
@@ -175,7 +175,7 @@ TreemapObservedInputs TreemapWidget::observedInputs() const {
           *model_->scanState == ViewerScanState::complete,
           *model_->growthBaseline().baselineDate,
           *model_->fileKinds().selectedFileKindCategory,
-          *model_->treemapZoomedPath,
+          *model_->navigation().treemapZoomedPath,
           isDark() ? ColorMode::dark : ColorMode::light,
           devicePixelRatioF(),
           *model_->capacity().showFreeSpace,
@@ -184,7 +184,7 @@ TreemapObservedInputs TreemapWidget::observedInputs() const {
 }
 
 void TreemapWidget::request(std::optional<TreemapRequestPriority> priority) {
-  if (!priority || requests_ == nullptr || !observed_ || *model_->activeVisualization != VisualizationKind::treemap) {
+  if (!priority || requests_ == nullptr || !observed_ || *model_->navigation().activeVisualization != VisualizationKind::treemap) {
     return;
   }
   requests_->requestTreemapLayout(state_.coloring(observed_->colorScheme, *model_->scanEarliestPlausibleModificationDate),
@@ -203,7 +203,7 @@ void TreemapWidget::setAgeHorizon(Timestamp date) {
 }
 
 void TreemapWidget::requestPicture() {
-  const bool onScreen = isVisible() && *model_->activeVisualization == VisualizationKind::treemap;
+  const bool onScreen = isVisible() && *model_->navigation().activeVisualization == VisualizationKind::treemap;
   if (!onScreen) {
     observed_.reset();
     updateOverlays();
@@ -310,7 +310,7 @@ void TreemapWidget::updateExplainControl() {
 }
 
 std::optional<QString> TreemapWidget::nothingToDrawText() const {
-  const std::optional<IndexNodeView> zoomed = model_->node(*model_->treemapZoomedPath);
+  const std::optional<IndexNodeView> zoomed = model_->node(*model_->navigation().treemapZoomedPath);
   if (!zoomed) {
     return std::nullopt;
   }
@@ -328,7 +328,7 @@ QString TreemapWidget::placeholderText() const {
   if (renderChoice().drawn) {
     return {};
   }
-  const VisualizationKind kind = *model_->activeVisualization;
+  const VisualizationKind kind = *model_->navigation().activeVisualization;
   if (!model_->snapshotRoot->has_value()) {
     return *model_->scanState == ViewerScanState::scanning ? QStringLiteral("Scanning…")
                                                             : QStringLiteral("Nothing was scanned.");
@@ -344,14 +344,14 @@ QString TreemapWidget::placeholderText() const {
 TreemapAccessibilityText TreemapWidget::accessibilityText() const {
   const TreemapRenderChoice choice = renderChoice();
   std::optional<TreemapRender::Leaf> selected;
-  if (choice.matching && choice.matching->interactionIndex && model_->selectedNodePath->has_value()) {
-    selected = choice.matching->interactionIndex->leafForPathOrAncestor(**model_->selectedNodePath,
+  if (choice.matching && choice.matching->interactionIndex && model_->navigation().selectedNodePath->has_value()) {
+    selected = choice.matching->interactionIndex->leafForPathOrAncestor(**model_->navigation().selectedNodePath,
                                                                         *choice.matching->leaves);
   }
   const TreemapLayoutKey* key = choice.drawn ? &choice.drawn->key : nullptr;
   const auto unixTime = [](std::int64_t seconds) { return Timestamp(std::chrono::seconds(seconds)); };
   TreemapAccessibilityText::Inputs inputs;
-  inputs.parentPath = *model_->treemapZoomedPath;
+  inputs.parentPath = *model_->navigation().treemapZoomedPath;
   inputs.selectedTile = selected ? &*selected : nullptr;
   inputs.mode = state_.semanticColorMode();
   inputs.theme = state_.colorTheme();
@@ -392,15 +392,15 @@ TreemapLayerPainter::Inputs TreemapWidget::frontLayerInputs(const TreemapRenderC
     const TreemapRender* render = choice.matching.get();
     if (!selectionRects_ || selectionRects_->render != render || selectionRects_->revision != selectionRevision_ ||
         selectionRects_->size != inputs.size) {
-      const BrowserItemSelection& items = *model_->itemSelection;
+      const BrowserItemSelection& items = *model_->navigation().itemSelection;
       const std::set<std::string> many = items.paths.size() > 1
                                              ? std::set<std::string>(items.paths.begin(), items.paths.end())
                                              : std::set<std::string>{};
-      const std::set<std::string> selected = TreemapHighlights::effectiveSelection(*model_->selectedNodePath, many);
+      const std::set<std::string> selected = TreemapHighlights::effectiveSelection(*model_->navigation().selectedNodePath, many);
       SelectionRects rects{render, selectionRevision_, inputs.size, {}, {}};
       if (!selected.empty()) {
         rects.selection = TreemapHighlights::selection(selected, render->interactionIndex.get(), *render->leaves,
-                                                       *render->containers, *model_->treemapZoomedPath,
+                                                       *render->containers, *model_->navigation().treemapZoomedPath,
                                                        std::pair<double, double>(width(), height()));
         rects.capacityTiles = TreemapHighlights::capacityTileRects(*render->leaves);
       }

@@ -24,7 +24,7 @@ NodeContextMenu VisualizationContextMenu::make(const std::shared_ptr<ViewerViewM
   if (target.offersZoom) {
     owner.onZoomToDirectory = [viewer](const std::string& folder) {
       if (const auto live = viewer.lock()) {
-        live->zoom(folder);
+        live->navigation().zoom(folder);
       }
     };
   }

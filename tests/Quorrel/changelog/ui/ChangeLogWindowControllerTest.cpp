@@ -93,10 +93,10 @@ TEST_F(ChangeLogWindowControllerTest, WindowIsTitledAndSized) {
 
 TEST_F(ChangeLogWindowControllerTest, SelectingRevealsWithoutHistoryAndSpacePreviews) {
   ASSERT_EQ(QApplication::focusWidget(), list());
-  const std::size_t steps = model->investigationHistory.entries.size();
+  const std::size_t steps = model->navigation().investigationHistory().entries.size();
   selectRow(0);
-  EXPECT_EQ(*model->selectedNodePath, "/volume/root/f0");
-  EXPECT_EQ(model->investigationHistory.entries.size(), steps);
+  EXPECT_EQ(*model->navigation().selectedNodePath, "/volume/root/f0");
+  EXPECT_EQ(model->navigation().investigationHistory().entries.size(), steps);
   EXPECT_EQ(previewsAfterSpace(list()), 1U);
   EXPECT_EQ(previews.back(), "/volume/root/f0");
   EXPECT_EQ(listKeys.presses, 0) << "the previewing Space is consumed";
@@ -129,10 +129,10 @@ TEST_F(ChangeLogWindowControllerTest, ReopeningKeepsOneMonitor) {
 }
 
 TEST_F(ChangeLogWindowControllerTest, ActivatingRevealsWithHistoryAndRaisesTheViewer) {
-  const std::size_t steps = model->investigationHistory.entries.size();
+  const std::size_t steps = model->navigation().investigationHistory().entries.size();
   Q_EMIT list()->doubleClicked(list()->model()->index(2, 0));
-  EXPECT_EQ(*model->selectedNodePath, "/volume/root/f1");
-  EXPECT_EQ(model->investigationHistory.entries.size(), steps + 1);
+  EXPECT_EQ(*model->navigation().selectedNodePath, "/volume/root/f1");
+  EXPECT_EQ(model->navigation().investigationHistory().entries.size(), steps + 1);
   EXPECT_EQ(viewerRaised, 1);
   Q_EMIT list()->doubleClicked(list()->model()->index(1, 0));  // Deleted: inert
   EXPECT_EQ(viewerRaised, 1);

@@ -32,7 +32,7 @@ IndexNode kindsPanelTree(int songs) {
 class FileKindStatsPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    model->treemapZoomedPath = std::string(ViewerModelHarness::root);
+    model->navigation().zoom(std::string(ViewerModelHarness::root));
     model->adoptSnapshot(kindsPanelTree(250), 1);
   }
   void TearDown() override {
@@ -168,24 +168,24 @@ TEST_F(FileKindStatsPanelTest, SortMenuIgnoresTheCurrentFieldAndTheButtonFlipsTh
 }
 
 TEST_F(FileKindStatsPanelTest, SelectionFollowsTheListOnlyForListedFiles) {
-  model->treemapZoomedPath = kindsPath("music");
+  model->navigation().zoom(kindsPath("music"));
   panel.selectCategory(FileKindCategory::audio);
   harness.queue.drain();
   const std::string listed = model->fileKinds().fileKindConstituentRows->front().path;
   EXPECT_FALSE(panel.selectionScopeNotice());
 
-  model->setSelectedNodePath(kindsPath("photo.jpg"));
+  model->navigation().setSelectedNodePath(kindsPath("photo.jpg"));
   EXPECT_EQ(panel.selectionScopeNotice(), std::string(FileKindStatsPanel::selectionScopeNoticeText));
   EXPECT_FALSE(panel.openSelectedRow()) << "Return passes on for an item outside the list";
   panel.listSelectionChanged(std::nullopt);
-  EXPECT_EQ(*model->selectedNodePath, kindsPath("photo.jpg")) << "a selection made elsewhere stays";
+  EXPECT_EQ(*model->navigation().selectedNodePath, kindsPath("photo.jpg")) << "a selection made elsewhere stays";
 
   panel.listSelectionChanged(listed);
-  EXPECT_EQ(*model->selectedNodePath, listed);
+  EXPECT_EQ(*model->navigation().selectedNodePath, listed);
   EXPECT_FALSE(panel.selectionScopeNotice());
   EXPECT_TRUE(panel.openSelectedRow());
   panel.listSelectionChanged(std::nullopt);
-  EXPECT_FALSE(model->selectedNodePath->has_value()) << "clearing the list clears a listed selection";
+  EXPECT_FALSE(model->navigation().selectedNodePath->has_value()) << "clearing the list clears a listed selection";
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(ViewerCommandsTest, EachCommandIsEnabledByItsRule) {
       {"complete, zoomed in the side pane only",
        [&](ViewerViewModel& m) {
          m.scanState = ViewerScanState::complete;
-         m.sidePaneZoomedPath = root + "/f0";
+         m.navigation().zoomSidePane(root + "/f0");
        },
        {ViewerCommand::rescanNow, ViewerCommand::verifiedDuplicates, ViewerCommand::scanRoot,
         ViewerCommand::storageAccounting}},
@@ -97,8 +97,8 @@ TEST_F(ViewerCommandsTest, EachCommandIsEnabledByItsRule) {
        [&](ViewerViewModel& m) {
          m.scanState = ViewerScanState::complete;
          m.recoveryActivity = ViewerRecoveryActivity::full;
-         m.treemapZoomedPath = root + "/f0";
-         m.selectNode(root + "/f1", ViewerViewModel::SelectionHistoryPolicy::committed);
+         m.navigation().zoom(root + "/f0");
+         m.navigation().selectNode(root + "/f1", ViewerViewModel::SelectionHistoryPolicy::committed);
        },
        {ViewerCommand::rescanNow, ViewerCommand::parentFolder, ViewerCommand::scanRoot, ViewerCommand::quickLook,
         ViewerCommand::showInspector, ViewerCommand::revealInFileManager, ViewerCommand::storageAccounting}},
@@ -106,8 +106,8 @@ TEST_F(ViewerCommandsTest, EachCommandIsEnabledByItsRule) {
        [&](ViewerViewModel& m) {
          m.importedSavedScan = ImportedSavedScanPresentation{Uuid::random(), Timestamp{}, "Projects"};
          m.scanState = ViewerScanState::complete;
-         m.treemapZoomedPath = root + "/f0";
-         m.selectNode(root + "/f1", ViewerViewModel::SelectionHistoryPolicy::committed);
+         m.navigation().zoom(root + "/f0");
+         m.navigation().selectNode(root + "/f1", ViewerViewModel::SelectionHistoryPolicy::committed);
        },
        {ViewerCommand::parentFolder, ViewerCommand::scanRoot, ViewerCommand::storageAccounting}},
   };
@@ -132,7 +132,7 @@ TEST_F(ViewerCommandsTest, TheHeatmapIsHiddenUnlessItsSettingIsOnAndKindsAreChec
   ViewerCommands under = commands();
   EXPECT_EQ(under.state(ViewerCommand::heatmap), (ViewerCommandState{false, false, true}));
   under.perform(ViewerCommand::heatmap);
-  EXPECT_EQ(*model->activeVisualization, VisualizationKind::treemap) << "absent setting: does nothing";
+  EXPECT_EQ(*model->navigation().activeVisualization, VisualizationKind::treemap) << "absent setting: does nothing";
   harness.settings->set(settings::heatmapVisualizationEnabled.key, DefaultsValue(false));
   EXPECT_TRUE(under.state(ViewerCommand::heatmap).hidden);
 
@@ -149,7 +149,7 @@ TEST_F(ViewerCommandsTest, AWindowOpenedTwiceIsReusedAndABandIsNotCarriedToTheMe
   ViewerCommands under = commands();
   under.perform(ViewerCommand::showInspector);
   EXPECT_EQ(inspectorsMade, 0) << "no selection: nothing opens";
-  model->selectNode(std::string(ViewerModelHarness::root) + "/f0", ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode(std::string(ViewerModelHarness::root) + "/f0", ViewerViewModel::SelectionHistoryPolicy::committed);
   under.perform(ViewerCommand::showInspector);
   under.perform(ViewerCommand::showInspector);
   EXPECT_EQ(inspectorsMade, 1);
@@ -198,7 +198,7 @@ TEST_F(ViewerCommandsTest, TheSelectionsFileActionKeys) {
     EXPECT_FALSE(under.state(command).enabled) << viewerCommandLabel(command).title << ": nothing selected";
   }
 
-  model->selectNode(item, ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode(item, ViewerViewModel::SelectionHistoryPolicy::committed);
   for (const ViewerCommand command : {ViewerCommand::moveToTrash, ViewerCommand::deletePermanently}) {
     ASSERT_TRUE(under.state(command).enabled) << viewerCommandLabel(command).title;
     if (*model->toasts().activeToast) {

@@ -36,7 +36,7 @@ TEST(ViewerCoordinatedViewerTest, DescribesTheModelAndShowsTheKindTheCommandLine
   std::optional<CoordinatedViewer::Publication> answer;
   viewer.waitForCLIVisualizationPublication(1, std::chrono::seconds(1),
                                             [&](CoordinatedViewer::Publication publication) { answer = publication; });
-  EXPECT_EQ(*model->activeVisualization, VisualizationKind::sunburst);
+  EXPECT_EQ(*model->navigation().activeVisualization, VisualizationKind::sunburst);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->state, QuorrelCLIViewerPublicationState::unavailable) << "the model has no tree yet";
   EXPECT_EQ(answer->message, std::string(ViewerCLIControl::noSnapshotText));

@@ -16,7 +16,7 @@ using Failure = ViewerGrowthBaseline::BaselineFailure;
 TEST(VisualizationTitle, NamesTheKindAndTheRoot) {
   ViewerModelHarness harness;
   const auto model = harness.make(false);
-  model->showVisualization(VisualizationKind::leaderboard);
+  model->navigation().showVisualization(VisualizationKind::leaderboard);
   const VisualizationTitle title = VisualizationTitle::of(*model);
   EXPECT_EQ(title.title, "Largest Files");
   EXPECT_EQ(title.accessibilityLabel, "Largest Files visualization");
@@ -34,7 +34,7 @@ TEST(VisualizationTitle, ComparingShowsOnlyForGrowthWithADateNoResultAndNoCompar
   };
   const std::vector<Case> cases{
       {"growth with a date", [](ViewerViewModel&) {}, true},
-      {"another kind", [](ViewerViewModel& m) { m.showVisualization(VisualizationKind::treemap); }, false},
+      {"another kind", [](ViewerViewModel& m) { m.navigation().showVisualization(VisualizationKind::treemap); }, false},
       {"no starting scan", [](ViewerViewModel& m) { m.growthBaseline().showForTesting({.baselineDate = std::optional<Timestamp>()}); }, false},
       {"comparison load failed", [](ViewerViewModel& m) { m.growthBaseline().reportBaselineFailure(Failure::comparisonLoad); }, false},
       {"another failure", [](ViewerViewModel& m) { m.growthBaseline().reportBaselineFailure(Failure::headerLoad); }, true},
@@ -42,7 +42,7 @@ TEST(VisualizationTitle, ComparingShowsOnlyForGrowthWithADateNoResultAndNoCompar
   for (const Case& each : cases) {
     ViewerModelHarness harness;
     const auto model = harness.make(false);
-    model->showVisualization(VisualizationKind::growth);
+    model->navigation().showVisualization(VisualizationKind::growth);
     model->growthBaseline().showForTesting({.baselineDate = Timestamp(std::chrono::seconds(1'600'000'000))});
     each.change(*model);
     EXPECT_EQ(VisualizationTitle::of(*model).showsComparing, each.comparing) << each.name;

@@ -285,7 +285,7 @@ TEST_F(ViewerLayoutRequestsTest, InteractiveCancelsARefreshOrWarmupJobButNeverAn
 TEST_F(ViewerLayoutRequestsTest, AnExactHitAfterAnUpdateThatKeptTheZoomedFolderPublishesAtOnce) {
   const IndexNode first = tree();
   model->adoptSnapshot(first, 1);
-  model->treemapZoomedPath = "/r/sub";
+  model->navigation().zoom("/r/sub");
   treemap(TreemapRequestPriority::interactive);
   runJob();
   const std::shared_ptr<const int> index = Requests::treemapRenderOf(*model->treemapRender)->interactionIndex;
@@ -345,7 +345,7 @@ TEST_F(ViewerLayoutRequestsTest, AGeometryHitWithAnotherBaselineDropsTheGrowthFa
 TEST_F(ViewerLayoutRequestsTest, ZoomedPathMissingFromTheTreeLaysOutTheRootUnderTheRequestedPath) {
   const IndexNode root = tree();
   model->adoptSnapshot(root, 1);
-  model->treemapZoomedPath = "/r/gone";
+  model->navigation().zoom("/r/gone");
   treemap(TreemapRequestPriority::interactive);
   runJob();
   ASSERT_TRUE(engine.counts->lastSubtree);
@@ -594,7 +594,7 @@ TEST_F(GrowthColouringTest, ANewerTreeDropsTheResultAndAMissingFolderWaits) {
   EXPECT_FALSE(shows<DeltaTreemapState::Ready>());
   EXPECT_EQ(model->requestBookkeeping.completedDeltaTreemapAnalysisCount, 0);
 
-  model->treemapZoomedPath = "/r/gone";
+  model->navigation().zoom("/r/gone");
   growthTreemap();
   while (!workers.jobs.empty()) {
     workers.runNext();

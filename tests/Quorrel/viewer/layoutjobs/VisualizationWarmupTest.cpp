@@ -23,7 +23,7 @@ class VisualizationWarmupTest : public ::testing::Test {
     model->pacing().setFlushInterval(1s);
     model->scanState = ViewerScanState::complete;
     model->growthBaseline().showForTesting({.availability = GrowthBaselineAvailability::of(GrowthBaselineAvailability::State::absent)});
-    model->treemapZoomedPath = std::string(ViewerModelHarness::root);
+    model->navigation().zoom(std::string(ViewerModelHarness::root));
     model->adoptSnapshot(ViewerModelHarness::tree(3), 1);
     warmup.context = VisualizationWarmupContext{{800, 600}, 2, {}};
   }
@@ -108,7 +108,7 @@ TEST_F(VisualizationWarmupTest, AChangedRefreshRateStartsTheWaitAnew) {
 
 TEST_F(VisualizationWarmupTest, AskedSunburstsUseAColouringTheSunburstDraws) {
   warmup.context->coloring.semanticColorMode = SemanticColorMode::growthDelta;
-  model->setActiveVisualization(WarmKind::sunburst);
+  model->navigation().setActiveVisualization(WarmKind::sunburst);
   warmup.refreshActiveVisualization(TreemapRequestPriority::interactive);
   ASSERT_EQ(sunburstColourings.size(), 1u);
   EXPECT_EQ(sunburstColourings.front().semanticColorMode, SemanticColorMode::fileKind);

@@ -120,13 +120,13 @@ TEST(ViewerAnalyticsReporting, ActivityReachesTheRecorderInIssueOrderAndStopFlus
   ViewerViewModel& model = *fixture.model;
   const std::string root(ViewerModelHarness::root);
   std::vector<std::int64_t> navigationSeen;
-  model.zoom(root + "/f0");
+  model.navigation().zoom(root + "/f0");
   model.analytics().recordActivity([&](AnalyticsActivityRecorder& r) { navigationSeen.push_back(r.session.navigation); });
-  model.navigateToRoot();
-  model.zoomSidePane(root + "/f1");
+  model.navigation().navigateToRoot();
+  model.navigation().zoomSidePane(root + "/f1");
   model.analytics().recordActivity([&](AnalyticsActivityRecorder& r) { navigationSeen.push_back(r.session.navigation); });
-  model.selectNode(root + "/f2", ViewerViewModel::SelectionHistoryPolicy::committed);
-  model.showVisualization(VisualizationKind::sunburst);
+  model.navigation().selectNode(root + "/f2", ViewerViewModel::SelectionHistoryPolicy::committed);
+  model.navigation().showVisualization(VisualizationKind::sunburst);
   model.setShowFileKindStats(true);
   model.rescan();
   fixture.recorderQueue->drain();
@@ -155,31 +155,31 @@ TEST(ViewerAnalyticsReporting, NavigationCountsOnlyCommittedMovesThatChangedSome
     std::int64_t navigation, leafSelections, zooms, backs;
   };
   const Case cases[] = {
-      {"a file selected in passing", [&](ViewerViewModel& m) { m.selectNode(root + "/f0", Policy::transient); }, 0, 0,
+      {"a file selected in passing", [&](ViewerViewModel& m) { m.navigation().selectNode(root + "/f0", Policy::transient); }, 0, 0,
        0, 0},
       {"the same file selected twice",
        [&](ViewerViewModel& m) {
-         m.selectNode(root + "/f0", Policy::committed);
-         m.selectNode(root + "/f0", Policy::committed);
+         m.navigation().selectNode(root + "/f0", Policy::committed);
+         m.navigation().selectNode(root + "/f0", Policy::committed);
        },
        0, 1, 0, 0},
-      {"a reveal in passing", [&](ViewerViewModel& m) { m.revealInFileBrowser(root + "/f1", Policy::transient); }, 0,
+      {"a reveal in passing", [&](ViewerViewModel& m) { m.navigation().revealInFileBrowser(root + "/f1", Policy::transient); }, 0,
        0, 0, 0},
-      {"a reveal in the folder shown", [&](ViewerViewModel& m) { m.revealInFileBrowser(root + "/f1", Policy::committed); },
+      {"a reveal in the folder shown", [&](ViewerViewModel& m) { m.navigation().revealInFileBrowser(root + "/f1", Policy::committed); },
        0, 1, 0, 0},
-      {"a zoom to where it is", [&](ViewerViewModel& m) { m.zoom(root); }, 0, 0, 0, 0},
+      {"a zoom to where it is", [&](ViewerViewModel& m) { m.navigation().zoom(root); }, 0, 0, 0, 0},
       {"a zoom and back to the root",
        [&](ViewerViewModel& m) {
-         m.zoom(root + "/f0");
-         m.navigateToRoot();
-         m.navigateToRoot();
+         m.navigation().zoom(root + "/f0");
+         m.navigation().navigateToRoot();
+         m.navigation().navigateToRoot();
        },
        2, 0, 1, 1},
       {"the browser into a folder and back up",
        [&](ViewerViewModel& m) {
-         m.browseDirectory(root + "/f2");
-         m.browseDirectory(root + "/f2");
-         m.navigateToParent();
+         m.navigation().browseDirectory(root + "/f2");
+         m.navigation().browseDirectory(root + "/f2");
+         m.navigation().navigateToParent();
        },
        2, 0, 0, 1},
   };

@@ -67,7 +67,7 @@ TEST(ViewerCompletenessTest, TheChipKeepsTheSettledSetUntilTheActorConfirmsTheNe
   EXPECT_EQ(viewer.model->completenessPresentation(), first) << "no flicker while the actor answers";
 
   // A kind without a settled set has nothing to show meanwhile.
-  viewer.model->setActiveVisualization(VisualizationKind::sunburst);
+  viewer.model->navigation().setActiveVisualization(VisualizationKind::sunburst);
   const PrimaryVisualizationCompleteness sunburst = viewer.model->completenessPresentation();
   EXPECT_EQ(sunburst.state, CompletenessState::unavailable);
   EXPECT_EQ(sunburst.unavailableDetail, std::string(ViewerViewModel::noCoherentCompletenessText));
@@ -76,7 +76,7 @@ TEST(ViewerCompletenessTest, TheChipKeepsTheSettledSetUntilTheActorConfirmsTheNe
   viewer.h.queue.drain();
   EXPECT_FALSE(viewer.model->completenessEvidence().isRefreshInFlight());
   EXPECT_EQ(CompletenessViewer::versionOf(viewer.model->completenessPresentation()), 2u);
-  viewer.model->setActiveVisualization(VisualizationKind::treemap);
+  viewer.model->navigation().setActiveVisualization(VisualizationKind::treemap);
   EXPECT_EQ(CompletenessViewer::versionOf(viewer.model->completenessPresentation()), 2u);
 
   // While scanning the chip is partial whatever the assessments say, without a detail.
@@ -134,7 +134,7 @@ TEST(ViewerCompletenessTest, EverySurfaceGivesTheScannedFiguresTheSameState) {
     EXPECT_EQ(model.completenessPresentation().state, tested.treemap) << tested.name;
     for (const VisualizationKind kind : {VisualizationKind::sunburst, VisualizationKind::leaderboard,
                                          VisualizationKind::columns}) {
-      model.setActiveVisualization(kind);
+      model.navigation().setActiveVisualization(kind);
       EXPECT_EQ(model.completenessPresentation().state, tested.figures) << tested.name << " " << rawValue(kind);
     }
     EXPECT_EQ(model.secondaryCompletenessStatus(SecondaryCompletenessSurface::coverage).state, tested.figures)
@@ -185,7 +185,7 @@ TEST(ViewerCompletenessTest, NoCurrentSetWithoutEvidenceAScopeOrAMatchingCoverag
 TEST(ViewerCompletenessTest, OnlyAnIncludingOrExcludingFilterQualifiesTheLeaderboard) {
   CompletenessViewer viewer;
   viewer.adopt(1);
-  viewer.model->setActiveVisualization(VisualizationKind::leaderboard);
+  viewer.model->navigation().setActiveVisualization(VisualizationKind::leaderboard);
   viewer.model->investigation().applyInvestigationFilter(testing::textFilter("f"), InvestigationFilterMode::highlightOnly,
                                                         false, false, ViewerInvestigation::defaultInvestigationSort());
   for (auto [mode, filtered] : {std::pair{InvestigationFilterMode::includeMatches, true},
@@ -203,7 +203,7 @@ TEST(ViewerCompletenessTest, OnlyAnIncludingOrExcludingFilterQualifiesTheLeaderb
 TEST(ViewerCompletenessTest, GrowthComparabilityFollowsTheStartingScansAvailabilityAndRoot) {
   CompletenessViewer viewer;
   viewer.adopt(1);
-  viewer.model->setActiveVisualization(VisualizationKind::growth);
+  viewer.model->navigation().setActiveVisualization(VisualizationKind::growth);
   const GrowthBaselineAvailability available = GrowthBaselineAvailability::available({"/b/1.qrbase", {}});
   struct Case {
     GrowthBaselineAvailability availability;

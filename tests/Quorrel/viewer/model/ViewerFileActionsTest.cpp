@@ -195,7 +195,7 @@ TEST_F(ViewerFileActionsTest, TheGateRefusesConfirmsOrRunsEachKind) {
 }
 
 TEST_F(ViewerFileActionsTest, AMoveToTheTrashReconcilesTheTreeAndUndoPutsTheItemBack) {
-  model->selectNode(photos, ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode(photos, ViewerViewModel::SelectionHistoryPolicy::committed);
   model->requestAction(request(ActionRequestKind::moveToTrash));
   const PendingConfirmation pending = awaitConfirmation();
   publish(2, {"keep"});  // what the actor finds once it re-read the path
@@ -214,7 +214,7 @@ TEST_F(ViewerFileActionsTest, AMoveToTheTrashReconcilesTheTreeAndUndoPutsTheItem
   EXPECT_EQ(actor->count("reconcileChange " + photos), 1);
   EXPECT_EQ(*model->snapshotIndexVersion, 2u) << "the reconciled tree is shown at once";
   EXPECT_EQ(*model->lastUpdateTick, tick + 1);
-  EXPECT_EQ(*model->selectedNodePath, std::nullopt) << "the selection no longer names a gone item";
+  EXPECT_EQ(*model->navigation().selectedNodePath, std::nullopt) << "the selection no longer names a gone item";
 
   model->undoLastTrash();
   awaitNewToast((*model->toasts().activeToast)->id);

@@ -29,7 +29,7 @@ IndexNode fileKindsTree(int songs) {
 class ViewerFileKindsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    model->treemapZoomedPath = std::string(ViewerModelHarness::root);
+    model->navigation().zoom(std::string(ViewerModelHarness::root));
     model->adoptSnapshot(fileKindsTree(250), 1);
   }
   void TearDown() override {
@@ -140,7 +140,7 @@ TEST_F(ViewerFileKindsTest, AfterTheScanAnEmptyKindClosesUnlessTheFilterHidesIts
 }
 
 TEST_F(ViewerFileKindsTest, ARetryAsksAgainForTheFailedPage) {
-  model->treemapZoomedPath = std::string(ViewerModelHarness::root) + "/music";
+  model->navigation().zoom(std::string(ViewerModelHarness::root) + "/music");
   model->fileKinds().selectFileKindCategory(FileKindCategory::audio);
   harness.queue.drain();
   IndexNode withoutMusic(std::string(ViewerModelHarness::root), 0, Timestamp{}, NodeKind::directory, std::nullopt);

@@ -62,7 +62,7 @@ struct NavigationFixture {
 
   std::vector<std::string> visualizationPaths() const {
     std::vector<std::string> paths;
-    for (const InvestigationLocation& entry : model->investigationHistory.entries) {
+    for (const InvestigationLocation& entry : model->navigation().investigationHistory().entries) {
       paths.push_back(entry.visualizationPath);
     }
     return paths;
@@ -91,118 +91,118 @@ TEST(ViewerNavigationTest, AppliesTheBrowserSelectionWithoutPathsOutsideTheRoot)
     SCOPED_TRACE(testCase.name);
     NavigationFixture fixture;
     ViewerViewModel& model = *fixture.model;
-    model.applyBrowserSelection(testCase.given);
-    EXPECT_EQ(*model.itemSelection, testCase.applied);
-    EXPECT_EQ(*model.selectedNodePath, testCase.selected);
-    EXPECT_TRUE(model.retainingMeasuredSelection);
-    EXPECT_FALSE(model.isApplyingItemSelection);
-    EXPECT_EQ(model.investigationHistory.entries.size(), 1u) << "a browser selection is not history";
+    model.navigation().applyBrowserSelection(testCase.given);
+    EXPECT_EQ(*model.navigation().itemSelection, testCase.applied);
+    EXPECT_EQ(*model.navigation().selectedNodePath, testCase.selected);
+    EXPECT_TRUE(model.navigation().retainsMeasuredSelection());
+    EXPECT_FALSE(model.navigation().isApplyingItemSelection());
+    EXPECT_EQ(model.navigation().investigationHistory().entries.size(), 1u) << "a browser selection is not history";
   }
 
   NavigationFixture fixture;
   ViewerViewModel& model = *fixture.model;
-  model.applyBrowserSelection({{at("a"), at("d")}, at("d"), at("a"), {}});
-  model.clearItemSelection();
-  EXPECT_EQ(*model.itemSelection, (BrowserItemSelection{{}, at("d"), std::nullopt, {}})) << "the focus stays";
-  EXPECT_EQ(*model.selectedNodePath, std::nullopt);
+  model.navigation().applyBrowserSelection({{at("a"), at("d")}, at("d"), at("a"), {}});
+  model.navigation().clearItemSelection();
+  EXPECT_EQ(*model.navigation().itemSelection, (BrowserItemSelection{{}, at("d"), std::nullopt, {}})) << "the focus stays";
+  EXPECT_EQ(*model.navigation().selectedNodePath, std::nullopt);
 
-  model.selectNode(at("z.txt"), Policy::committed);
-  model.selectNode(at("z.txt"), Policy::committed);
-  EXPECT_EQ(*model.itemSelection, BrowserItemSelection::single(at("z.txt"))) << "the setter mirrors a single path";
-  EXPECT_FALSE(model.retainingMeasuredSelection);
-  EXPECT_EQ(model.investigationHistory.entries.size(), 2u) << "the same selection twice is one entry";
-  model.selectNode(at("a"), Policy::transient);
-  EXPECT_EQ(model.investigationHistory.entries.size(), 2u);
+  model.navigation().selectNode(at("z.txt"), Policy::committed);
+  model.navigation().selectNode(at("z.txt"), Policy::committed);
+  EXPECT_EQ(*model.navigation().itemSelection, BrowserItemSelection::single(at("z.txt"))) << "the setter mirrors a single path";
+  EXPECT_FALSE(model.navigation().retainsMeasuredSelection());
+  EXPECT_EQ(model.navigation().investigationHistory().entries.size(), 2u) << "the same selection twice is one entry";
+  model.navigation().selectNode(at("a"), Policy::transient);
+  EXPECT_EQ(model.navigation().investigationHistory().entries.size(), 2u);
 }
 
 TEST(ViewerNavigationTest, MovesZoomAndBrowserAsEachOperationSays) {
   NavigationFixture fixture;
   ViewerViewModel& model = *fixture.model;
-  model.zoom("/volume/root2");
-  model.navigateFileBrowser("relative/a");
-  model.zoomSidePane("");
-  model.revealInFileBrowser("/elsewhere/f", Policy::committed);
-  EXPECT_EQ(model.investigationHistory.entries.size(), 1u) << "paths outside the root change nothing";
+  model.navigation().zoom("/volume/root2");
+  model.navigation().navigateFileBrowser("relative/a");
+  model.navigation().zoomSidePane("");
+  model.navigation().revealInFileBrowser("/elsewhere/f", Policy::committed);
+  EXPECT_EQ(model.navigation().investigationHistory().entries.size(), 1u) << "paths outside the root change nothing";
 
-  model.zoom(at("a"));
-  EXPECT_EQ(*model.treemapZoomedPath, at("a"));
-  EXPECT_EQ(*model.sidePaneZoomedPath, at("a"));
+  model.navigation().zoom(at("a"));
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("a"));
+  EXPECT_EQ(*model.navigation().sidePaneZoomedPath, at("a"));
 
-  model.navigateFileBrowser(at("a/b"));
-  EXPECT_EQ(*model.treemapZoomedPath, at("a")) << "the zoom does not follow into a subfolder";
-  EXPECT_EQ(*model.selectedNodePath, at("a/b"));
+  model.navigation().navigateFileBrowser(at("a/b"));
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("a")) << "the zoom does not follow into a subfolder";
+  EXPECT_EQ(*model.navigation().selectedNodePath, at("a/b"));
 
-  model.navigateFileBrowser(at("d"));
-  EXPECT_EQ(*model.treemapZoomedPath, at("d")) << "it follows out of its folder";
-  EXPECT_EQ(*model.selectedNodePath, std::nullopt);
+  model.navigation().navigateFileBrowser(at("d"));
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("d")) << "it follows out of its folder";
+  EXPECT_EQ(*model.navigation().selectedNodePath, std::nullopt);
 
-  model.revealInFileBrowser(at("a/b/c/x.txt"), Policy::committed);
-  EXPECT_EQ(*model.sidePaneZoomedPath, at("a/b/c"));
-  EXPECT_EQ(*model.treemapZoomedPath, at("d"));
-  EXPECT_EQ(*model.selectedNodePath, at("a/b/c/x.txt"));
+  model.navigation().revealInFileBrowser(at("a/b/c/x.txt"), Policy::committed);
+  EXPECT_EQ(*model.navigation().sidePaneZoomedPath, at("a/b/c"));
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("d"));
+  EXPECT_EQ(*model.navigation().selectedNodePath, at("a/b/c/x.txt"));
 
-  model.navigateToParent();
-  EXPECT_EQ(*model.sidePaneZoomedPath, at("a/b"));
-  EXPECT_EQ(*model.treemapZoomedPath, at("a/b"));
+  model.navigation().navigateToParent();
+  EXPECT_EQ(*model.navigation().sidePaneZoomedPath, at("a/b"));
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("a/b"));
 
-  model.navigateToRoot();
-  EXPECT_EQ(model.currentInvestigationLocation(),
+  model.navigation().navigateToRoot();
+  EXPECT_EQ(model.navigation().currentInvestigationLocation(),
             (InvestigationLocation{VisualizationKind::treemap, navRoot, navRoot, std::nullopt}));
-  const std::size_t recorded = model.investigationHistory.entries.size();
-  model.navigateToParent();
-  model.navigateToRoot();
-  EXPECT_EQ(model.investigationHistory.entries.size(), recorded) << "nothing left to change";
-  EXPECT_TRUE(*model.canGoBack);
-  EXPECT_FALSE(*model.canGoForward);
+  const std::size_t recorded = model.navigation().investigationHistory().entries.size();
+  model.navigation().navigateToParent();
+  model.navigation().navigateToRoot();
+  EXPECT_EQ(model.navigation().investigationHistory().entries.size(), recorded) << "nothing left to change";
+  EXPECT_TRUE(*model.navigation().canGoBack);
+  EXPECT_FALSE(*model.navigation().canGoForward);
 }
 
 TEST(ViewerNavigationTest, StepsThroughHistorySkippingWhatRepairsToTheViewOnScreen) {
   NavigationFixture fixture;
   ViewerViewModel& model = *fixture.model;
-  model.zoom(at("a"));
-  model.zoom(at("a/b"));
-  model.zoom(at("a/b/c"));
-  model.goBack();
-  EXPECT_EQ(*model.treemapZoomedPath, at("a/b"));
-  EXPECT_TRUE(*model.canGoForward);
-  model.goForward();
-  EXPECT_EQ(*model.treemapZoomedPath, at("a/b/c"));
-  model.goBack();
-  model.zoom(at("d"));
+  model.navigation().zoom(at("a"));
+  model.navigation().zoom(at("a/b"));
+  model.navigation().zoom(at("a/b/c"));
+  model.navigation().goBack();
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("a/b"));
+  EXPECT_TRUE(*model.navigation().canGoForward);
+  model.navigation().goForward();
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("a/b/c"));
+  model.navigation().goBack();
+  model.navigation().zoom(at("d"));
   EXPECT_EQ(fixture.visualizationPaths(), (std::vector<std::string>{navRoot, at("a"), at("a/b"), at("d")}))
       << "a new place after Back drops the forward entries";
-  EXPECT_FALSE(*model.canGoForward);
+  EXPECT_FALSE(*model.navigation().canGoForward);
 
   // a/b vanished and a/ lost its folders: a/b repairs to a/, which Back then reaches once.
   model.adoptSnapshot(navTree({"b"}), 2);
-  model.goBack();
-  EXPECT_EQ(*model.treemapZoomedPath, at("a"));
+  model.navigation().goBack();
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("a"));
   EXPECT_EQ(fixture.visualizationPaths(), (std::vector<std::string>{navRoot, at("a"), at("a"), at("d")}))
       << "the entry passed is stored repaired";
-  model.goBack();
-  EXPECT_EQ(*model.treemapZoomedPath, navRoot);
-  EXPECT_FALSE(*model.canGoBack);
+  model.navigation().goBack();
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, navRoot);
+  EXPECT_FALSE(*model.navigation().canGoBack);
 
-  model.selectNode(at("z.txt"), Policy::committed);
-  model.goBack();
-  model.zoom(at("a"));
+  model.navigation().selectNode(at("z.txt"), Policy::committed);
+  model.navigation().goBack();
+  model.navigation().zoom(at("a"));
   model.adoptSnapshot(navTree({"a"}), 3);  // the zoom repairs to the root itself
-  EXPECT_EQ(*model.treemapZoomedPath, navRoot);
-  model.goBack();
-  EXPECT_EQ(*model.treemapZoomedPath, navRoot) << "every earlier entry equals the view: nothing changes";
-  EXPECT_FALSE(*model.canGoBack);
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, navRoot);
+  model.navigation().goBack();
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, navRoot) << "every earlier entry equals the view: nothing changes";
+  EXPECT_FALSE(*model.navigation().canGoBack);
 }
 
 TEST(ViewerNavigationTest, HistoryStepsKeepALaterScanStillInProgress) {
   NavigationFixture fixture(ViewerViewModel::ScanState::scanning);
   ViewerViewModel& model = *fixture.model;
-  model.selectNode(at("a/b/c/x.txt"), Policy::committed);
-  model.zoom(at("d"));
+  model.navigation().selectNode(at("a/b/c/x.txt"), Policy::committed);
+  model.navigation().zoom(at("d"));
   model.adoptSnapshot(navTree({"a", "d"}), 2);
-  EXPECT_EQ(*model.treemapZoomedPath, at("d")) << "a running scan's tree proves nothing gone";
-  model.goBack();
-  EXPECT_EQ(*model.selectedNodePath, at("a/b/c/x.txt"));
-  EXPECT_EQ(*model.treemapZoomedPath, navRoot);
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, at("d")) << "a running scan's tree proves nothing gone";
+  model.navigation().goBack();
+  EXPECT_EQ(*model.navigation().selectedNodePath, at("a/b/c/x.txt"));
+  EXPECT_EQ(*model.navigation().treemapZoomedPath, navRoot);
 }
 
 TEST(ViewerNavigationTest, RepairsTheSelectionOnAdoptionWithOneNotice) {
@@ -229,28 +229,28 @@ TEST(ViewerNavigationTest, RepairsTheSelectionOnAdoptionWithOneNotice) {
     SCOPED_TRACE(testCase.name);
     NavigationFixture fixture(testCase.state);
     ViewerViewModel& model = *fixture.model;
-    model.zoom(at("a/b/c"));
-    model.applyBrowserSelection(three);
+    model.navigation().zoom(at("a/b/c"));
+    model.navigation().applyBrowserSelection(three);
     const IndexNode next = navTree(testCase.gone);
     if (testCase.force) {
-      model.revalidateSelection(next, true);
+      model.navigation().revalidateSelection(next, true);
     } else {
       model.adoptSnapshot(next, 2);
     }
-    EXPECT_EQ(*model.itemSelection, testCase.selectionAfter);
-    EXPECT_EQ(*model.selectedNodePath, testCase.selectionAfter.focusedPath);
-    EXPECT_EQ(*model.treemapZoomedPath, testCase.zoomAfter);
-    EXPECT_TRUE(model.retainingMeasuredSelection) << "the repair keeps the browser's hold";
+    EXPECT_EQ(*model.navigation().itemSelection, testCase.selectionAfter);
+    EXPECT_EQ(*model.navigation().selectedNodePath, testCase.selectionAfter.focusedPath);
+    EXPECT_EQ(*model.navigation().treemapZoomedPath, testCase.zoomAfter);
+    EXPECT_TRUE(model.navigation().retainsMeasuredSelection()) << "the repair keeps the browser's hold";
     if (testCase.state == ViewerViewModel::ScanState::complete || testCase.force) {
-      EXPECT_EQ(model.investigationHistory.entries.back(), model.currentInvestigationLocation())
+      EXPECT_EQ(model.navigation().investigationHistory().entries.back(), model.navigation().currentInvestigationLocation())
           << "the repair rewrites the current entry";
     }
     ASSERT_EQ(model.toasts().activeToast->has_value(), testCase.toast);
     if (testCase.toast) {
-      EXPECT_EQ((*model.toasts().activeToast)->message, ViewerViewModel::selectionUnavailableText);
+      EXPECT_EQ((*model.toasts().activeToast)->message, ViewerNavigation::selectionUnavailableText);
       EXPECT_FALSE((*model.toasts().activeToast)->isError);
       const Uuid shown = (*model.toasts().activeToast)->id;
-      model.selectNode(at("a/b/c/x.txt"), Policy::committed);
+      model.navigation().selectNode(at("a/b/c/x.txt"), Policy::committed);
       model.adoptSnapshot(navTree({"c"}), 3);
       EXPECT_EQ((*model.toasts().activeToast)->id, shown) << "a toast showing covers a second repair";
       fixture.harness.advance(4s);
@@ -280,19 +280,19 @@ TEST(ViewerNavigationTest, SwitchingVisualisationStoresItAndRequestsItOnlyWhenIt
   model.attachRequests(std::make_unique<NavigationCountingRequests>(&interactiveRequests));
   fixture.harness.settings->set(settings::activeVisualization.key, std::string("growth"));
 
-  model.setActiveVisualization(VisualizationKind::treemap);
+  model.navigation().setActiveVisualization(VisualizationKind::treemap);
   EXPECT_EQ(SettingsStore::activeVisualization(*fixture.harness.settings), VisualizationKind::treemap)
       << "stored again even unchanged";
   EXPECT_EQ(interactiveRequests, 0);
 
-  model.showVisualization(VisualizationKind::sunburst);
-  model.showVisualization(VisualizationKind::sunburst);
+  model.navigation().showVisualization(VisualizationKind::sunburst);
+  model.navigation().showVisualization(VisualizationKind::sunburst);
   EXPECT_EQ(SettingsStore::activeVisualization(*fixture.harness.settings), VisualizationKind::sunburst);
   EXPECT_EQ(interactiveRequests, 1);
-  EXPECT_EQ(model.investigationHistory.entries.size(), 2u);
+  EXPECT_EQ(model.navigation().investigationHistory().entries.size(), 2u);
 
-  model.goBack();
-  EXPECT_EQ(*model.activeVisualization, VisualizationKind::treemap) << "a history step switches back";
+  model.navigation().goBack();
+  EXPECT_EQ(*model.navigation().activeVisualization, VisualizationKind::treemap) << "a history step switches back";
   EXPECT_EQ(interactiveRequests, 2);
 
   model.setShowFileKindStats(true);

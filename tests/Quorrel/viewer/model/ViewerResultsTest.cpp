@@ -272,7 +272,7 @@ TEST(ViewerCLIControlTest, AnswersAtOnceWhenThereIsNothingToAwait) {
     }
     fixture.wait(testCase.kind);
     EXPECT_EQ(fixture.outcomes, std::vector<CLIOutcome>{testCase.outcome});
-    EXPECT_EQ(*fixture.model->activeVisualization, testCase.kind) << "switched to first";
+    EXPECT_EQ(*fixture.model->navigation().activeVisualization, testCase.kind) << "switched to first";
     EXPECT_EQ(fixture.model->cliControl().waiterCount(), 0u);
   }
 }

@@ -69,10 +69,10 @@ TEST(ViewerViewModelTest, StartsAsItsArgumentsSay) {
   EXPECT_EQ(model->capacity().capacityRootPath(), "/data");
   EXPECT_EQ(model->capacity().scanScope(), StorageAccountingScanScope::subtree);
   EXPECT_FALSE(*model->hasEverEnabledWatch);
-  EXPECT_EQ(*model->activeVisualization, VisualizationKind::sunburst);
-  EXPECT_EQ(*model->treemapZoomedPath, "/data");
-  EXPECT_EQ(*model->sidePaneZoomedPath, "/data");
-  EXPECT_EQ(model->investigationHistory.entries,
+  EXPECT_EQ(*model->navigation().activeVisualization, VisualizationKind::sunburst);
+  EXPECT_EQ(*model->navigation().treemapZoomedPath, "/data");
+  EXPECT_EQ(*model->navigation().sidePaneZoomedPath, "/data");
+  EXPECT_EQ(model->navigation().investigationHistory().entries,
             (std::vector<InvestigationLocation>{{VisualizationKind::sunburst, "/data", "/data", std::nullopt}}));
   EXPECT_TRUE(*model->capacity().showOtherUsedSpace);
   EXPECT_FALSE(*model->capacity().showFreeSpace);

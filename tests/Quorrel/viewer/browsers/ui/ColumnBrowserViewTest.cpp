@@ -99,13 +99,13 @@ TEST_F(ColumnBrowserViewTest, TheColumnsShowTheViewersSelectionAndReportTheUsers
   EXPECT_EQ(items->parent(big), QModelIndex());
   EXPECT_EQ(items->rowCount(items->index(1, 0, QModelIndex())), 0) << "a file opens no column";
 
-  model->selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
   settle();
   EXPECT_EQ(currentPath(), "/r/big/deep/inner.bin");
 
   view->columns()->setCurrentIndex(items->index(2, 0, QModelIndex()));
   settle();
-  EXPECT_EQ(*model->selectedNodePath, "/r/a.txt") << "the user's choice reaches the viewer";
+  EXPECT_EQ(*model->navigation().selectedNodePath, "/r/a.txt") << "the user's choice reaches the viewer";
   EXPECT_EQ(currentPath(), "/r/a.txt");
 
   model->adoptSnapshot(columnViewTree(), 2);
@@ -117,7 +117,7 @@ TEST_F(ColumnBrowserViewTest, TheMenuActsOnTheSelectedRowWhenNoRowWasClicked) {
   std::unique_ptr<QMenu> empty(view->makeContextMenu(QPoint(-100, -100)));
   EXPECT_TRUE(empty->isEmpty()) << "nothing clicked or selected";
 
-  model->selectNode("/r/c.txt", ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode("/r/c.txt", ViewerViewModel::SelectionHistoryPolicy::committed);
   settle();
   std::unique_ptr<QMenu> menu(view->makeContextMenu(QPoint(-100, -100)));
   QStringList titles;
@@ -132,7 +132,7 @@ TEST_F(ColumnBrowserViewTest, TheMenuActsOnTheSelectedRowWhenNoRowWasClicked) {
   EXPECT_EQ(requests[0].kind, ActionRequestKind::moveToTrash);
   EXPECT_EQ(requests[0].target, "/r/c.txt");
 
-  model->selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
   settle();
   const QRect firstRow = view->columns()->visualRect(view->columns()->model()->index(0, 0, QModelIndex()));
   const QPoint besideTheRows(firstRow.center().x(), firstRow.bottom() + 200);
@@ -162,9 +162,9 @@ TEST_F(ColumnBrowserViewTest, ColumnsShareTheWidthAtNoLessThanTheMinimum) {
   for (const auto& wide : cases) {
     view->resize(wide.areaWidth, 400);
     // Deeper columns opened after the resize, where a column opened before once was.
-    model->selectNode("/r/c.txt", ViewerViewModel::SelectionHistoryPolicy::committed);
+    model->navigation().selectNode("/r/c.txt", ViewerViewModel::SelectionHistoryPolicy::committed);
     settle();
-    model->selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
+    model->navigation().selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
     settle();
     EXPECT_EQ(view->columns()->columnWidths().value(0), wide.columnWidth) << wide.areaWidth;
     EXPECT_EQ(view->columns()->columnWidths().value(2), wide.columnWidth) << "deeper columns alike";

@@ -105,7 +105,7 @@ TEST_F(FileTreeSidePaneViewTest, TheDetailsListSelectsOpensAndTintsTheSelection)
 
   paneViewPress(list->viewport(), QEvent::MouseButtonPress, rowCentre(list, 1));
   settle();
-  EXPECT_EQ(*model->selectedNodePath, "/r/c.txt");
+  EXPECT_EQ(*model->navigation().selectedNodePath, "/r/c.txt");
   const QImage picture = list->viewport()->grab().toImage();
   const QColor selected = picture.pixelColor(rowCentre(list, 1) + QPoint(200, 0));
   const QColor plain = picture.pixelColor(rowCentre(list, 2) + QPoint(200, 0));
@@ -113,11 +113,11 @@ TEST_F(FileTreeSidePaneViewTest, TheDetailsListSelectsOpensAndTintsTheSelection)
 
   paneViewKey(list, Qt::Key_Down);
   settle();
-  EXPECT_EQ(*model->selectedNodePath, "/r/a.txt");
+  EXPECT_EQ(*model->navigation().selectedNodePath, "/r/a.txt");
 
   paneViewPress(list->viewport(), QEvent::MouseButtonDblClick, rowCentre(list, 0));
   settle();
-  EXPECT_EQ(*model->sidePaneZoomedPath, "/r/big");
+  EXPECT_EQ(*model->navigation().sidePaneZoomedPath, "/r/big");
   EXPECT_EQ(shownPaths(view->list()), std::vector<std::string>{"/r/big/inner.bin"});
   std::unique_ptr<QMenu> menu(view->makeContextMenu(list, rowCentre(list, 0)));
   EXPECT_FALSE(menu->isEmpty());
@@ -125,7 +125,7 @@ TEST_F(FileTreeSidePaneViewTest, TheDetailsListSelectsOpensAndTintsTheSelection)
 
 TEST_F(FileTreeSidePaneViewTest, LanesRunDownToTheSelection) {
   SettingsStore::setFileBrowserDisplayStyle(FileBrowserDisplayStyle::columnBrowser, *settings);
-  model->selectNode("/r/big/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode("/r/big/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
   open();
   const auto lanes = view->laneLists();
   ASSERT_EQ(lanes.size(), 2u);

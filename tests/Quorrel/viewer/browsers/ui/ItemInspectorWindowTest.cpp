@@ -130,7 +130,7 @@ class ItemInspectorWindowFixture : public ::testing::Test {
   }
 
   void select(std::optional<std::string> path) {
-    model->selectNode(std::move(path), ViewerViewModel::SelectionHistoryPolicy::committed);
+    model->navigation().selectNode(std::move(path), ViewerViewModel::SelectionHistoryPolicy::committed);
     harness.queue.drain();
   }
   std::optional<std::string> shownTitle() const {
@@ -174,7 +174,7 @@ TEST_F(ItemInspectorWindowFixture, OpensOnlyWithASelectionAndFollowsIt) {
 
   model->adoptSnapshot(ViewerModelHarness::tree(1), 2);  // f1 is gone, still selected
   harness.queue.drain();
-  ASSERT_EQ(*model->selectedNodePath, f1);
+  ASSERT_EQ(*model->navigation().selectedNodePath, f1);
   EXPECT_EQ(shownTitle(), "Selection unavailable");
   select(std::nullopt);
   EXPECT_EQ(shownTitle(), "No item selected");

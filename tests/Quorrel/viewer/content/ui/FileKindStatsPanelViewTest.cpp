@@ -36,7 +36,7 @@ class FileKindStatsPanelViewTest : public ::testing::Test {
     tree.addChild(IndexNode("short.mp4", 1'000, Timestamp{}, NodeKind::file, std::nullopt));
     tree.addChild(IndexNode("song.mp3", 3'000, Timestamp{}, NodeKind::file, std::nullopt));
     tree.addChild(IndexNode("empty", 0, Timestamp{}, NodeKind::directory, std::nullopt));
-    model->treemapZoomedPath = std::string(ViewerModelHarness::root);
+    model->navigation().zoom(std::string(ViewerModelHarness::root));
     model->adoptSnapshot(std::move(tree), 1);
   }
   void TearDown() override {
@@ -89,7 +89,7 @@ TEST_F(FileKindStatsPanelViewTest, ShowsProgressThenRowsInThePublishedOrder) {
   EXPECT_EQ(video.data(fileKindDetailRole).toString(), QStringLiteral("76.9% · 2 files"));
   EXPECT_EQ(video.data(fileKindIdentifierRole).toString(), QStringLiteral("file-kinds.aggregate.video"));
 
-  model->zoom(std::string(ViewerModelHarness::root) + "/empty");
+  model->navigation().zoom(std::string(ViewerModelHarness::root) + "/empty");
   settle();
   EXPECT_EQ(panel->summaryCaption(), QStringLiteral("No files in this folder."));
 }

@@ -111,7 +111,7 @@ TEST_F(ViewerAuxiliaryWindowOpenersTest, TheInspectorOpensTheViewersUnreadableIt
   });
   controller->showWindow();
   queue.drain();
-  controller->model()->setSelectedNodePath("/volume/root/item");
+  controller->model()->navigation().setSelectedNodePath("/volume/root/item");
   controller->commands().perform(ViewerCommand::showInspector);
   ASSERT_TRUE(given.showAction);
   given.showAction(UnreadableItemsSnapshot::make(std::nullopt, 1));

@@ -91,13 +91,13 @@ TEST_F(ViewerStatusAreaTest, SelectionBarCountsMeasuresAndClears) {
   EXPECT_FALSE(bar->sizeLabel()->isVisible());
   BrowserItemSelection selection;
   selection.paths = {path("a"), path("d")};
-  models[0]->applyBrowserSelection(selection);
+  models[0]->navigation().applyBrowserSelection(selection);
   settle();
   EXPECT_EQ(bar->countLabel()->text(), QStringLiteral("2 items selected"));
   EXPECT_EQ(bar->sizeLabel()->text(), QStringLiteral("4 KB on disk"));
   bar->clearButton()->click();
   settle();
-  EXPECT_TRUE(models[0]->itemSelection->paths.empty());
+  EXPECT_TRUE(models[0]->navigation().itemSelection->paths.empty());
   EXPECT_EQ(bar->countLabel()->text(), QStringLiteral("Select items to see their disk usage"));
 }
 
@@ -148,7 +148,7 @@ TEST_F(ViewerStatusAreaTest, LessonShowsInEveryWindowOfItsRootUntilDismissedInOn
   ASSERT_TRUE(first.lesson()->isVisible());
   ASSERT_TRUE(second.lesson()->isVisible());
   EXPECT_NE(first.lesson()->explanationLabel()->text().indexOf(QStringLiteral("Area shows allocated file bytes")), -1);
-  models[0]->setActiveVisualization(VisualizationKind::growth);
+  models[0]->navigation().setActiveVisualization(VisualizationKind::growth);
   settle();
   EXPECT_TRUE(first.lesson()->explanationLabel()->text().startsWith(QStringLiteral("Growth compares two scans")));
   first.lesson()->dismissButton()->click();
@@ -162,7 +162,7 @@ TEST_F(ViewerStatusAreaTest, TrailWalksStepByStepAndResumesFromTheFolderShown) {
   ViewerViewModel& model = *models[0];
   const auto shownCrumbs = [&] { return view.pathBar()->content().crumbs.size(); };
   EXPECT_EQ(shownCrumbs(), 1U);
-  model.navigateFileBrowser(path("a/b/c"));
+  model.navigation().navigateFileBrowser(path("a/b/c"));
   settle();
   // The controls follow the model at once; the trail walks a, b, c, 100 ms apart.
   EXPECT_TRUE(view.pathBar()->historyButton(NavigationHistoryButton::Action::up)->isEnabled());
@@ -171,7 +171,7 @@ TEST_F(ViewerStatusAreaTest, TrailWalksStepByStepAndResumesFromTheFolderShown) {
   settle();
   EXPECT_EQ(view.navigationTrail().displayedPath(), path("a/b"));
   // A jump mid-walk starts from the folder shown: back up through a to the root.
-  model.navigateToRoot();
+  model.navigation().navigateToRoot();
   settle();
   EXPECT_EQ(view.navigationTrail().displayedPath(), path("a"));
   harness.advance(std::chrono::milliseconds(100));
@@ -183,14 +183,14 @@ TEST_F(ViewerStatusAreaTest, TrailWalksStepByStepAndResumesFromTheFolderShown) {
 TEST_F(ViewerStatusAreaTest, NoAnimationJumpsStraightThere) {
   SettingsStore::setChainAnimationEnabled(false, *harness.settings);
   ViewerRootView& view = open();
-  models[0]->navigateFileBrowser(path("a/b/c"));
+  models[0]->navigation().navigateFileBrowser(path("a/b/c"));
   settle();
   EXPECT_EQ(view.navigationTrail().displayedPath(), path("a/b/c"));
   EXPECT_EQ(view.pathBar()->content().crumbs.size(), 4U);
   // Reduce Motion jumps too, whatever the settings say.
   SettingsStore::setChainAnimationEnabled(true, *harness.settings);
   view.setReduceMotion(true);
-  models[0]->navigateToRoot();
+  models[0]->navigation().navigateToRoot();
   settle();
   EXPECT_EQ(view.navigationTrail().displayedPath(), std::string(ViewerModelHarness::root));
 }
@@ -198,7 +198,7 @@ TEST_F(ViewerStatusAreaTest, NoAnimationJumpsStraightThere) {
 TEST_F(ViewerStatusAreaTest, CrumbsActOnTheModelAndCopyTheirPath) {
   ViewerRootView& view = open();
   SettingsStore::setChainAnimationEnabled(false, *harness.settings);
-  models[0]->navigateFileBrowser(path("a/b"));
+  models[0]->navigation().navigateFileBrowser(path("a/b"));
   settle();
   const auto crumbs = view.pathBar()->crumbWidgets();
   ASSERT_EQ(crumbs.size(), 3U);
@@ -206,10 +206,10 @@ TEST_F(ViewerStatusAreaTest, CrumbsActOnTheModelAndCopyTheirPath) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), path("a"));
   static_cast<QAbstractButton*>(crumbs[1])->click();  // "a": the file browser opens it
   settle();
-  EXPECT_EQ(*models[0]->sidePaneZoomedPath, path("a"));
+  EXPECT_EQ(*models[0]->navigation().sidePaneZoomedPath, path("a"));
   static_cast<QAbstractButton*>(view.pathBar()->crumbWidgets()[0])->click();  // the root button
   settle();
-  EXPECT_EQ(*models[0]->sidePaneZoomedPath, std::string(ViewerModelHarness::root));
+  EXPECT_EQ(*models[0]->navigation().sidePaneZoomedPath, std::string(ViewerModelHarness::root));
 }
 
 }  // namespace

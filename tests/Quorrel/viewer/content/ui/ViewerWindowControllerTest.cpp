@@ -146,7 +146,7 @@ TEST_F(ViewerWindowControllerTest, SpacePreviewsTheSelectionAndTheMouseStepsTheH
   send(recorder, plain);
   EXPECT_EQ(recorder->keys, 1) << "nothing selected: Space reaches the content";
 
-  controller->model()->setSelectedNodePath(std::string(root) + "/f1");
+  controller->model()->navigation().setSelectedNodePath(std::string(root) + "/f1");
   for (const Qt::KeyboardModifier held : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
     auto modified = space(held);
     send(recorder, modified);
@@ -285,7 +285,7 @@ TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
   EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("viewer.empty-slot")).size(), 2)
       << "the rail and the completeness chip";
   EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("test.columns")), nullptr) << "made once first shown";
-  controller->model()->showVisualization(VisualizationKind::columns);
+  controller->model()->navigation().showVisualization(VisualizationKind::columns);
   controller->model()->setShowFileKindStats(true);
   QApplication::processEvents();
   QWidget* columns = window->findChild<QWidget*>(QStringLiteral("test.columns"));
@@ -300,11 +300,11 @@ TEST_F(ViewerWindowControllerTest, TheHeatmapGivesWayToTheTreemapWhenItsExperime
   SettingsStore::setActiveVisualization(VisualizationKind::heatmap, *settings);
   const auto controller = make(false, std::nullopt);
   controller->showWindow();
-  EXPECT_EQ(*controller->model()->activeVisualization, VisualizationKind::heatmap);
+  EXPECT_EQ(*controller->model()->navigation().activeVisualization, VisualizationKind::heatmap);
   SettingsStore::setHeatmapVisualizationEnabled(false, *settings);
   notifications.post(std::string(settings_notifications::experimentalVisualizationsChanged));
   queue.drain();
-  EXPECT_EQ(*controller->model()->activeVisualization, VisualizationKind::treemap);
+  EXPECT_EQ(*controller->model()->navigation().activeVisualization, VisualizationKind::treemap);
 }
 
 TEST_F(ViewerWindowControllerTest, TheRootViewOpensAtTheTableSplitReleasesItsClampAndDimsWhenAborted) {
@@ -349,7 +349,7 @@ TEST_F(ViewerWindowControllerTest, AFolderWithNothingToDrawSaysWhyInsteadOfShowi
       {"", QStringLiteral("Laying out the treemap…")},
   };
   for (const auto& testCase : cases) {
-    controller->model()->zoom(std::string(root) + testCase.folder);
+    controller->model()->navigation().zoom(std::string(root) + testCase.folder);
     EXPECT_EQ(slot->placeholderText(), testCase.text) << testCase.folder;
   }
 }

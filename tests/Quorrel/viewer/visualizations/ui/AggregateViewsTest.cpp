@@ -100,14 +100,14 @@ TEST_F(AggregateViewsTest, TheHeatMapShadesCellsWithinEachRowAndOpensFolderRows)
   QMouseEvent click(QEvent::MouseButtonPress, header, heatmap->canvas()->mapToGlobal(header), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(heatmap->canvas(), &click);
-  EXPECT_EQ(*model->selectedNodePath, path("music"));
+  EXPECT_EQ(*model->navigation().selectedNodePath, path("music"));
   heatmap->refresh();
 
   heatmap->canvas()->setFocus();
   press(heatmap->canvas(), Qt::Key_Up);
   heatmap->refresh();
   settle();
-  EXPECT_EQ(*model->selectedNodePath, path("films")) << "the cursor followed the selection to music, then moved up";
+  EXPECT_EQ(*model->navigation().selectedNodePath, path("films")) << "the cursor followed the selection to music, then moved up";
   EXPECT_EQ(heatmap->footerText(), QStringLiteral("Updating Heat Map selection..."));
   EXPECT_TRUE(heatmap->showsFooterSpinner());
   // A screen reader hears the cell under the cursor as the value, how to move on as the hint.
@@ -125,7 +125,7 @@ TEST_F(AggregateViewsTest, TheHeatMapShadesCellsWithinEachRowAndOpensFolderRows)
 }
 
 TEST_F(AggregateViewsTest, TheHeatMapOfAFolderWithoutFilesSaysSo) {
-  model->zoom(path("notes.pdf"));
+  model->navigation().zoom(path("notes.pdf"));
   auto* heatmap = show<HeatmapWidget>();
   EXPECT_EQ(heatmap->emptyTitle(), QStringLiteral("No file kinds"));
 }
@@ -142,18 +142,18 @@ TEST_F(AggregateViewsTest, LargestFilesFollowTheSettingsAndKeepASelectionTheyCan
   EXPECT_EQ(model->leaderboardPipeline.completedCount(), completed) << "a design change asks for no new ranking";
   EXPECT_EQ(list->list()->visualRect(list->list()->model()->index(0, 0)).height(), 54);
 
-  model->selectNode(path("films"), ViewerViewModel::SelectionHistoryPolicy::committed);
+  model->navigation().selectNode(path("films"), ViewerViewModel::SelectionHistoryPolicy::committed);
   list->refresh();
   settle();
   EXPECT_TRUE(list->showsSelectionNote());
-  EXPECT_EQ(*model->selectedNodePath, path("films")) << "the list does not clear what it cannot show";
+  EXPECT_EQ(*model->navigation().selectedNodePath, path("films")) << "the list does not clear what it cannot show";
 
   list->list()->setCurrentIndex(list->list()->model()->index(1, 0));
   settle();
-  EXPECT_EQ(*model->selectedNodePath, path("music/song.mp3"));
+  EXPECT_EQ(*model->navigation().selectedNodePath, path("music/song.mp3"));
   press(list->list(), Qt::Key_Return);
-  EXPECT_EQ(*model->selectedNodePath, path("music/song.mp3"));
-  EXPECT_TRUE(model->canGoBack.get()) << "Return opened the item with a history entry";
+  EXPECT_EQ(*model->navigation().selectedNodePath, path("music/song.mp3"));
+  EXPECT_TRUE(model->navigation().canGoBack.get()) << "Return opened the item with a history entry";
 
   // Narrowed, the rows narrow with the list: their sizes at the right edge stay in view.
   list->resize(420, 500);
@@ -197,11 +197,11 @@ TEST_F(AggregateViewsTest, GrowthAsksForAStartingScanAndShowsBothColumns) {
   EXPECT_EQ(growers->model()->rowCount(), 1) << growers->objectName().toStdString();
   growers->setCurrentIndex(growers->model()->index(0, 0));
   settle();
-  EXPECT_EQ(*model->selectedNodePath, path("films/long.mp4"));
+  EXPECT_EQ(*model->navigation().selectedNodePath, path("films/long.mp4"));
   shrinkers->setCurrentIndex(shrinkers->model()->index(0, 0));
   settle();
   EXPECT_EQ(growth->state().selectedPath(), path("gone.txt")) << "the growers list letting go kept the new row";
-  EXPECT_FALSE(model->selectedNodePath->has_value()) << "a deleted item is reported as no selection";
+  EXPECT_FALSE(model->navigation().selectedNodePath->has_value()) << "a deleted item is reported as no selection";
 }
 
 }  // namespace

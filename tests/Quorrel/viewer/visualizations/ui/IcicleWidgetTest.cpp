@@ -33,7 +33,7 @@ TEST_F(IcicleWidgetTest, RowsRunTopDownAndTheSelectionIsOutlined) {
   EXPECT_LT(boxes[0].rect.y, boxes[1].rect.y);
   EXPECT_GT(boxes[1].rect.width, boxes[2].rect.width);
   const QImage before = icicle->grab().toImage();
-  controller->model()->selectNode(std::string(kRoot) + "/video.mp4/not-drawn",
+  controller->model()->navigation().selectNode(std::string(kRoot) + "/video.mp4/not-drawn",
                                   ViewerViewModel::SelectionHistoryPolicy::committed);
   ASSERT_EQ(icicle->selectionRects().size(), 1u);
   const QImage after = icicle->grab().toImage();

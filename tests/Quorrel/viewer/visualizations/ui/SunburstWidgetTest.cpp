@@ -19,7 +19,7 @@ class SunburstWidgetTest : public testing::VisualizationWidgetFixture {
  protected:
   void SetUp() override {
     openWindow("fileKind");
-    controller->model()->showVisualization(VisualizationKind::sunburst);
+    controller->model()->navigation().showVisualization(VisualizationKind::sunburst);
     sunburst = controller->content()->sunburst();
     settle([this] { return sunburst->drawnRender() != nullptr; });
   }
@@ -49,12 +49,12 @@ TEST_F(SunburstWidgetTest, TheLargestFileStartsAtThreeOClockAndRunsClockwise) {
   EXPECT_NE(photo, video);
   EXPECT_NE(video, sunburst->palette().color(QPalette::Base));
   click(onFileRing(315));
-  EXPECT_EQ(*controller->model()->selectedNodePath, std::string(kRoot) + "/photo.jpg");
+  EXPECT_EQ(*controller->model()->navigation().selectedNodePath, std::string(kRoot) + "/photo.jpg");
 }
 
 TEST_F(SunburstWidgetTest, TheSelectionWedgeIsDrawnOverItsSliceOnly) {
   const QImage before = sunburst->grab().toImage();
-  controller->model()->selectNode(std::string(kRoot) + "/video.mp4",
+  controller->model()->navigation().selectNode(std::string(kRoot) + "/video.mp4",
                                   ViewerViewModel::SelectionHistoryPolicy::committed);
   ASSERT_EQ(sunburst->selectionHighlights().size(), 1u);
   const QImage after = sunburst->grab().toImage();

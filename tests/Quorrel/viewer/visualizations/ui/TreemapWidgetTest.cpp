@@ -104,17 +104,17 @@ class TreemapWidgetTest : public ::testing::Test {
 TEST_F(TreemapWidgetTest, AClickSelectsTheTileAndReturnOnItsFolderBrowsesIntoItBelowTheMap) {
   const std::string film = std::string(kTreemapRoot) + "/media/film.mp4";
   mouse(QEvent::MouseButtonPress, centreOf(tile(film)));
-  EXPECT_EQ(*controller->model()->selectedNodePath, film);
-  EXPECT_EQ(*controller->model()->sidePaneZoomedPath, std::string(kTreemapRoot) + "/media")
+  EXPECT_EQ(*controller->model()->navigation().selectedNodePath, film);
+  EXPECT_EQ(*controller->model()->navigation().sidePaneZoomedPath, std::string(kTreemapRoot) + "/media")
       << "the file list opens the tile's folder, where it can show it";
-  EXPECT_TRUE(*controller->model()->canGoBack);
+  EXPECT_TRUE(*controller->model()->navigation().canGoBack);
   EXPECT_TRUE(treemap->interaction().keyboardFocused);
 
-  controller->model()->selectNode(std::string(kTreemapRoot) + "/media", ViewerViewModel::SelectionHistoryPolicy::committed);
+  controller->model()->navigation().selectNode(std::string(kTreemapRoot) + "/media", ViewerViewModel::SelectionHistoryPolicy::committed);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(treemap, &enter);
-  EXPECT_EQ(*controller->model()->sidePaneZoomedPath, std::string(kTreemapRoot) + "/media");
-  EXPECT_EQ(*controller->model()->treemapZoomedPath, std::string(kTreemapRoot)) << "Zoom to narrows the map";
+  EXPECT_EQ(*controller->model()->navigation().sidePaneZoomedPath, std::string(kTreemapRoot) + "/media");
+  EXPECT_EQ(*controller->model()->navigation().treemapZoomedPath, std::string(kTreemapRoot)) << "Zoom to narrows the map";
 }
 
 TEST_F(TreemapWidgetTest, TheTooltipNamesTheTileAfterASecondOfRest) {
@@ -128,7 +128,7 @@ TEST_F(TreemapWidgetTest, TheTooltipNamesTheTileAfterASecondOfRest) {
 }
 
 TEST_F(TreemapWidgetTest, AScreenReaderHearsTheSelectedTile) {
-  controller->model()->selectNode(std::string(kTreemapRoot) + "/notes.txt",
+  controller->model()->navigation().selectNode(std::string(kTreemapRoot) + "/notes.txt",
                                   ViewerViewModel::SelectionHistoryPolicy::committed);
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(treemap);
   ASSERT_NE(accessible, nullptr);
