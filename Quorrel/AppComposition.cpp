@@ -100,8 +100,8 @@ QWidget* AppComposition::viewerMenuBar(Controller& controller) {
        .refreshViewerActions = [&controller] { controller.refreshCommandStates(); },
        // The last move to the Trash stays undoable after its toast has gone.
        .canUndo =
-           [&controller] { return controller.model()->currentTrashHandle->has_value() && !isReadOnlyModeEnabled(); },
-       .undo = [&controller] { controller.model()->undoLastTrash(); }});
+           [&controller] { return controller.model()->fileActions().currentTrashHandle->has_value() && !isReadOnlyModeEnabled(); },
+       .undo = [&controller] { controller.model()->fileActions().undoLastTrash(); }});
 }
 
 void AppComposition::askWholeVolumeWatch(std::function<void(bool)> answered) {

@@ -295,8 +295,8 @@ void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const Benchma
   ActionRequest request;
   request.kind = ActionRequestKind::moveToTrash;
   request.target = places.folder;
-  model.requestAction(request);
-  if (!queue.drainUntil([&] { return model.pendingConfirmation->has_value(); }, std::chrono::minutes(1))) {
+  model.fileActions().requestAction(request);
+  if (!queue.drainUntil([&] { return model.fileActions().pendingConfirmation->has_value(); }, std::chrono::minutes(1))) {
     return;
   }
   std::optional<SteadyTime> adoptionStarted;
@@ -305,7 +305,7 @@ void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const Benchma
       adoptionStarted = std::chrono::steady_clock::now();
     }
   });
-  model.confirmPendingAction(**model.pendingConfirmation);
+  model.fileActions().confirmPendingAction(**model.fileActions().pendingConfirmation);
   if (!queue.drainUntil([&] { return answered && !model.node(places.folder); }, std::chrono::minutes(1))) {
     return;
   }
@@ -314,11 +314,11 @@ void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const Benchma
     run.actionAdoptionStartMs = Seconds(*adoptionStarted - *answered).count() * 1000;
   }
   versions.reset();
-  if (!model.currentTrashHandle->has_value()) {
+  if (!model.fileActions().currentTrashHandle->has_value()) {
     return;
   }
   answered.reset();
-  model.undoLastTrash();
+  model.fileActions().undoLastTrash();
   if (queue.drainUntil([&] { return answered && shown(); }, std::chrono::minutes(1))) {
     run.undoToTreeMs = Seconds(std::chrono::steady_clock::now() - *answered).count() * 1000;
   }

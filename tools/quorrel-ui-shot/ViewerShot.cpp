@@ -151,7 +151,7 @@ void drawViewerShotContextMenu(QPixmap& picture, QWidget& window, const std::sha
     owner.kind = node->kind();
   }
   owner.allowsRescan = true;
-  owner.onRequest = [model](ActionRequest request) { model->requestAction(std::move(request)); };
+  owner.onRequest = [model](ActionRequest request) { model->fileActions().requestAction(std::move(request)); };
   owner.onZoomToDirectory = [model](const std::string& folder) { model->navigation().zoom(folder); };
   NodeContextMenu::Environment environment =
       NodeContextMenu::Environment::current(DistributionCapabilities::current().includesFinderCompression,

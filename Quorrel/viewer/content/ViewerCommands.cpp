@@ -54,7 +54,7 @@ void requestSelectionAction(ViewerViewModel& model, ActionRequestKind kind) {
   ActionRequest request;
   request.kind = kind;
   request.target = **model.navigation().selectedNodePath;
-  model.requestAction(std::move(request));
+  model.fileActions().requestAction(std::move(request));
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ void ViewerCommands::perform(ViewerCommand command) {
   }
   switch (command) {
     case ViewerCommand::saveCompletedScan: environment_.saveCompletedScan(); break;
-    case ViewerCommand::rescanNow: model->rescan(AnalyticsEvent::ScanSource::userInterface); break;
+    case ViewerCommand::rescanNow: model->rescans().rescan(AnalyticsEvent::ScanSource::userInterface); break;
     case ViewerCommand::abortScan: model->abortScan(); break;
     case ViewerCommand::back: model->navigation().navigateHistory(HistoryStep::back); break;
     case ViewerCommand::forward: model->navigation().navigateHistory(HistoryStep::forward); break;

@@ -118,16 +118,14 @@ void ViewerCoordinatedViewer::observeAccessWaitTracker(const AccessWaitTracker& 
 
 void ViewerCoordinatedViewer::installScanCrashLoopHooks(ViewerScanCrashLoopHooks hooks) {
   if (const auto model = model_.lock()) {
-    model->onWillRestartScan = std::move(hooks.willRestartScan);
-    model->onWillBeginTargetedScan = std::move(hooks.willBeginTargetedScan);
-    model->onDidFinishTargetedScan = std::move(hooks.didFinishTargetedScan);
+    model->rescans().installScanCrashLoopHooks(std::move(hooks));
   }
 }
 
 void ViewerCoordinatedViewer::restartScan(AnalyticsEvent::ScanSource source,
                                           std::move_only_function<void(bool started)> started) {
   if (const auto model = model_.lock()) {
-    model->rescan(source, std::move(started));
+    model->rescans().rescan(source, std::move(started));
   } else {
     started(false);
   }

@@ -10,16 +10,16 @@ ItemRescanEnvironmentActions itemRescanActionsForViewer(std::weak_ptr<ViewerView
   ItemRescanEnvironmentActions actions;
   actions.availability = [viewer](const std::string& path) {
     const auto model = viewer.lock();
-    return model && model->canRescan(path);
+    return model && model->rescans().canRescan(path);
   };
   actions.rescanAction = [viewer](const std::string& path) {
     if (const auto model = viewer.lock()) {
-      model->rescanItem(path);
+      model->rescans().rescanItem(path);
     }
   };
   actions.titleAction = [viewer = std::move(viewer)](const std::string& path) {
     const auto model = viewer.lock();
-    return model ? model->rescanActionTitle(path) : std::string("Re-scan This Folder");
+    return model ? model->rescans().rescanActionTitle(path) : std::string("Re-scan This Folder");
   };
   return actions;
 }

@@ -1,7 +1,9 @@
 #include "Quorrel/viewer/model/ViewerViewModel.h"
 
+#include <sstream>
 #include <utility>
 
+#include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
@@ -51,7 +53,6 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       showFileKindStats(objectWillChange,
                         services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
       volumeActor(std::move(arguments.volumeActor)),
-      actionService(std::move(arguments.actionService)),
       services_(std::move(services)),
       analytics_(services_.mainQueue, services_.currentDate),
       toasts_(objectWillChange, partSchedule(&ViewerViewModel::toasts_), std::move(arguments.revealInFileManager),
@@ -142,6 +143,31 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                    .settings = *services_.settings,
                    .analytics = analytics_,
                    .toasts = toasts_}),
+      fileActions_(objectWillChange,
+                   {.mainQueue = services_.mainQueue,
+                    .clock = services_.clock,
+                    .currentDate = services_.currentDate,
+                    .actionService = std::move(arguments.actionService),
+                    .volumeActor = volumeActor,
+                    .lifetime = [this] { return std::weak_ptr<const void>(weak_from_this()); },
+                    .isImportedSavedScan = [this] { return isImportedSavedScan(); },
+                    .isReadOnlyModeOn = [this] { return isReadOnlyModeOn(); },
+                    .node = [this](std::string_view path) { return node(path); },
+                    .adoptReconciledTree = [this] { adoptReconciledTree(); },
+                    .analytics = analytics_,
+                    .toasts = toasts_}),
+      rescans_({.mainQueue = services_.mainQueue,
+                .volumeActor = volumeActor,
+                .rootPath = arguments.rootPath,
+                .lifetime = [this] { return std::weak_ptr<const void>(weak_from_this()); },
+                .node = [this](std::string_view path) { return node(path); },
+                .isScanSettled = [this] { return *scanState == ScanState::complete && !recoveryActivity->has_value(); },
+                .isVolumeAvailable = [this] { return !volumeUnavailableReason->has_value(); },
+                .scanStateDidChange = [this] { scanStateDidChange(); },
+                .trackTask = [this](ViewerTask task) { fileActions_.trackInFlightTask(std::move(task)); },
+                .formattedCount = [this](std::int64_t count) { return formattedCount(count); },
+                .analytics = analytics_,
+                .toasts = toasts_}),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale),
       duplicates_(
@@ -157,6 +183,29 @@ bool ViewerViewModel::isWithinRoot(std::string_view path) const { return quorrel
 
 std::string ViewerViewModel::nearestExistingDirectory(std::string_view path) const {
   return quorrel::nearestExistingDirectory(snapshotRoot->has_value() ? &**snapshotRoot : nullptr, *rootPath, path);
+}
+
+bool ViewerViewModel::isReadOnlyModeOn() const {
+  return services_.isReadOnlyMode ? services_.isReadOnlyMode() : isReadOnlyModeEnabled();
+}
+
+std::string ViewerViewModel::formattedCount(std::int64_t count) const {
+  std::ostringstream text;
+  text.imbue(locale_);
+  text << count;
+  return text.str();
+}
+
+void ViewerViewModel::adoptReconciledTree() {
+  if (!adoptPublishedSnapshot(false) || !snapshotRoot->has_value()) {
+    return;
+  }
+  // Forced: the item the user just acted on must leave the selection even during a scan.
+  navigation_.revalidateSelection(**snapshotRoot, true);
+  lastUpdateTick = *lastUpdateTick + 1;
+  if (requests_) {
+    requests_->warmVisualization(*this, TreemapRequestPriority::background);
+  }
 }
 
 ViewerViewModel::~ViewerViewModel() {
@@ -318,7 +367,7 @@ void ViewerViewModel::stop() {
   fileKinds_.stop();
   investigation_.clearInvestigationResults();
 
-  cancelAndClear(inFlightTask);
+  fileActions_.stop();
   pacing_.stop();
   changeLog_.stop();
 

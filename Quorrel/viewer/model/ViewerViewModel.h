@@ -13,11 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "Quorrel/actions/ActionError.h"
-#include "Quorrel/actions/ActionOutcome.h"
-#include "Quorrel/actions/ActionRequest.h"
-#include "Quorrel/actions/PendingConfirmation.h"
-#include "Quorrel/actions/TrashHandle.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
@@ -53,6 +48,7 @@
 #include "Quorrel/viewer/model/ViewerCapacity.h"
 #include "Quorrel/viewer/model/ViewerChangeLog.h"
 #include "Quorrel/viewer/model/ViewerChangeLogEntry.h"
+#include "Quorrel/viewer/model/ViewerFileActions.h"
 #include "Quorrel/viewer/model/ViewerDeltaTreemap.h"
 #include "Quorrel/viewer/model/ViewerFileKinds.h"
 #include "Quorrel/viewer/model/ViewerGrowthBaseline.h"
@@ -65,6 +61,7 @@
 #include "Quorrel/viewer/model/ViewerNavigation.h"
 #include "Quorrel/viewer/model/ViewerPipelineRequests.h"
 #include "Quorrel/viewer/model/ViewerReadyMadeSearches.h"
+#include "Quorrel/viewer/model/ViewerRescans.h"
 #include "Quorrel/viewer/model/ViewerRecoveryActivity.h"
 #include "Quorrel/viewer/model/ViewerRenderHandle.h"
 #include "Quorrel/viewer/model/ViewerRetainedDataDiagnostics.h"
@@ -107,8 +104,6 @@
 
 namespace quorrel {
 
-class ActionService;
-class ScanIOBroker;
 class ViewerViewModel;
 
 // What background work holds instead of the model, so that a closed window's model is freed
@@ -416,9 +411,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
                              const std::expected<AgeSizeAnalysisResult, AgeSizeAnalysisError>& result);
   ViewerVisualizationRetainedDataDiagnostics retainedVisualizationDiagnostics;
 
-  // File actions and toasts.
+  // The root's volume actor; none for a saved scan.
   const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
-  const std::shared_ptr<ActionService> actionService;
   // The window's one toast.
   ViewerToasts& toasts() { return toasts_; }
   const ViewerToasts& toasts() const { return toasts_; }
@@ -437,51 +431,14 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // A failure of the writing itself, in the workflow's own words.
   void presentSaveScanFailure(std::string workflowMessage);
   void presentSaveScanSuccess(const std::string& writtenPath);
-  // File actions (ViewerViewModelActions.cpp). Every request goes through the gate (a saved scan
-  // acts on nothing, Read-Only Mode allows only reveals), and a move to the Trash or a deletion
-  // waits in `pendingConfirmation` for the user (a deletion twice). Results come back as toasts;
-  // a changed path is reconciled with the actor and the newer tree adopted at once.
-  static constexpr std::string_view savedScanReadOnlyText = "Saved scans are read-only. Start a new scan to act on files.";
-  static constexpr std::string_view actionUnavailableText = "This action is unavailable in the current window.";
-  Published<std::optional<PendingConfirmation>> pendingConfirmation{objectWillChange, std::nullopt};
-  Published<std::optional<TrashHandle>> currentTrashHandle{objectWillChange, std::nullopt};  // what Undo restores
-  // The newest action, undo or targeted rescan; a newer one replaces it without cancelling it, and
-  // only stop() cancels it, which drops its result.
-  std::optional<ViewerTask> inFlightTask;
-  void requestAction(ActionRequest request);
-  // Acts only on the confirmation shown now: an answer to a replaced dialog does nothing.
-  void confirmPendingAction(const PendingConfirmation& confirmation);
-  void cancelPendingAction(const PendingConfirmation& confirmation);
-  void undoLastTrash();
-  // A destructive request completed before it is shown: the size the scan saw, where the caller
-  // had none. (requestAction reads the target's identity first, off the main queue.)
-  ActionRequest preflightAction(ActionRequest request) const;
-  static std::string actionProgressTitle(const ActionRequest& request);
-  // The sentence that follows a move or deletion's message: what the volume showed afterwards.
-  static std::string capacityObservationSentence(const ReclaimEstimate& afterMutation);
-  static AnalyticsEvent::StableErrorCategory analyticsErrorCategory(const ActionError& error);
-
-  // Rescans (ViewerViewModelRescans.cpp). The hooks are the app's: a veto of a full or targeted
-  // rescan (Safety settings), which may answer later (the user may be asked), and what a
-  // targeted rescan came to. A missing hook lets the rescan go ahead.
-  static constexpr std::string_view rescanPausedText = "This scan remains paused in Safety settings.";
-  using RescanPermission = std::move_only_function<void(bool proceed)>;
-  std::function<void(AnalyticsEvent::ScanSource, RescanPermission)> onWillRestartScan;
-  std::function<void(const std::vector<std::string>& paths, AnalyticsEvent::ScanSource, RescanPermission)>
-      onWillBeginTargetedScan;
-  std::function<void(VolumeTargetedRescanOutcome)> onDidFinishTargetedScan;
-  // Restarts the whole scan once allowed; `started` hears whether it did.
-  void rescan(AnalyticsEvent::ScanSource source = AnalyticsEvent::ScanSource::userInterface,
-              std::move_only_function<void(bool started)> started = nullptr);
-  bool canRescan(std::string_view path) const;
-  std::string rescanActionTitle(std::string_view path) const;
-  void rescanItem(std::string_view path);
-  void rescanItems(const std::vector<std::string>& paths);
+  // File actions: the gate, the confirmations, the outcomes and Undo.
+  ViewerFileActions& fileActions() { return fileActions_; }
+  const ViewerFileActions& fileActions() const { return fileActions_; }
+  // Rescans of the whole scan or of chosen items, once the app's hooks allow them.
+  ViewerRescans& rescans() { return rescans_; }
+  const ViewerRescans& rescans() const { return rescans_; }
   // Shows the scan aborted at once; unless the actor then reports the abort done, shows its own
   // status again. The one abort of the menu and the toolbar.
-  // The targeted rescans once allowed.
-  void startItemRescan(const std::string& path);
-  void startItemsRescan(std::vector<std::string> eligible);
   void abortScan();
   void applyActorScanState(ScanState state);
 
@@ -583,17 +540,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   void warmVisualizationsForNewTree();
 
 
-  // File actions (ViewerViewModelActions.cpp).
-  void refuseInReadOnlyMode(const ActionRequest& request);
-  // The first stage of a completed destructive request. Its target's identity was read on a
-  // deadline broker, off the main queue; a request made meanwhile wins.
-  void presentConfirmation(ActionRequest request);
-  void performAction(const ActionRequest& request);
-  void handleActionOutcome(const ActionOutcome& outcome, const ActionRequest& request);
-  void handleActionFailure(const ActionError& error, const ActionRequest& request);
-  // Re-reads `path` through the actor, then adopts the newer tree and repairs the selection.
-  void reconcileAfterAction(const std::string& path, ViewerTask task);
   std::string formattedCount(std::int64_t count) const;
+  // After a file action the actor re-read its path: adopts the newer tree and repairs the selection.
+  void adoptReconciledTree();
 
   Services services_;
   ViewerAnalytics analytics_;
@@ -610,6 +559,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   ViewerGrowthComparison growthComparison_;
   ViewerPacing pacing_;
   ViewerNavigation navigation_;
+  ViewerFileActions fileActions_;
+  ViewerRescans rescans_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;
@@ -617,8 +568,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   std::unique_ptr<ViewerVisualizationRequests> requests_;
   std::vector<NotificationObserverToken> observers_;
   const std::locale locale_;
-  std::shared_ptr<ScanIOBroker> actionPreflightBroker_;  // made at the first destructive request
-  std::uint64_t actionRequestGeneration_ = 0;
   const Uuid instanceID_ = Uuid::random();
   ViewerDuplicates duplicates_;
 };

@@ -112,7 +112,7 @@ ItemInspectorWindowController::Factory ItemInspectorWindowController::factory(
         .submitHandler =
             [weakModel](ActionRequest request) {
               if (const auto owner = weakModel.lock()) {
-                owner->requestAction(std::move(request));
+                owner->fileActions().requestAction(std::move(request));
               }
             },
     };

@@ -25,7 +25,7 @@ ViewerSlotFactories withViewerColumnBrowser(ViewerSlotFactories factories, Execu
     hooks.investigation = investigation ? investigation : viewerInvestigationPresentation(viewer);
     hooks.onContextMenu = [viewer](ActionRequest request) {
       if (const auto live = viewer.lock()) {
-        live->requestAction(std::move(request));
+        live->fileActions().requestAction(std::move(request));
       }
     };
     hooks.menuEnvironment =

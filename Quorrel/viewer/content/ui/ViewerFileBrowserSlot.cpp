@@ -24,7 +24,7 @@ ViewerSlotFactories withViewerFileBrowser(ViewerSlotFactories factories, ViewerF
     hooks.focusRequestNotification = std::string(ViewerCommands::focusFileListNotification);
     hooks.onContextMenu = [viewer](ActionRequest request) {
       if (const auto live = viewer.lock()) {
-        live->requestAction(std::move(request));
+        live->fileActions().requestAction(std::move(request));
       }
     };
     hooks.menuEnvironment =

@@ -30,7 +30,7 @@ ViewerItemMenuFactory viewerItemMenuFactory(const std::weak_ptr<ViewerViewModel>
     owner.allowsRescan = true;
     owner.onRequest = [weak](ActionRequest request) {
       if (const auto alive = weak.lock()) {
-        alive->requestAction(std::move(request));
+        alive->fileActions().requestAction(std::move(request));
       }
     };
     return new NodeContextMenuView(NodeContextMenu(std::move(owner), environment()), parent);

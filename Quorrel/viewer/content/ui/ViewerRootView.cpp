@@ -372,7 +372,7 @@ void ViewerRootView::showToast() {
   }
   ActionToast::Actions actions;
   if (content->undoLabel && !readOnly) {
-    actions.onUndo = [this] { model_->undoLastTrash(); };
+    actions.onUndo = [this] { model_->fileActions().undoLastTrash(); };
   }
   actions.onDismiss = [this, id = content->id] { model_->toasts().dismiss(id); };
   actions.onRevealRecovery = [this] { model_->toasts().revealLocation(); };
@@ -394,7 +394,7 @@ void ViewerRootView::placeToast() {
 }
 
 void ViewerRootView::showConfirmation() {
-  const std::optional<PendingConfirmation>& pending = *model_->pendingConfirmation;
+  const std::optional<PendingConfirmation>& pending = *model_->fileActions().pendingConfirmation;
   const std::optional<Uuid> id = pending ? std::optional<Uuid>(pending->id) : std::nullopt;
   if (id == shownConfirmation_) {
     return;
@@ -413,12 +413,12 @@ void ViewerRootView::showConfirmation() {
           *pending,
           [weak](const PendingConfirmation& answered) {
             if (const auto model = weak.lock()) {
-              model->confirmPendingAction(answered);
+              model->fileActions().confirmPendingAction(answered);
             }
           },
           [weak](const PendingConfirmation& answered) {
             if (const auto model = weak.lock()) {
-              model->cancelPendingAction(answered);
+              model->fileActions().cancelPendingAction(answered);
             }
           }),
       this);

@@ -37,7 +37,7 @@ StorageDashboardViewerLink storageViewerLink(ViewerViewModel& model) {
           },
           .rescan = [weak] {
             if (const auto alive = weak.lock()) {
-              alive->rescan();
+              alive->rescans().rescan();
             }
           }};
 }

@@ -232,7 +232,7 @@ void ViewerToolbarView::perform(ViewerToolbarControl::Action action) {
   ViewerViewModel& model = *model_;
   switch (action) {
     case Action::abortScan: model.abortScan(); break;
-    case Action::restartScan: model.rescan(AnalyticsEvent::ScanSource::userInterface); break;
+    case Action::restartScan: model.rescans().rescan(AnalyticsEvent::ScanSource::userInterface); break;
     case Action::inspector:
       if (handlers_.onShowInspector && model.navigation().selectedNodePath->has_value()) {
         handlers_.onShowInspector();

@@ -169,7 +169,7 @@ UnreadableItemsEnvironmentActions ViewerWindowController::unreadableItemsActions
           .rescan =
               [model = std::weak_ptr(model_)](const std::vector<std::string>& paths) {
                 if (const auto alive = model.lock()) {
-                  alive->rescanItems(paths);
+                  alive->rescans().rescanItems(paths);
                 }
               }};
       unreadableItems_ = std::make_unique<UnreadableItemsWindow>(snapshot, rootPath_, std::move(actions),

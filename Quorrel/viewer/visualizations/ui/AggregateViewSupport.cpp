@@ -39,7 +39,7 @@ void AggregateViewActions::showContextMenu(const std::string& path, QPoint globa
                                .onRequest =
                                    [viewer](ActionRequest request) {
                                      if (const auto live = viewer.lock()) {
-                                       live->requestAction(std::move(request));
+                                       live->fileActions().requestAction(std::move(request));
                                      }
                                    },
                                .onZoomToDirectory = {}};

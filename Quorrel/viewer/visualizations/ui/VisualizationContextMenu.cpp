@@ -17,7 +17,7 @@ NodeContextMenu VisualizationContextMenu::make(const std::shared_ptr<ViewerViewM
                                .onRequest =
                                    [viewer](ActionRequest request) {
                                      if (const auto live = viewer.lock()) {
-                                       live->requestAction(std::move(request));
+                                       live->fileActions().requestAction(std::move(request));
                                      }
                                    },
                                .onZoomToDirectory = {}};

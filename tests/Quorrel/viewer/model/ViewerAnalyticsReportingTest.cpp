@@ -74,11 +74,11 @@ TEST(ViewerAnalyticsReporting, EventsReachTheControllerInTheOrderTheViewerMadeTh
   ActionRequest request;
   request.kind = ActionRequestKind::moveToTrash;
   request.target = std::string(ViewerModelHarness::root) + "/f0";
-  model.requestAction(request);  // refused: Read-Only Mode
+  model.fileActions().requestAction(request);  // refused: Read-Only Mode
   fixture.flushUpdate(IndexUpdate::Kind::scanComplete);
   fixture.flushUpdate(IndexUpdate::Kind::scanComplete);
   fixture.flushUpdate(IndexUpdate::Kind::scanAborted);
-  model.rescan(Event::ScanSource::menu);
+  model.rescans().rescan(Event::ScanSource::menu);
   EXPECT_EQ(fixture.controller->events.size(), 1u) << "the next waits until the first was handed on";
   fixture.deliverAll();
 
@@ -128,7 +128,7 @@ TEST(ViewerAnalyticsReporting, ActivityReachesTheRecorderInIssueOrderAndStopFlus
   model.navigation().selectNode(root + "/f2", ViewerViewModel::SelectionHistoryPolicy::committed);
   model.navigation().showVisualization(VisualizationKind::sunburst);
   model.setShowFileKindStats(true);
-  model.rescan();
+  model.rescans().rescan();
   fixture.recorderQueue->drain();
 
   EXPECT_EQ(navigationSeen, (std::vector<std::int64_t>{1, 3}));

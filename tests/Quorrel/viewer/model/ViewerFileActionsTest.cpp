@@ -105,8 +105,8 @@ class ViewerFileActionsTest : public ::testing::Test {
   }
 
   PendingConfirmation awaitConfirmation() {
-    EXPECT_TRUE(queue.drainUntil([&] { return model->pendingConfirmation->has_value(); }, 20s));
-    return model->pendingConfirmation->value_or(PendingConfirmation{});
+    EXPECT_TRUE(queue.drainUntil([&] { return model->fileActions().pendingConfirmation->has_value(); }, 20s));
+    return model->fileActions().pendingConfirmation->value_or(PendingConfirmation{});
   }
 
   ActionRequest request(ActionRequestKind kind, std::string target = {}) const {
@@ -162,10 +162,10 @@ TEST_F(ViewerFileActionsTest, TheGateRefusesConfirmsOrRunsEachKind) {
                                    : std::nullopt;
     readOnly = c.window == Window::readOnlyMode;
     model->toasts().show(std::nullopt);
-    model->requestAction(request(c.kind));
+    model->fileActions().requestAction(request(c.kind));
     switch (c.expect) {
       case Expect::savedScanRefusal:
-        EXPECT_EQ(toastText(), ViewerViewModel::savedScanReadOnlyText) << what;
+        EXPECT_EQ(toastText(), ViewerFileActions::savedScanReadOnlyText) << what;
         EXPECT_TRUE((*model->toasts().activeToast)->isError) << what;
         break;
       case Expect::readOnlyRefusal: EXPECT_EQ(toastText(), readOnlyText) << what; break;
@@ -176,7 +176,7 @@ TEST_F(ViewerFileActionsTest, TheGateRefusesConfirmsOrRunsEachKind) {
             << what << ": the identity as it was when asked";
         EXPECT_EQ(pending.request.reclaimEstimate.value.index(), 1u) << what << ": the scan's size as the bound";
         EXPECT_FALSE(model->toasts().activeToast->has_value()) << what;
-        model->cancelPendingAction(pending);
+        model->fileActions().cancelPendingAction(pending);
         break;
       }
       case Expect::runs:
@@ -189,18 +189,18 @@ TEST_F(ViewerFileActionsTest, TheGateRefusesConfirmsOrRunsEachKind) {
         }
         break;
     }
-    EXPECT_FALSE(model->pendingConfirmation->has_value()) << what;
+    EXPECT_FALSE(model->fileActions().pendingConfirmation->has_value()) << what;
     EXPECT_TRUE(fileExists(photos)) << what;
   }
 }
 
 TEST_F(ViewerFileActionsTest, AMoveToTheTrashReconcilesTheTreeAndUndoPutsTheItemBack) {
   model->navigation().selectNode(photos, ViewerViewModel::SelectionHistoryPolicy::committed);
-  model->requestAction(request(ActionRequestKind::moveToTrash));
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash));
   const PendingConfirmation pending = awaitConfirmation();
   publish(2, {"keep"});  // what the actor finds once it re-read the path
   const std::int64_t tick = *model->lastUpdateTick;
-  model->confirmPendingAction(pending);
+  model->fileActions().confirmPendingAction(pending);
   EXPECT_EQ(toastText(), "Moving Old Photos to Trash\u2026");
   settle();
 
@@ -210,25 +210,25 @@ TEST_F(ViewerFileActionsTest, AMoveToTheTrashReconcilesTheTreeAndUndoPutsTheItem
   EXPECT_EQ(toastText(), "Moved Old Photos to Trash. Available capacity has not changed in this sample.")
 ;
   EXPECT_EQ((*model->toasts().activeToast)->undoLabel, "Undo");
-  EXPECT_EQ(*model->currentTrashHandle, (TrashHandle{photos, trashed}));
+  EXPECT_EQ(*model->fileActions().currentTrashHandle, (TrashHandle{photos, trashed}));
   EXPECT_EQ(actor->count("reconcileChange " + photos), 1);
   EXPECT_EQ(*model->snapshotIndexVersion, 2u) << "the reconciled tree is shown at once";
   EXPECT_EQ(*model->lastUpdateTick, tick + 1);
   EXPECT_EQ(*model->navigation().selectedNodePath, std::nullopt) << "the selection no longer names a gone item";
 
-  model->undoLastTrash();
+  model->fileActions().undoLastTrash();
   awaitNewToast((*model->toasts().activeToast)->id);
   EXPECT_EQ(toastText(), "Restored Old Photos.");
   EXPECT_TRUE(fileExists(photos));
-  EXPECT_EQ(*model->currentTrashHandle, std::nullopt);
+  EXPECT_EQ(*model->fileActions().currentTrashHandle, std::nullopt);
   EXPECT_EQ(actor->count("reconcileChange " + photos), 2);
 }
 
 TEST_F(ViewerFileActionsTest, ATargetChangedSinceReviewIsRefusedAndLeftAlone) {
-  model->requestAction(request(ActionRequestKind::moveToTrash));
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash));
   const PendingConfirmation pending = awaitConfirmation();
   writeFile(photos, "changed meanwhile");
-  model->confirmPendingAction(pending);
+  model->fileActions().confirmPendingAction(pending);
   settle();
   EXPECT_EQ(toastText(), "Old Photos changed after you confirmed it. Nothing was changed; review it again and retry.");
   EXPECT_TRUE((*model->toasts().activeToast)->isError);
@@ -237,26 +237,26 @@ TEST_F(ViewerFileActionsTest, ATargetChangedSinceReviewIsRefusedAndLeftAlone) {
 }
 
 TEST_F(ViewerFileActionsTest, ADeletionNeedsTwoAcceptancesAndReadOnlyModeBetweenThemRefusesTheSecond) {
-  model->requestAction(request(ActionRequestKind::delete_));
+  model->fileActions().requestAction(request(ActionRequestKind::delete_));
   const PendingConfirmation first = awaitConfirmation();
-  model->confirmPendingAction(first);
-  ASSERT_TRUE(model->pendingConfirmation->has_value());
-  const PendingConfirmation second = **model->pendingConfirmation;
+  model->fileActions().confirmPendingAction(first);
+  ASSERT_TRUE(model->fileActions().pendingConfirmation->has_value());
+  const PendingConfirmation second = **model->fileActions().pendingConfirmation;
   EXPECT_EQ(second.stage, PendingConfirmation::Stage::second);
   EXPECT_NE(second.id, first.id);
   EXPECT_EQ(second.request, first.request);
   EXPECT_FALSE(model->toasts().activeToast->has_value()) << "nothing has run yet";
 
   readOnly = true;
-  model->confirmPendingAction(second);
+  model->fileActions().confirmPendingAction(second);
   EXPECT_EQ(toastText(), readOnlyText);
-  EXPECT_FALSE(model->pendingConfirmation->has_value());
+  EXPECT_FALSE(model->fileActions().pendingConfirmation->has_value());
   EXPECT_TRUE(fileExists(photos));
 
   readOnly = false;
-  model->requestAction(request(ActionRequestKind::delete_));
-  model->confirmPendingAction(awaitConfirmation());
-  model->confirmPendingAction(**model->pendingConfirmation);
+  model->fileActions().requestAction(request(ActionRequestKind::delete_));
+  model->fileActions().confirmPendingAction(awaitConfirmation());
+  model->fileActions().confirmPendingAction(**model->fileActions().pendingConfirmation);
   settle();
   EXPECT_EQ(toastText(), "Deleted Old Photos permanently. Available capacity has not changed in this sample.");
   EXPECT_FALSE(fileExists(photos));
@@ -264,53 +264,55 @@ TEST_F(ViewerFileActionsTest, ADeletionNeedsTwoAcceptancesAndReadOnlyModeBetween
 }
 
 TEST_F(ViewerFileActionsTest, OnlyTheConfirmationShownNowIsActedOn) {
-  model->requestAction(request(ActionRequestKind::moveToTrash));
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash));
   const PendingConfirmation superseded = awaitConfirmation();
-  model->requestAction(request(ActionRequestKind::moveToTrash, root + "/keep"));
-  ASSERT_TRUE(queue.drainUntil([&] { return (*model->pendingConfirmation)->id != superseded.id; }, 20s));
-  const PendingConfirmation current = **model->pendingConfirmation;
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash, root + "/keep"));
+  ASSERT_TRUE(queue.drainUntil([&] { return (*model->fileActions().pendingConfirmation)->id != superseded.id; }, 20s));
+  const PendingConfirmation current = **model->fileActions().pendingConfirmation;
 
-  model->confirmPendingAction(superseded);
-  model->cancelPendingAction(superseded);
-  EXPECT_EQ(*model->pendingConfirmation, current) << "a stale dialog neither runs nor dismisses the new one";
+  model->fileActions().confirmPendingAction(superseded);
+  model->fileActions().cancelPendingAction(superseded);
+  EXPECT_EQ(*model->fileActions().pendingConfirmation, current) << "a stale dialog neither runs nor dismisses the new one";
   EXPECT_FALSE(model->toasts().activeToast->has_value());
   EXPECT_TRUE(fileExists(photos));
 }
 
 TEST_F(ViewerFileActionsTest, ReadOnlyModeRefusesUndoAndKeepsTheHandle) {
-  model->requestAction(request(ActionRequestKind::moveToTrash));
-  model->confirmPendingAction(awaitConfirmation());
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash));
+  model->fileActions().confirmPendingAction(awaitConfirmation());
   settle();
-  const std::optional<TrashHandle> handle = *model->currentTrashHandle;
+  const std::optional<TrashHandle> handle = *model->fileActions().currentTrashHandle;
   ASSERT_TRUE(handle);
   readOnly = true;
-  model->undoLastTrash();
+  model->fileActions().undoLastTrash();
   EXPECT_EQ(toastText(), readOnlyText);
-  EXPECT_EQ(*model->currentTrashHandle, handle);
+  EXPECT_EQ(*model->fileActions().currentTrashHandle, handle);
   EXPECT_FALSE(fileExists(photos));
 }
 
 TEST_F(ViewerFileActionsTest, AMoveWithoutAKnownTrashLocationGivesNoUndoAndClearsAnOlderHandle) {
-  model->requestAction(request(ActionRequestKind::moveToTrash));
-  model->confirmPendingAction(awaitConfirmation());
-  settle();
-  ASSERT_TRUE(model->currentTrashHandle->has_value());
-
-  ActionService::Providers unknownLocation = providers();
-  unknownLocation.trash = [this](const std::string& path, const std::string&)
+  bool locationKnown = true;
+  ActionService::Providers forgetful = providers();
+  forgetful.trash = [this, &locationKnown](const std::string& path, const std::string&)
       -> std::expected<std::optional<std::string>, FileError> {
-    std::filesystem::rename(path, scratch / "elsewhere");
-    return std::optional<std::string>();
+    const std::filesystem::path to = scratch / (locationKnown ? "trashed" : "elsewhere");
+    std::filesystem::rename(path, to);
+    return locationKnown ? std::optional<std::string>(to.string()) : std::optional<std::string>();
   };
-  const TrashHandle older = **model->currentTrashHandle;
-  model = makeModel(std::move(unknownLocation));
-  model->currentTrashHandle = older;
-  model->requestAction(request(ActionRequestKind::moveToTrash, root + "/keep"));
-  model->confirmPendingAction(awaitConfirmation());
+  model = makeModel(std::move(forgetful));
+  ASSERT_TRUE(model->adoptPublishedSnapshot(false));
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash));
+  model->fileActions().confirmPendingAction(awaitConfirmation());
+  settle();
+  ASSERT_TRUE(model->fileActions().currentTrashHandle->has_value());
+
+  locationKnown = false;
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash, root + "/keep"));
+  model->fileActions().confirmPendingAction(awaitConfirmation());
   settle();
   EXPECT_EQ(toastText(), "Moved keep to Trash. Available capacity has not changed in this sample.");
   EXPECT_EQ((*model->toasts().activeToast)->undoLabel, std::nullopt);
-  EXPECT_EQ(*model->currentTrashHandle, std::nullopt);
+  EXPECT_EQ(*model->fileActions().currentTrashHandle, std::nullopt);
 }
 
 TEST_F(ViewerFileActionsTest, BadTargetsAreRefusedByTheServiceAndAClosedWindowHearsNothing) {
@@ -325,18 +327,18 @@ TEST_F(ViewerFileActionsTest, BadTargetsAreRefusedByTheServiceAndAClosedWindowHe
       {root, "Refusing destructive action on the scan root itself. Choose an item inside the scan instead."},
   };
   for (const Case& c : cases) {
-    model->requestAction(request(ActionRequestKind::compress, c.target));
+    model->fileActions().requestAction(request(ActionRequestKind::compress, c.target));
     settle();
     EXPECT_EQ(toastText(), c.toast) << c.target;
   }
 
-  model->requestAction(request(ActionRequestKind::moveToTrash));
-  model->confirmPendingAction(awaitConfirmation());
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash));
+  model->fileActions().confirmPendingAction(awaitConfirmation());
   const std::string pendingText = toastText();
   model->stop();
   // The service answers in order: once a later request is answered, the move's answer was heard.
   bool later = false;
-  model->actionService->perform(request(ActionRequestKind::reveal, root + "/keep"), queue,
+  model->fileActions().actionService()->perform(request(ActionRequestKind::reveal, root + "/keep"), queue,
                                 [&](ActionService::Result) { later = true; });
   ASSERT_TRUE(queue.drainUntil([&] { return later; }, 20s));
   EXPECT_FALSE(fileExists(photos)) << "the service itself went on";
@@ -348,12 +350,12 @@ TEST_F(ViewerFileActionsTest, BadTargetsAreRefusedByTheServiceAndAClosedWindowHe
 TEST_F(ViewerFileActionsTest, ANameThatIsNotUTF8IsShownEscapedAndActedOnByItsBytes) {
   const std::string odd = root + "/caf\xE9";
   writeFile(odd, "bytes");
-  model->requestAction(request(ActionRequestKind::moveToTrash, odd));
-  model->confirmPendingAction(awaitConfirmation());
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash, odd));
+  model->fileActions().confirmPendingAction(awaitConfirmation());
   EXPECT_EQ(toastText(), "Moving caf\\x{E9} to Trash\u2026");
   settle();
   EXPECT_FALSE(fileExists(odd));
-  EXPECT_EQ((*model->currentTrashHandle)->originalPath, odd);
+  EXPECT_EQ((*model->fileActions().currentTrashHandle)->originalPath, odd);
 }
 
 TEST_F(ViewerFileActionsTest, AFailedRollbackKeepsItsRecoveryLocationToRevealAndCopy) {
@@ -366,8 +368,8 @@ TEST_F(ViewerFileActionsTest, AFailedRollbackKeepsItsRecoveryLocationToRevealAnd
   };
   model = makeModel(std::move(failing));
   model->toasts().revealLocation();  // no toast yet: nothing to reveal
-  model->requestAction(request(ActionRequestKind::moveToTrash));
-  model->confirmPendingAction(awaitConfirmation());
+  model->fileActions().requestAction(request(ActionRequestKind::moveToTrash));
+  model->fileActions().confirmPendingAction(awaitConfirmation());
   settle();
   ASSERT_TRUE(model->toasts().activeToast->has_value());
   const ToastContent failure = **model->toasts().activeToast;
@@ -399,7 +401,7 @@ TEST(ViewerCapacityObservation, EachKindOfAfterEstimateReadsItsSentence) {
       {observed(largest, 0), " Available capacity changed by \u2212" + formatFileByteCount(largest) + " in this sample."},
   };
   for (const auto& [estimate, sentence] : cases) {
-    EXPECT_EQ(ViewerViewModel::capacityObservationSentence(estimate), sentence);
+    EXPECT_EQ(ViewerFileActions::capacityObservationSentence(estimate), sentence);
   }
 }
 

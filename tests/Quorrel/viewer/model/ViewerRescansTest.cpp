@@ -66,7 +66,7 @@ TEST(ViewerRescans, AFullRescanLetsGoOfEverythingComputedFromTheOldTree) {
   ASSERT_TRUE(model.investigation().investigationHasPublishedResult());
 
   bool started = false;
-  model.rescan(AnalyticsEvent::ScanSource::userInterface, [&](bool began) { started = began; });
+  model.rescans().rescan(AnalyticsEvent::ScanSource::userInterface, [&](bool began) { started = began; });
   ASSERT_TRUE(started);
   EXPECT_FALSE(model.snapshotRoot->has_value());
   EXPECT_FALSE(model.treemapRender->has_value());
@@ -95,18 +95,18 @@ TEST(ViewerRescans, WhatCanBeRescannedAndWhatTheCommandSays) {
       {std::string(TreemapLayoutEngine::unscannedSpacePath), false},
   };
   for (const auto& [path, allowed] : cases) {
-    EXPECT_EQ(model.canRescan(path), allowed) << path;
+    EXPECT_EQ(model.rescans().canRescan(path), allowed) << path;
   }
-  EXPECT_EQ(model.rescanActionTitle(root), "Re-scan Everything");
-  EXPECT_EQ(model.rescanActionTitle(root + "/f1"), "Re-scan This File");
-  EXPECT_EQ(model.rescanActionTitle(root + "/missing"), "Re-scan This Folder");
+  EXPECT_EQ(model.rescans().rescanActionTitle(root), "Re-scan Everything");
+  EXPECT_EQ(model.rescans().rescanActionTitle(root + "/f1"), "Re-scan This File");
+  EXPECT_EQ(model.rescans().rescanActionTitle(root + "/missing"), "Re-scan This Folder");
   model.scanState = ViewerScanState::aborted;
-  EXPECT_EQ(model.rescanActionTitle(root), "Re-scan After Current Scan");
+  EXPECT_EQ(model.rescans().rescanActionTitle(root), "Re-scan After Current Scan");
 
   model.volumeUnavailableReason = std::string("ejected");
-  EXPECT_FALSE(model.canRescan(root));
+  EXPECT_FALSE(model.rescans().canRescan(root));
   ViewerRescanFixture noActor(3, false);
-  EXPECT_FALSE(noActor.model->canRescan(root));
+  EXPECT_FALSE(noActor.model->rescans().canRescan(root));
 }
 
 TEST(ViewerRescans, ASymbolicLinkIsNotOfferedARescan) {
@@ -115,19 +115,21 @@ TEST(ViewerRescans, ASymbolicLinkIsNotOfferedARescan) {
   tree.addChild(IndexNode("link", 0, Timestamp{}, NodeKind::symlink, std::nullopt));
   fixture.harness.actor->published = PublishedIndexSnapshot{std::move(tree), 2, 0};
   fixture.model->adoptPublishedSnapshot(false);
-  EXPECT_FALSE(fixture.model->canRescan(ViewerRescanFixture::path("link")));
-  EXPECT_TRUE(fixture.model->canRescan(ViewerRescanFixture::path("f0")));
+  EXPECT_FALSE(fixture.model->rescans().canRescan(ViewerRescanFixture::path("link")));
+  EXPECT_TRUE(fixture.model->rescans().canRescan(ViewerRescanFixture::path("f0")));
 }
 
 TEST(ViewerRescans, TheRootOfACompleteScanIsAFullRescanAndDuringAScanATargetedOne) {
   ViewerRescanFixture fixture;
   bool asked = false;
-  fixture.model->onWillBeginTargetedScan = [&](const std::vector<std::string>&, AnalyticsEvent::ScanSource,
-                                               ViewerViewModel::RescanPermission proceed) {
+  ViewerScanCrashLoopHooks hooks;
+  hooks.willBeginTargetedScan = [&](const std::vector<std::string>&, AnalyticsEvent::ScanSource,
+                                    ViewerRescans::RescanPermission proceed) {
     asked = true;
     proceed(true);
   };
-  fixture.model->rescanItem(ViewerModelHarness::root);
+  fixture.model->rescans().installScanCrashLoopHooks(hooks);
+  fixture.model->rescans().rescanItem(ViewerModelHarness::root);
   fixture.harness.queue.drain();
   EXPECT_EQ(fixture.toast(), "Started a full rescan.");
   EXPECT_EQ(fixture.harness.actor->count("rescan"), 1);
@@ -135,9 +137,10 @@ TEST(ViewerRescans, TheRootOfACompleteScanIsAFullRescanAndDuringAScanATargetedOn
   EXPECT_EQ(*fixture.model->scanState, ViewerScanState::scanning) << "reset for the new scan";
 
   std::vector<Outcome> finished;
-  fixture.model->onDidFinishTargetedScan = [&](Outcome outcome) { finished.push_back(outcome); };
+  hooks.didFinishTargetedScan = [&](Outcome outcome) { finished.push_back(outcome); };
+  fixture.model->rescans().installScanCrashLoopHooks(hooks);
   fixture.harness.actor->rescanOutcome = Outcome::queuedUntilScanCompletes;
-  fixture.model->rescanItem(ViewerModelHarness::root);
+  fixture.model->rescans().rescanItem(ViewerModelHarness::root);
   EXPECT_EQ(fixture.toast(), "Rescanning root\u2026");
   fixture.harness.queue.drain();
   EXPECT_TRUE(asked);
@@ -175,7 +178,7 @@ TEST(ViewerRescans, ASelectionIsRescannedOncePerPathInOrderUntilOneEscalates) {
     FakeVolumeActor& actor = *fixture.harness.actor;
     actor.holdReplies = true;
     actor.rescanOutcome = c.answers.empty() ? Outcome::started : c.answers[0];
-    fixture.model->rescanItems(paths);
+    fixture.model->rescans().rescanItems(paths);
     for (std::size_t next = 1; next <= c.answers.size(); ++next) {
       actor.rescanOutcome = next < c.answers.size() ? c.answers[next] : Outcome::started;
       actor.releaseHeldReplies();
@@ -205,7 +208,7 @@ TEST(ViewerRescans, LargeSelectionsAreCountedWithTheLocalesGrouping) {
   for (int index = 0; index < 1001; ++index) {
     paths.push_back(ViewerRescanFixture::path("f" + std::to_string(index)));
   }
-  fixture.model->rescanItems(paths);
+  fixture.model->rescans().rescanItems(paths);
   EXPECT_EQ(fixture.toast(), "Rescanning 1,001 selected items\u2026");
   fixture.harness.queue.drain();
   EXPECT_EQ(fixture.toast(), "Rescanned 1,001 items. The visualization is up to date.");
@@ -214,31 +217,33 @@ TEST(ViewerRescans, LargeSelectionsAreCountedWithTheLocalesGrouping) {
 TEST(ViewerRescans, BusyScansVetoesAndMissingActorsRefuseAsTheyShould) {
   ViewerRescanFixture busy;
   busy.model->scanState = ViewerScanState::scanning;
-  busy.model->rescanItems({ViewerRescanFixture::path("f0")});
+  busy.model->rescans().rescanItems({ViewerRescanFixture::path("f0")});
   EXPECT_EQ(busy.toast(), "These items cannot be rescanned while the current scan is busy.");
 
   ViewerRescanFixture vetoed;
-  vetoed.model->onWillRestartScan = [](AnalyticsEvent::ScanSource, ViewerViewModel::RescanPermission proceed) {
-    proceed(false);
-  };
+  ViewerScanCrashLoopHooks veto;
+  veto.willRestartScan = [](AnalyticsEvent::ScanSource, ViewerRescans::RescanPermission proceed) { proceed(false); };
+  vetoed.model->rescans().installScanCrashLoopHooks(veto);
   std::optional<bool> started;
-  vetoed.model->rescan(AnalyticsEvent::ScanSource::userInterface, [&](bool given) { started = given; });
+  vetoed.model->rescans().rescan(AnalyticsEvent::ScanSource::userInterface, [&](bool given) { started = given; });
   EXPECT_EQ(started, false);
-  EXPECT_EQ(vetoed.toast(), ViewerViewModel::rescanPausedText);
+  EXPECT_EQ(vetoed.toast(), ViewerRescans::rescanPausedText);
   EXPECT_EQ(*vetoed.model->scanState, ViewerScanState::complete) << "a vetoed rescan changes nothing else";
 
   ViewerRescanFixture noActor(3, false);
-  noActor.model->rescanItems({ViewerRescanFixture::path("f0")});
+  noActor.model->rescans().rescanItems({ViewerRescanFixture::path("f0")});
   EXPECT_FALSE(noActor.model->toasts().activeToast->has_value());
-  noActor.model->rescanItem(ViewerRescanFixture::path("f0"));
+  noActor.model->rescans().rescanItem(ViewerRescanFixture::path("f0"));
   EXPECT_EQ(noActor.toast(), "This item cannot be rescanned right now.");
 }
 
 TEST(ViewerRescans, AStoppedModelReportsItsRescanAsNotDoneAndShowsNothing) {
   ViewerRescanFixture fixture;
   std::vector<Outcome> finished;
-  fixture.model->onDidFinishTargetedScan = [&](Outcome outcome) { finished.push_back(outcome); };
-  fixture.model->rescanItem(ViewerRescanFixture::path("f0"));
+  ViewerScanCrashLoopHooks hooks;
+  hooks.didFinishTargetedScan = [&](Outcome outcome) { finished.push_back(outcome); };
+  fixture.model->rescans().installScanCrashLoopHooks(hooks);
+  fixture.model->rescans().rescanItem(ViewerRescanFixture::path("f0"));
   fixture.model->stop();
   fixture.harness.queue.drain();
   EXPECT_EQ(finished, std::vector<Outcome>{Outcome::rejectedUnavailable});

@@ -106,12 +106,13 @@ TEST_F(ViewerChromeTest, APendingConfirmationOpensTheDialogAndItsAnswerReachesTh
   PendingConfirmation pending;
   pending.request.kind = ActionRequestKind::moveToTrash;
   pending.request.target = std::string(ViewerModelHarness::root) + "/f0";
-  model->pendingConfirmation = pending;
+  pending.request.reviewedPrecondition = ActionTargetPrecondition{};  // shown at once, without reading the item
+  model->fileActions().requestAction(pending.request);
   settle();
   ASSERT_NE(root->confirmation(), nullptr);
   root->confirmation()->cancelButton()->click();
   settle();
-  EXPECT_FALSE(model->pendingConfirmation->has_value());
+  EXPECT_FALSE(model->fileActions().pendingConfirmation->has_value());
   EXPECT_EQ(root->confirmation(), nullptr);
 }
 

@@ -214,7 +214,7 @@ TEST_F(ViewerWindowControllerTest, AFileActionHoldsTheUpdateGateWhileItRuns) {
   deletion.kind = ActionRequestKind::delete_;
   deletion.target = "/nonexistent/quorrel-gate-test/item";
   std::optional<ActionService::Result> answer;
-  controller->model()->actionService->perform(std::move(deletion), queue,
+  controller->model()->fileActions().actionService()->perform(std::move(deletion), queue,
                                               [&](ActionService::Result result) { answer = std::move(result); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while ((!answer || !updateGate->activeWork().empty()) && std::chrono::steady_clock::now() < deadline) {

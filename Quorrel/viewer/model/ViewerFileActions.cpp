@@ -1,9 +1,10 @@
-#include <sstream>
 #include <utility>
 
 #include "Quorrel/actions/ActionService.h"
-#include "Quorrel/preferences/PreferenceSession.h"
-#include "Quorrel/viewer/model/ViewerViewModel.h"
+#include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/viewer/model/ViewerAnalytics.h"
+#include "Quorrel/viewer/model/ViewerFileActions.h"
+#include "Quorrel/viewer/model/ViewerToasts.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "platform/format/ByteCountFormatter.h"
 #include "platform/format/DisplayText.h"
@@ -49,25 +50,33 @@ constexpr double actionPreflightDeadlineSeconds = 10.0;
 
 }  // namespace
 
-bool ViewerViewModel::isReadOnlyModeOn() const {
-  return services_.isReadOnlyMode ? services_.isReadOnlyMode() : isReadOnlyModeEnabled();
+ViewerFileActions::ViewerFileActions(ObjectWillChange& willChange, Surroundings surroundings)
+    : pendingConfirmation(willChange, std::nullopt),
+      currentTrashHandle(willChange, std::nullopt),
+      surroundings_(std::move(surroundings)) {}
+
+void ViewerFileActions::stop() {
+  if (inFlightTask_) {
+    inFlightTask_->cancel();
+    inFlightTask_.reset();
+  }
 }
 
-void ViewerViewModel::refuseInReadOnlyMode(const ActionRequest& request) {
-  toasts_.showError(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
-  pendingConfirmation = std::nullopt;
-  analytics_.recordAction(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::failed,
+void ViewerFileActions::refuseInReadOnlyMode(const ActionRequest& request) {
+  surroundings_.toasts.showError(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
+  pendingConfirmation.set(std::nullopt);
+  surroundings_.analytics.recordAction(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::failed,
                         AnalyticsEvent::StableErrorCategory::permissionDenied);
 }
 
-void ViewerViewModel::requestAction(ActionRequest request) {
+void ViewerFileActions::requestAction(ActionRequest request) {
   ++actionRequestGeneration_;
-  if (isImportedSavedScan()) {
-    toasts_.showError(std::string(savedScanReadOnlyText));
-    pendingConfirmation = std::nullopt;
+  if (surroundings_.isImportedSavedScan()) {
+    surroundings_.toasts.showError(std::string(savedScanReadOnlyText));
+    pendingConfirmation.set(std::nullopt);
     return;
   }
-  if (request.kind != ActionRequestKind::reveal && isReadOnlyModeOn()) {
+  if (request.kind != ActionRequestKind::reveal && surroundings_.isReadOnlyModeOn()) {
     refuseInReadOnlyMode(request);
     return;
   }
@@ -81,33 +90,32 @@ void ViewerViewModel::requestAction(ActionRequest request) {
   }
   if (!actionPreflightBroker_) {
     actionPreflightBroker_ = std::make_shared<ScanIOBroker>(
-        ScanIOPolicy::protectedTimeout(actionPreflightDeadlineSeconds), services_.clock);
+        ScanIOPolicy::protectedTimeout(actionPreflightDeadlineSeconds), surroundings_.clock);
   }
   const std::string target = request.target;
   actionPreflightBroker_->performThen(
       std::stop_token{},
-      [target](const ScanIOControl&) { return ActionTargetPrecondition::capture(target); }, services_.mainQueue,
-      [self = weakRef(), generation = actionRequestGeneration_,
+      [target](const ScanIOControl&) { return ActionTargetPrecondition::capture(target); }, surroundings_.mainQueue,
+      [this, owner = surroundings_.lifetime(), generation = actionRequestGeneration_,
        request = std::move(request)](ScanIOResult<std::optional<ActionTargetPrecondition>> read) mutable {
-        auto model = self.lock();
-        if (!model || model->actionRequestGeneration_ != generation) {
+        if (owner.expired() || actionRequestGeneration_ != generation) {
           return;
         }
         // Unreadable now: the service reads it again just before acting.
         request.reviewedPrecondition = read.hasValue() ? read.value() : std::nullopt;
-        model->presentConfirmation(model->preflightAction(std::move(request)));
+        presentConfirmation(preflightAction(std::move(request)));
       });
 }
 
-ActionRequest ViewerViewModel::preflightAction(ActionRequest request) const {
+ActionRequest ViewerFileActions::preflightAction(ActionRequest request) const {
   if (!requiresConfirmation(request.kind)) {
     return request;
   }
   if (std::holds_alternative<ReclaimEstimate::Unknown>(request.reclaimEstimate.value)) {
-    const std::optional<IndexNodeView> found = node(standardizePath(request.target));
+    const std::optional<IndexNodeView> found = surroundings_.node(standardizePath(request.target));
     if (found.has_value() && found->size() >= 0) {
       if (auto bound = AllocatedByteUpperBound::make(
-              found->size(), {ReclaimEvidence::Source::scanAllocatedBytes, services_.currentDate()})) {
+              found->size(), {ReclaimEvidence::Source::scanAllocatedBytes, surroundings_.currentDate()})) {
         request.reclaimEstimate = ReclaimEstimate{*bound};
       }
     }
@@ -115,39 +123,39 @@ ActionRequest ViewerViewModel::preflightAction(ActionRequest request) const {
   return request;
 }
 
-void ViewerViewModel::presentConfirmation(ActionRequest request) {
-  pendingConfirmation = PendingConfirmation{Uuid::random(), std::move(request), PendingConfirmation::Stage::first};
+void ViewerFileActions::presentConfirmation(ActionRequest request) {
+  pendingConfirmation.set(PendingConfirmation{Uuid::random(), std::move(request), PendingConfirmation::Stage::first});
 }
 
-void ViewerViewModel::confirmPendingAction(const PendingConfirmation& confirmation) {
+void ViewerFileActions::confirmPendingAction(const PendingConfirmation& confirmation) {
   // A dialog that was replaced (a newer request, or the second stage of a deletion) must not run
   // the request it showed.
   if (!pendingConfirmation->has_value() || (*pendingConfirmation)->id != confirmation.id) {
     return;
   }
   const ActionRequest request = confirmation.request;
-  if (request.kind != ActionRequestKind::reveal && isReadOnlyModeOn()) {
+  if (request.kind != ActionRequestKind::reveal && surroundings_.isReadOnlyModeOn()) {
     refuseInReadOnlyMode(request);
     return;
   }
   if (!requiresSecondConfirmation(request.kind) || confirmation.stage == PendingConfirmation::Stage::second) {
-    pendingConfirmation = std::nullopt;
+    pendingConfirmation.set(std::nullopt);
     performAction(request);
     return;
   }
-  pendingConfirmation = PendingConfirmation{Uuid::random(), request, PendingConfirmation::Stage::second};
+  pendingConfirmation.set(PendingConfirmation{Uuid::random(), request, PendingConfirmation::Stage::second});
 }
 
-void ViewerViewModel::cancelPendingAction(const PendingConfirmation& confirmation) {
+void ViewerFileActions::cancelPendingAction(const PendingConfirmation& confirmation) {
   if (!pendingConfirmation->has_value() || (*pendingConfirmation)->id != confirmation.id) {
     return;
   }
-  pendingConfirmation = std::nullopt;
-  analytics_.recordAction(actionAnalyticsCategory(confirmation.request.kind), AnalyticsEvent::Outcome::cancelled,
+  pendingConfirmation.set(std::nullopt);
+  surroundings_.analytics.recordAction(actionAnalyticsCategory(confirmation.request.kind), AnalyticsEvent::Outcome::cancelled,
                         AnalyticsEvent::StableErrorCategory::none);
 }
 
-std::string ViewerViewModel::actionProgressTitle(const ActionRequest& request) {
+std::string ViewerFileActions::actionProgressTitle(const ActionRequest& request) {
   const std::string name = actionDisplayName(request.target);
   switch (request.kind) {
     case ActionRequestKind::reveal: return "Revealing " + name + " in File Manager\u2026";
@@ -158,34 +166,33 @@ std::string ViewerViewModel::actionProgressTitle(const ActionRequest& request) {
   return name;
 }
 
-void ViewerViewModel::performAction(const ActionRequest& request) {
-  if (!actionService) {
-    toasts_.showError(std::string(actionUnavailableText));
+void ViewerFileActions::performAction(const ActionRequest& request) {
+  if (!surroundings_.actionService) {
+    surroundings_.toasts.showError(std::string(actionUnavailableText));
     return;
   }
   ToastContent progress = ToastContent::plain(actionProgressTitle(request));
   progress.isPending = true;
-  toasts_.show(std::move(progress));
+  surroundings_.toasts.show(std::move(progress));
   const ViewerTask task;
-  inFlightTask = task;
-  actionService->perform(request, services_.mainQueue,
-                         [self = weakRef(), request, task](ActionService::Result result) {
-                           auto model = self.lock();
-                           if (!model || task.isCancelled()) {
+  inFlightTask_ = task;
+  surroundings_.actionService->perform(request, surroundings_.mainQueue,
+                         [this, owner = surroundings_.lifetime(), request, task](ActionService::Result result) {
+                           if (owner.expired() || task.isCancelled()) {
                              return;  // the window closed: no message, no reconciliation
                            }
                            if (!result) {
-                             model->handleActionFailure(result.error(), request);
+                             handleActionFailure(result.error(), request);
                              return;
                            }
-                           model->handleActionOutcome(*result, request);
+                           handleActionOutcome(*result, request);
                            if (std::optional<std::string> changed = actionChangedPath(*result)) {
-                             model->reconcileAfterAction(*changed, task);
+                             reconcileAfterAction(*changed, task);
                            }
                          });
 }
 
-std::string ViewerViewModel::capacityObservationSentence(const ReclaimEstimate& afterMutation) {
+std::string ViewerFileActions::capacityObservationSentence(const ReclaimEstimate& afterMutation) {
   if (std::holds_alternative<ReclaimEstimate::Unknown>(afterMutation.value)) {
     return " Available-capacity change has not been observed yet.";
   }
@@ -203,7 +210,7 @@ std::string ViewerViewModel::capacityObservationSentence(const ReclaimEstimate& 
   return " Available capacity changed by " + formatSignedFileByteCount(change) + " in this sample.";
 }
 
-void ViewerViewModel::handleActionOutcome(const ActionOutcome& outcome, const ActionRequest& request) {
+void ViewerFileActions::handleActionOutcome(const ActionOutcome& outcome, const ActionRequest& request) {
   ToastContent toast;
   std::optional<TrashHandle> handle;
   if (const auto* revealed = std::get_if<ActionOutcome::Revealed>(&outcome.value)) {
@@ -224,31 +231,25 @@ void ViewerViewModel::handleActionOutcome(const ActionOutcome& outcome, const Ac
   } else if (const auto* restored = std::get_if<ActionOutcome::Restored>(&outcome.value)) {
     toast.message = "Restored " + actionDisplayName(restored->to) + ".";
   }
-  toasts_.show(std::move(toast));
-  currentTrashHandle = std::move(handle);
-  analytics_.recordAction(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::succeeded,
+  surroundings_.toasts.show(std::move(toast));
+  currentTrashHandle.set(std::move(handle));
+  surroundings_.analytics.recordAction(actionAnalyticsCategory(request.kind), AnalyticsEvent::Outcome::succeeded,
                         AnalyticsEvent::StableErrorCategory::none);
 }
 
-void ViewerViewModel::reconcileAfterAction(const std::string& path, ViewerTask task) {
-  if (!volumeActor) {
+void ViewerFileActions::reconcileAfterAction(const std::string& path, ViewerTask task) {
+  if (!surroundings_.volumeActor) {
     return;
   }
-  volumeActor->reconcileChange(path, services_.mainQueue, [self = weakRef(), task] {
-    auto model = self.lock();
-    if (!model || task.isCancelled() || !model->adoptPublishedSnapshot(false) || !model->snapshotRoot->has_value()) {
-      return;
-    }
-    // Forced: the item the user just acted on must leave the selection even during a scan.
-    model->navigation().revalidateSelection(**model->snapshotRoot, true);
-    model->lastUpdateTick = *model->lastUpdateTick + 1;
-    if (model->requests_) {
-      model->requests_->warmVisualization(*model, TreemapRequestPriority::background);
-    }
-  });
+  surroundings_.volumeActor->reconcileChange(path, surroundings_.mainQueue,
+                                             [this, owner = surroundings_.lifetime(), task] {
+                                               if (!owner.expired() && !task.isCancelled()) {
+                                                 surroundings_.adoptReconciledTree();
+                                               }
+                                             });
 }
 
-AnalyticsEvent::StableErrorCategory ViewerViewModel::analyticsErrorCategory(const ActionError& error) {
+AnalyticsEvent::StableErrorCategory ViewerFileActions::analyticsErrorCategory(const ActionError& error) {
   using Category = AnalyticsEvent::StableErrorCategory;
   switch (error.code) {
     case ActionErrorCode::cancelled: return Category::none;
@@ -275,71 +276,62 @@ AnalyticsEvent::StableErrorCategory ViewerViewModel::analyticsErrorCategory(cons
   return Category::unknown;
 }
 
-void ViewerViewModel::handleActionFailure(const ActionError& error, const ActionRequest& request) {
+void ViewerFileActions::handleActionFailure(const ActionError& error, const ActionRequest& request) {
   const bool cancelled = error.code == ActionErrorCode::cancelled;
   // A cancelled action leaves its progress toast until something replaces it.
   if (!cancelled) {
     std::string description = error.errorDescription();
-    toasts_.showError(description.empty() ? "Action failed." : std::move(description), error.recoveryLocation());
+    surroundings_.toasts.showError(description.empty() ? "Action failed." : std::move(description), error.recoveryLocation());
   }
-  analytics_.recordAction(actionAnalyticsCategory(request.kind),
+  surroundings_.analytics.recordAction(actionAnalyticsCategory(request.kind),
                         cancelled ? AnalyticsEvent::Outcome::cancelled : AnalyticsEvent::Outcome::failed,
                         analyticsErrorCategory(error));
 }
 
-void ViewerViewModel::undoLastTrash() {
-  if (!currentTrashHandle->has_value() || !actionService) {
+void ViewerFileActions::undoLastTrash() {
+  if (!currentTrashHandle->has_value() || !surroundings_.actionService) {
     return;
   }
-  if (isReadOnlyModeOn()) {
-    toasts_.showError(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
-    analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash, AnalyticsEvent::Outcome::failed,
+  if (surroundings_.isReadOnlyModeOn()) {
+    surroundings_.toasts.showError(ActionError::of(ActionErrorCode::safeModeEnabled).errorDescription());
+    surroundings_.analytics.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash, AnalyticsEvent::Outcome::failed,
                           AnalyticsEvent::StableErrorCategory::permissionDenied);
     return;
   }
   const ViewerTask task;
-  inFlightTask = task;
+  inFlightTask_ = task;
   const TrashHandle handle = **currentTrashHandle;
-  actionService->restore(handle, services_.mainQueue, [self = weakRef(), handle, task](ActionService::Result result) {
-    auto model = self.lock();
-    if (!model || task.isCancelled()) {
+  surroundings_.actionService->restore(handle, surroundings_.mainQueue, [this, owner = surroundings_.lifetime(), handle, task](ActionService::Result result) {
+    if (owner.expired() || task.isCancelled()) {
       return;
     }
     if (!result) {
       const ActionError& error = result.error();
       std::string description = error.errorDescription();
       // Unlike an action's, a cancelled undo says so: the item is still in the Trash.
-      model->toasts_.showError(description.empty() ? "Restore failed." : std::move(description));
-      model->analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash,
+      surroundings_.toasts.showError(description.empty() ? "Restore failed." : std::move(description));
+      surroundings_.analytics.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash,
                                    error.code == ActionErrorCode::cancelled ? AnalyticsEvent::Outcome::cancelled
                                                                             : AnalyticsEvent::Outcome::failed,
                                    analyticsErrorCategory(error));
       return;
     }
-    auto finish = [self, handle, task] {
-      auto restored = self.lock();
-      if (!restored || task.isCancelled()) {
+    auto finish = [this, owner, handle, task] {
+      if (owner.expired() || task.isCancelled()) {
         return;
       }
       // The restored item reaches the tree with the next flush.
-      restored->currentTrashHandle = std::nullopt;
-      restored->toasts_.show(ToastContent::plain("Restored " + actionDisplayName(handle.originalPath) + "."));
-      restored->analytics_.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash,
+      currentTrashHandle.set(std::nullopt);
+      surroundings_.toasts.show(ToastContent::plain("Restored " + actionDisplayName(handle.originalPath) + "."));
+      surroundings_.analytics.recordAction(AnalyticsEvent::ActionCategory::restoreFromTrash,
                                       AnalyticsEvent::Outcome::succeeded, AnalyticsEvent::StableErrorCategory::none);
     };
-    if (model->volumeActor) {
-      model->volumeActor->reconcileChange(handle.originalPath, model->services_.mainQueue, std::move(finish));
+    if (surroundings_.volumeActor) {
+      surroundings_.volumeActor->reconcileChange(handle.originalPath, surroundings_.mainQueue, std::move(finish));
     } else {
       finish();
     }
   });
-}
-
-std::string ViewerViewModel::formattedCount(std::int64_t count) const {
-  std::ostringstream text;
-  text.imbue(locale_);
-  text << count;
-  return text.str();
 }
 
 }  // namespace quorrel
