@@ -126,7 +126,7 @@ ViewerCommandState ViewerCommands::state(ViewerCommand command) const {
     state.hidden = !heatmapSettingOn();
   }
   if (command == ViewerCommand::fileKinds) {
-    state.checked = *model->showFileKindStats;
+    state.checked = *model->viewOptions().showFileKindStats;
   }
   return state;
 }
@@ -168,7 +168,7 @@ void ViewerCommands::perform(ViewerCommand command) {
     case ViewerCommand::forward: model->navigation().navigateHistory(HistoryStep::forward); break;
     case ViewerCommand::parentFolder: model->navigation().navigateToParent(); break;
     case ViewerCommand::scanRoot: model->navigation().navigateToRoot(); break;
-    case ViewerCommand::fileKinds: model->setShowFileKindStats(!*model->showFileKindStats); break;
+    case ViewerCommand::fileKinds: model->viewOptions().setShowFileKindStats(!*model->viewOptions().showFileKindStats); break;
     case ViewerCommand::focusVisualization:
     case ViewerCommand::focusFileList:
       if (environment_.notifications != nullptr) {

@@ -99,7 +99,7 @@ ViewerToolbar::Inputs ViewerToolbar::inputsOf(const ViewerViewModel& model, cons
   in.hasSelection = model.navigation().selectedNodePath->has_value();
   in.isQueryActive = model.investigation().isInvestigationQueryActive();
   in.activeVisualization = *model.navigation().activeVisualization;
-  in.showFileKindStats = *model.showFileKindStats;
+  in.showFileKindStats = *model.viewOptions().showFileKindStats;
   in.legendVisible = legendVisible;
   in.showFreeSpace = *model.capacity().showFreeSpace;
   in.freeSpaceSupported = *model.capacity().freeSpaceSupported;

@@ -129,18 +129,22 @@ void ViewerRescans::rescanItem(std::string_view path) {
     rescan(AnalyticsEvent::ScanSource::userInterface);
     return;
   }
-  auto begin = [this, owner = surroundings_.lifetime(), path = std::string(path)](bool allowed) {
+  askToBeginTargetedScan({std::string(path)}, [this, path = std::string(path)] { startItemRescan(path); });
+}
+
+void ViewerRescans::askToBeginTargetedScan(const std::vector<std::string>& paths, std::function<void()> start) {
+  auto begin = [this, owner = surroundings_.lifetime(), start = std::move(start)](bool allowed) {
     if (owner.expired()) {
       return;
     }
     if (allowed) {
-      startItemRescan(path);
+      start();
     } else {
       surroundings_.toasts.showError(std::string(rescanPausedText));
     }
   };
   if (hooks_.willBeginTargetedScan) {
-    hooks_.willBeginTargetedScan({std::string(path)}, AnalyticsEvent::ScanSource::userInterface, std::move(begin));
+    hooks_.willBeginTargetedScan(paths, AnalyticsEvent::ScanSource::userInterface, std::move(begin));
   } else {
     begin(true);
   }
@@ -201,21 +205,7 @@ void ViewerRescans::rescanItems(const std::vector<std::string>& paths) {
     rescan(AnalyticsEvent::ScanSource::userInterface);
     return;
   }
-  auto begin = [this, owner = surroundings_.lifetime(), eligible](bool allowed) {
-    if (owner.expired()) {
-      return;
-    }
-    if (allowed) {
-      startItemsRescan(eligible);
-    } else {
-      surroundings_.toasts.showError(std::string(rescanPausedText));
-    }
-  };
-  if (hooks_.willBeginTargetedScan) {
-    hooks_.willBeginTargetedScan(eligible, AnalyticsEvent::ScanSource::userInterface, std::move(begin));
-  } else {
-    begin(true);
-  }
+  askToBeginTargetedScan(eligible, [this, eligible] { startItemsRescan(eligible); });
 }
 
 void ViewerRescans::startItemsRescan(std::vector<std::string> eligible) {

@@ -65,6 +65,9 @@ class ViewerRescans {
   void startItemsRescan(std::vector<std::string> eligible);
 
  private:
+  // Runs `start` once the app's hook allows a targeted rescan of `paths`; a veto says so.
+  void askToBeginTargetedScan(const std::vector<std::string>& paths, std::function<void()> start);
+
   const Surroundings surroundings_;
   ViewerScanCrashLoopHooks hooks_;
 };

@@ -50,8 +50,6 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       isSnapshotTier(objectWillChange, arguments.isSnapshotTier),
       hasEverEnabledWatch(objectWillChange, !arguments.isSnapshotTier),
       viewerFilesystemReader(std::move(arguments.viewerFilesystemReader)),
-      showFileKindStats(objectWillChange,
-                        services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
       volumeActor(std::move(arguments.volumeActor)),
       services_(std::move(services)),
       analytics_(services_.mainQueue, services_.currentDate),
@@ -168,6 +166,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                 .formattedCount = [this](std::int64_t count) { return formattedCount(count); },
                 .analytics = analytics_,
                 .toasts = toasts_}),
+      viewOptions_(objectWillChange, *services_.settings, analytics_),
       cliControl_(*this, services_.mainQueue),
       locale_(arguments.locale),
       duplicates_(
@@ -222,7 +221,7 @@ void ViewerViewModel::attachAnalytics(AnalyticsAttachment attachment) {
   const auto opened = analyticsVisualizationOf(*navigation_.activeVisualization);
   analytics_.recordActivity(
       [opened](AnalyticsActivityRecorder& recorder) { recorder.recordVisualizationOpened(opened, 1); });
-  if (*showFileKindStats) {
+  if (*viewOptions_.showFileKindStats) {
     analytics_.recordActivity([](AnalyticsActivityRecorder& recorder) {
       recorder.recordPanelOpened(AnalyticsEvent::Panel::fileKinds, 1);
     });

@@ -71,6 +71,7 @@
 #include "core/analysis/query/InvestigationNodeResult.h"
 #include "Quorrel/viewer/model/ViewerTask.h"
 #include "Quorrel/viewer/model/ViewerToasts.h"
+#include "Quorrel/viewer/model/ViewerViewOptions.h"
 #include "Quorrel/viewer/model/ViewerVisualizationRequests.h"
 #include "Quorrel/viewer/window/AccessWaitPresentation.h"
 #include "Quorrel/viewer/window/AccessWaitTracker.h"
@@ -238,8 +239,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   bool isWithinRoot(std::string_view path) const;
   std::string nearestExistingDirectory(std::string_view path) const;
 
-  // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
-  void setShowFileKindStats(bool open);
+  // Whether the File Kinds panel is open, stored for the next window.
+  ViewerViewOptions& viewOptions() { return viewOptions_; }
+  const ViewerViewOptions& viewOptions() const { return viewOptions_; }
 
   // Derived results (ViewerViewModelResults.cpp). Every assignment recomputes the retained
   // estimate and then wakes the publication waiters it satisfies.
@@ -359,7 +361,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // version no longer shown is dropped.
   void refreshEarliestPlausibleModificationDate();
 
-  SetterPublished<bool, ViewerViewModel> showFileKindStats;  // through setShowFileKindStats
 
   // Search and filter, the search library mirrored from the shared store, and the ready-made
   // searches of the Age and Size window.
@@ -561,6 +562,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   ViewerNavigation navigation_;
   ViewerFileActions fileActions_;
   ViewerRescans rescans_;
+  ViewerViewOptions viewOptions_;
   ViewerCLIControl cliControl_;  // reads the results and pipelines declared above
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
   std::optional<HeatmapAggregationKey> heatmapPublishedKey_;

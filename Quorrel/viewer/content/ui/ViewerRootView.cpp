@@ -567,7 +567,7 @@ QWidget* ViewerRootView::visualizationWidget(VisualizationKind kind) {
 }
 
 void ViewerRootView::refreshFileKindPanel() {
-  const bool shows = *model_->showFileKindStats;
+  const bool shows = *model_->viewOptions().showFileKindStats;
   if (shows && fileKindPanel_ == nullptr) {
     fileKindPanel_ = makeViewerSlot(fileKindPanelFactory_, *model_, row_);
     fileKindPanel_->setMinimumWidth(200);

@@ -259,7 +259,7 @@ void ViewerToolbarView::perform(ViewerToolbarControl::Action action) {
       }
       break;
     case Action::clearFilter: model.investigation().clearInvestigationFilter(true); break;
-    case Action::fileKinds: model.setShowFileKindStats(!*model.showFileKindStats); break;
+    case Action::fileKinds: model.viewOptions().setShowFileKindStats(!*model.viewOptions().showFileKindStats); break;
     case Action::colorLegend:
       if (settings_) {
         SettingsStore::setSemanticColorLegendVisible(!SettingsStore::semanticColorLegendVisible(*settings_),

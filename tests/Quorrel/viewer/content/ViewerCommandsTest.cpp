@@ -140,9 +140,9 @@ TEST_F(ViewerCommandsTest, TheHeatmapIsHiddenUnlessItsSettingIsOnAndKindsAreChec
   under.perform(ViewerCommand::heatmap);
   EXPECT_EQ(under.state(ViewerCommand::heatmap), (ViewerCommandState{true, true, false}));
   EXPECT_EQ(under.state(ViewerCommand::treemap), (ViewerCommandState{true, false, false}));
-  EXPECT_EQ(under.state(ViewerCommand::fileKinds).checked, *model->showFileKindStats);
+  EXPECT_EQ(under.state(ViewerCommand::fileKinds).checked, *model->viewOptions().showFileKindStats);
   under.perform(ViewerCommand::fileKinds);
-  EXPECT_EQ(under.state(ViewerCommand::fileKinds).checked, *model->showFileKindStats);
+  EXPECT_EQ(under.state(ViewerCommand::fileKinds).checked, *model->viewOptions().showFileKindStats);
 }
 
 TEST_F(ViewerCommandsTest, AWindowOpenedTwiceIsReusedAndABandIsNotCarriedToTheMenu) {

@@ -127,7 +127,7 @@ TEST(ViewerAnalyticsReporting, ActivityReachesTheRecorderInIssueOrderAndStopFlus
   model.analytics().recordActivity([&](AnalyticsActivityRecorder& r) { navigationSeen.push_back(r.session.navigation); });
   model.navigation().selectNode(root + "/f2", ViewerViewModel::SelectionHistoryPolicy::committed);
   model.navigation().showVisualization(VisualizationKind::sunburst);
-  model.setShowFileKindStats(true);
+  model.viewOptions().setShowFileKindStats(true);
   model.rescans().rescan();
   fixture.recorderQueue->drain();
 

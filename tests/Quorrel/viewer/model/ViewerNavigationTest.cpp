@@ -295,9 +295,9 @@ TEST(ViewerNavigationTest, SwitchingVisualisationStoresItAndRequestsItOnlyWhenIt
   EXPECT_EQ(*model.navigation().activeVisualization, VisualizationKind::treemap) << "a history step switches back";
   EXPECT_EQ(interactiveRequests, 2);
 
-  model.setShowFileKindStats(true);
+  model.viewOptions().setShowFileKindStats(true);
   EXPECT_EQ(fixture.harness.settings->boolValue(settings::viewerStatsPanelKey), true);
-  model.setShowFileKindStats(false);
+  model.viewOptions().setShowFileKindStats(false);
   EXPECT_EQ(fixture.harness.settings->boolValue(settings::viewerStatsPanelKey), false);
 }
 

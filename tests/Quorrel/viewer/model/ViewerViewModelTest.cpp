@@ -76,7 +76,7 @@ TEST(ViewerViewModelTest, StartsAsItsArgumentsSay) {
             (std::vector<InvestigationLocation>{{VisualizationKind::sunburst, "/data", "/data", std::nullopt}}));
   EXPECT_TRUE(*model->capacity().showOtherUsedSpace);
   EXPECT_FALSE(*model->capacity().showFreeSpace);
-  EXPECT_FALSE(*model->showFileKindStats);
+  EXPECT_FALSE(*model->viewOptions().showFileKindStats);
   EXPECT_EQ(model->changeLog().interval(), 1s);
   EXPECT_EQ(model->changeLog().bufferSize(), 30);
   EXPECT_EQ(model->investigation().recentInvestigationSearches->size(), 1u);

@@ -286,7 +286,7 @@ TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
       << "the rail and the completeness chip";
   EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("test.columns")), nullptr) << "made once first shown";
   controller->model()->navigation().showVisualization(VisualizationKind::columns);
-  controller->model()->setShowFileKindStats(true);
+  controller->model()->viewOptions().setShowFileKindStats(true);
   QApplication::processEvents();
   QWidget* columns = window->findChild<QWidget*>(QStringLiteral("test.columns"));
   ASSERT_NE(columns, nullptr);
