@@ -1,10 +1,8 @@
 #include "Quorrel/viewer/content/ui/SavedScanWindowController.h"
 
 #include <QEvent>
-#include <QVBoxLayout>
 
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/viewer/content/ui/NavigationPathBarView.h"
 #include "Quorrel/viewer/content/ui/ViewerRootView.h"
 #include "Quorrel/viewer/content/ui/ViewerToolbarView.h"
 #include "Quorrel/widgets/ui/MenuItemText.h"
@@ -162,16 +160,7 @@ void SavedScanWindowController::makeContent() {
 }
 
 void SavedScanWindowController::layOutContent() {
-  auto* layout = new QVBoxLayout(window_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  if (services_.makeMenuBar) {
-    layout->setMenuBar(services_.makeMenuBar(*this));
-    // The menu's Back, Forward, Parent Folder and Scan Root carry the path bar's keys.
-    if (NavigationPathBarView* pathBar = content_->pathBar()) {
-      pathBar->setOwnShortcutsEnabled(false);
-    }
-  }
-  layout->addWidget(content_);
+  content_->layOutIn(*window_, services_.makeMenuBar ? services_.makeMenuBar(*this) : nullptr);
 }
 
 void SavedScanWindowController::bringToFront() {

@@ -603,4 +603,16 @@ void ViewerRootView::refreshCapacityLegend() {
   }
 }
 
+void ViewerRootView::layOutIn(QWidget& window, QWidget* menuBar) {
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (menuBar != nullptr) {
+    layout->setMenuBar(menuBar);
+    if (pathBar_ != nullptr) {
+      pathBar_->setOwnShortcutsEnabled(false);
+    }
+  }
+  layout->addWidget(this);
+}
+
 }  // namespace quorrel

@@ -82,6 +82,9 @@ class ViewerRootView final : public QWidget {
   QWidget* statusBar() const { return statusBar_; }
   ScanStatusLineView* statusLine() const { return statusLine_; }
   NavigationPathBarView* pathBar() const { return pathBar_; }
+  // Fills `window` with this content below `menuBar`, if there is one: the menu's Back, Forward,
+  // Parent Folder and Scan Root then carry the path bar's keys.
+  void layOutIn(QWidget& window, QWidget* menuBar);
   SelectionSummaryBar* selectionBar() const { return selectionBar_; }
   FirstScanLessonView* lesson() const { return lesson_; }
   const NavigationTrailAnimation& navigationTrail() const { return trail_; }

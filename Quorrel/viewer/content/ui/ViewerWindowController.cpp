@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QRectF>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "Quorrel/changelog/ui/ChangeLogWindowController.h"
 #include "Quorrel/coverageviews/ui/UnreadableItemsWindow.h"
@@ -22,7 +21,6 @@
 #include "Quorrel/viewer/content/ui/ViewerStorageDashboardWindow.h"
 #include "Quorrel/viewer/visualizations/ui/SunburstWidget.h"
 #include "Quorrel/viewer/visualizations/ui/TreemapWidget.h"
-#include "Quorrel/viewer/content/ui/NavigationPathBarView.h"
 #include "Quorrel/viewer/content/ui/ViewerRootView.h"
 #include "Quorrel/viewer/model/ViewerPresentationForwarding.h"
 #include "Quorrel/viewer/model/ViewerViewModel.h"
@@ -314,16 +312,7 @@ void ViewerWindowController::showWindow() {
     content_->addAction(action(ViewerCommand::deletePermanently));
     // The answer comes only while the content lives: it is the reply's context.
     readDesktopReduceMotion(content_, [content = content_](bool reduce) { content->setReduceMotion(reduce); });
-    auto* layout = new QVBoxLayout(window_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (services_.makeMenuBar) {
-      layout->setMenuBar(services_.makeMenuBar(*this));
-      // The menu's Back, Forward, Parent Folder and Scan Root carry the path bar's keys.
-      if (NavigationPathBarView* pathBar = content_->pathBar()) {
-        pathBar->setOwnShortcutsEnabled(false);
-      }
-    }
-    layout->addWidget(content_);
+    content_->layOutIn(*window_, services_.makeMenuBar ? services_.makeMenuBar(*this) : nullptr);
     // A click on the free or other-used tile explains it in the storage window.
     const auto investigation = viewerInvestigationPresentation(model_);
     if (TreemapWidget* treemap = content_->visualization()) {
