@@ -58,10 +58,8 @@ Clock::Duration SampledRecoveryScanThrottle::nextDelay() {
   // After a gap in requests longer than the pause last asked for and a sample interval, the last
   // sample was taken before this recovery asked: loads measured from it would be those of
   // whatever ran meanwhile (a scan that has ended), so they start afresh from a sample taken now.
-  // The level keeps its memory.
   if (state_.lastCheckpointAt && now - *state_.lastCheckpointAt > state_.lastDelay + sampleInterval_) {
-    state_.lastObservationAt.reset();
-    state_.lastCounters.reset();
+    state_.forgetLoadSample();
   }
   state_.lastCheckpointAt = now;
   if (state_.lastObservationAt && now - *state_.lastObservationAt < sampleInterval_) {
@@ -82,9 +80,7 @@ Clock::Duration SampledRecoveryScanThrottle::nextDelay() {
 
 void SampledRecoveryScanThrottle::pacedScanStarts() {
   std::scoped_lock lock(mutex_);
-  // The level keeps its memory; only the loads start afresh.
-  state_.lastObservationAt.reset();
-  state_.lastCounters.reset();
+  state_.forgetLoadSample();
 }
 
 RecoveryScanBackoffPolicy SampledRecoveryScanThrottle::policy() const {

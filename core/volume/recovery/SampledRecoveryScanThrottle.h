@@ -44,6 +44,13 @@ class SampledRecoveryScanThrottle final : public RecoveryScanThrottle {
     std::optional<Clock::TimePoint> lastObservationAt;
     std::optional<RecoveryScanResourceCounters> lastCounters;
     Clock::Duration lastDelay{};  // the pause the last request was given
+
+    // The next request samples the loads afresh rather than against the last sample; the level
+    // keeps its memory.
+    void forgetLoadSample() {
+      lastObservationAt.reset();
+      lastCounters.reset();
+    }
   };
 
   const Clock::Duration sampleInterval_;
